@@ -1,0 +1,45 @@
+# Sorvane — the two commands a newcomer needs are `make run` and `make test`.
+BUILD_DIR  ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS       ?= $(shell nproc)
+FUZZ_DIR   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+CTEST_ARGS ?=
+
+.PHONY: deps configure build test unit integration bench fuzz clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Every test, unit and integration; failures print their output.
+test: build
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+unit: build
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L unit $(CTEST_ARGS)
+
+integration: build
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure -L integration $(CTEST_ARGS)
+
+# Every benchmark executable, one after another (they want the machine to themselves).
+bench: build
+	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; "$$b" $(BENCH_ARGS) || exit 1; done
+
+# libFuzzer targets, built with clang into their own folder; each runs FUZZ_SECONDS.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSORVANE_FUZZ=ON -DSORVANE_TESTS=OFF -DSORVANE_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@for f in $(FUZZ_DIR)/fuzz/fuzz_*; do [ -x "$$f" ] || continue; name=$$(basename $$f); \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$name; echo "== $$name for $(FUZZ_SECONDS) s"; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 -timeout=5 -print_final_stats=1 \
+	    $(FUZZ_DIR)/corpus/$$name fuzz/seeds/$$name || exit 1; done
+
+clean:
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR)
