@@ -4,11 +4,10 @@
 #include "core/Style.h"
 #include "core/ToneRules.h"
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <memory>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 
 namespace sorvane::core::Casing {
 
@@ -16,7 +15,9 @@ namespace {
 
 using icu::UnicodeString;
 
-bool isText(const Tok& token, const char16_t* text) { return !token.isWord && token.text == text; }
+bool isText(const Tok& token, const char16_t* text) {
+    return !token.isWord && token.text == text;
+}
 
 bool isSentenceEnd(const Tok& token) {
     return isText(token, u".") || isText(token, u"?") || isText(token, u"!") || isText(token, u"\u2026");
@@ -27,23 +28,24 @@ bool isClauseMark(const Tok& token) {
            isText(token, u"\u2014") || isText(token, u")");
 }
 
-bool isName(std::optional<NameType> type) { return type.has_value(); }
+bool isName(std::optional<NameType> type) {
+    return type.has_value();
+}
 
 // Weekday and month names of the three languages.
 bool isWeekday(const UnicodeString& word) {
-    static const Chars::WordSet weekdays{"monday",   "tuesday", "wednesday", "thursday", "friday",   "saturday",
-                                         "sunday",   "montag",  "dienstag",  "mittwoch", "donnerstag", "freitag",
-                                         "samstag",  "sonntag", "lundi",     "mardi",    "mercredi", "jeudi",
-                                         "vendredi", "samedi",  "dimanche"};
+    static const Chars::WordSet weekdays{
+        "monday", "tuesday",  "wednesday", "thursday",   "friday",   "saturday", "sunday",
+        "montag", "dienstag", "mittwoch",  "donnerstag", "freitag",  "samstag",  "sonntag",
+        "lundi",  "mardi",    "mercredi",  "jeudi",      "vendredi", "samedi",   "dimanche"};
     return weekdays.contains(word);
 }
 bool isMonth(const UnicodeString& word) {
-    static const Chars::WordSet months{"january", "february", "march",     "april",    "may",      "june",
-                                       "july",    "august",   "september", "october",  "november", "december",
-                                       "januar",  "februar",  "märz",      "mai",      "juni",     "juli",
-                                       "oktober", "dezember", "janvier",   "février",  "mars",     "avril",
-                                       "juin",    "juillet",  "août",      "septembre", "octobre", "novembre",
-                                       "décembre"};
+    static const Chars::WordSet months{
+        "january",   "february", "march",    "april",     "may",     "june",     "july",    "august",
+        "september", "october",  "november", "december",  "januar",  "februar",  "märz",    "mai",
+        "juni",      "juli",     "oktober",  "dezember",  "janvier", "février",  "mars",    "avril",
+        "juin",      "juillet",  "août",     "septembre", "octobre", "novembre", "décembre"};
     return months.contains(word);
 }
 
@@ -96,11 +98,14 @@ bool plainLowercase(const UnicodeString& word) {
     return plain;
 }
 
-bool isBlankOrTab(char16_t c) { return c == u' ' || c == u'\t'; }
+bool isBlankOrTab(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
 
 UnicodeString trimTrailingBlanks(const UnicodeString& s) {
     std::int32_t end = s.length();
-    while (end > 0 && isBlankOrTab(s.charAt(end - 1))) --end;
+    while (end > 0 && isBlankOrTab(s.charAt(end - 1)))
+        --end;
     return UnicodeString(s, 0, end);
 }
 
@@ -128,10 +133,10 @@ const Chars::WordSet& titles() {
 }
 
 const Chars::WordSet& shouted() {
-    static const Chars::WordSet s({"yes",   "no",    "okay",  "hello",   "hi",    "hey",    "thanks",
-                                                "thank", "sure",  "great", "wow",     "oh",    "please", "sorry",
-                                                "bye",   "ja",    "nein",  "danke",   "bitte", "hallo",  "tschüss",
-                                                "oui",   "non",   "merci", "salut",   "bonjour"});
+    static const Chars::WordSet s({"yes",   "no",   "okay",  "hello", "hi",     "hey",    "thanks",
+                                   "thank", "sure", "great", "wow",   "oh",     "please", "sorry",
+                                   "bye",   "ja",   "nein",  "danke", "bitte",  "hallo",  "tschüss",
+                                   "oui",   "non",  "merci", "salut", "bonjour"});
     return s;
 }
 
@@ -148,16 +153,17 @@ const Chars::WordSet& englishI() {
 
 const Chars::WordSet& germanFunctionWords() {
     static const Chars::WordSet s({
-        "der",   "die",    "das",    "den",   "dem",    "des",   "ein",   "eine",  "einen", "einem", "einer",
-        "eines", "ich",    "du",     "er",    "es",     "wir",   "mich",  "mir",   "dich",  "dir",   "uns",
-        "euch",  "ihm",    "ihn",    "sich",  "mein",   "meine", "dein",  "deine", "sein",  "seine", "unser",
-        "unsere", "und",   "oder",   "aber",  "denn",   "doch",  "dass",  "weil",  "wenn",  "als",   "ob",
-        "auch",  "noch",   "schon",  "nur",   "nicht",  "kein",  "keine", "sehr",  "so",    "dann",  "jetzt",
-        "hier",  "da",     "ja",     "nein",  "bitte",  "danke", "ist",   "sind",  "bin",   "bist",  "war",
-        "waren", "hat",    "habe",   "haben", "wird",   "werden", "kann", "können", "muss", "müssen", "soll",
-        "will",  "wollen", "mit",    "von",   "zu",     "für",   "auf",   "in",    "im",    "an",    "am",
-        "bei",   "nach",   "aus",    "um",    "über",   "unter", "vor",   "wie",   "was",   "wer",   "wo",
-        "warum", "gibt",
+        "der",   "die",    "das",   "den",    "dem",   "des",    "ein",   "eine",  "einen",  "einem",
+        "einer", "eines",  "ich",   "du",     "er",    "es",     "wir",   "mich",  "mir",    "dich",
+        "dir",   "uns",    "euch",  "ihm",    "ihn",   "sich",   "mein",  "meine", "dein",   "deine",
+        "sein",  "seine",  "unser", "unsere", "und",   "oder",   "aber",  "denn",  "doch",   "dass",
+        "weil",  "wenn",   "als",   "ob",     "auch",  "noch",   "schon", "nur",   "nicht",  "kein",
+        "keine", "sehr",   "so",    "dann",   "jetzt", "hier",   "da",    "ja",    "nein",   "bitte",
+        "danke", "ist",    "sind",  "bin",    "bist",  "war",    "waren", "hat",   "habe",   "haben",
+        "wird",  "werden", "kann",  "können", "muss",  "müssen", "soll",  "will",  "wollen", "mit",
+        "von",   "zu",     "für",   "auf",    "in",    "im",     "an",    "am",    "bei",    "nach",
+        "aus",   "um",     "über",  "unter",  "vor",   "wie",    "was",   "wer",   "wo",     "warum",
+        "gibt",
     });
     return s;
 }
@@ -193,7 +199,9 @@ bool isStrayClass(LexicalClass c) {
     }
 }
 
-bool isFunctionWord(LexicalClass c) { return c != LexicalClass::verb && isStrayClass(c); }
+bool isFunctionWord(LexicalClass c) {
+    return c != LexicalClass::verb && isStrayClass(c);
+}
 
 std::optional<bool> startsSentence(const std::vector<Tok>& tokens, std::size_t i) {
     if (i == 0 || i >= tokens.size()) return i == 0 ? std::optional<bool>(true) : std::nullopt;
@@ -216,7 +224,8 @@ std::optional<bool> startsSentence(const std::vector<Tok>& tokens, std::size_t i
 }
 
 bool keepsCapital(const icu::UnicodeString& word, const icu::UnicodeString& text, std::int32_t offset,
-                  std::optional<StyleLanguage> language, const KeepCasing& keepCasing, const NaturalLanguage& nl) {
+                  std::optional<StyleLanguage> language, const KeepCasing& keepCasing,
+                  const NaturalLanguage& nl) {
     Taggers taggers(nl, text);
     return keepsCapitalWith(word, offset, language, keepCasing, taggers);
 }
@@ -230,7 +239,8 @@ icu::UnicodeString firstWord(const icu::UnicodeString& text) {
     std::int32_t end = 0;
     chars::forEachChar(text, [&](std::int32_t start, std::int32_t next) {
         const UChar32 c = text.char32At(start);
-        if (!(Chars::isLetter(c) || Chars::isNumber(c) || c == u'\'' || c == u'\u2019' || c == u'-')) return false;
+        if (!(Chars::isLetter(c) || Chars::isNumber(c) || c == u'\'' || c == u'\u2019' || c == u'-'))
+            return false;
         end = next;
         return true;
     });
@@ -242,7 +252,8 @@ bool endsWithAbbreviation(const icu::UnicodeString& text) {
     // that stands on its own (no combining mark after it); only that tail is split.
     auto plainSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
     std::int32_t end = text.length();
-    while (end > 0 && plainSpace(text.charAt(end - 1))) --end;
+    while (end > 0 && plainSpace(text.charAt(end - 1)))
+        --end;
     std::int32_t from = 0;
     for (std::int32_t k = end - 1; k > 0; --k) {
         if (plainSpace(text.charAt(k - 1)) && text.charAt(k) < 0x300) {
@@ -262,9 +273,12 @@ bool spaceAfter(const icu::UnicodeString& ch) {
     return !(ch.length() == 1 && opensSpan().indexOf(ch.charAt(0)) >= 0);
 }
 
-bool isList(const icu::UnicodeString& text) { return text.startsWith(u"1. ") && text.indexOf(u"\n2. ") >= 0; }
+bool isList(const icu::UnicodeString& text) {
+    return text.startsWith(u"1. ") && text.indexOf(u"\n2. ") >= 0;
+}
 
-bool landed(const icu::UnicodeString& text, const icu::UnicodeString& before, const icu::UnicodeString& after) {
+bool landed(const icu::UnicodeString& text, const icu::UnicodeString& before,
+            const icu::UnicodeString& after) {
     std::int32_t start = 0, end = 0;
     bool seen = false;
     chars::forEachChar(text, [&](std::int32_t st, std::int32_t next) {
@@ -302,12 +316,14 @@ icu::UnicodeString rejoin(const icu::UnicodeString& text, const std::vector<std:
     return out;
 }
 
-icu::UnicodeString normalize(const icu::UnicodeString& text, const KeepCasing& keepCasing, const NaturalLanguage& nl) {
+icu::UnicodeString normalize(const icu::UnicodeString& text, const KeepCasing& keepCasing,
+                             const NaturalLanguage& nl) {
     // Runs of two or more blanks or tabs become one blank; line breaks stay.
     UnicodeString collapsed;
     for (std::int32_t k = 0; k < text.length();) {
         std::int32_t run = k;
-        while (run < text.length() && isBlankOrTab(text.charAt(run))) ++run;
+        while (run < text.length() && isBlankOrTab(text.charAt(run)))
+            ++run;
         if (run - k >= 2) {
             collapsed.append(u' ');
             k = run;
@@ -339,15 +355,16 @@ icu::UnicodeString normalize(const icu::UnicodeString& text, const KeepCasing& k
         }
     }
 
-    const bool hasEnglishI = std::any_of(tokens.begin(), tokens.end(),
-                                         [](const Tok& t) { return englishI().contains(t.text); });
+    const bool hasEnglishI =
+        std::any_of(tokens.begin(), tokens.end(), [](const Tok& t) { return englishI().contains(t.text); });
     if (hasEnglishI && Style::language(Tokens::join(tokens), nl) == StyleLanguage::en) {
         for (Tok& t : tokens)
             if (t.isWord && englishI().contains(t.text)) Tokens::capitalize(t);
     }
 
     std::size_t first = 0;
-    while (first < tokens.size() && opensSentence(tokens[first])) ++first;
+    while (first < tokens.size() && opensSentence(tokens[first]))
+        ++first;
     if (first < tokens.size() && tokens[first].isWord && chars::startsLowercase(tokens[first].text) &&
         !keepCasing.contains(tokens[first].text))
         Tokens::capitalize(tokens[first]);
@@ -355,8 +372,8 @@ icu::UnicodeString normalize(const icu::UnicodeString& text, const KeepCasing& k
     return Tokens::join(tokens);
 }
 
-void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> language, const KeepCasing& keepCasing,
-           const NaturalLanguage& nl) {
+void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> language,
+           const KeepCasing& keepCasing, const NaturalLanguage& nl) {
     if (tokens.empty()) return;
     const UnicodeString text = Tokens::join(tokens);
     const StyleLanguage effective = effectiveLanguage(language, text, nl);
@@ -382,7 +399,8 @@ void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> lan
     // A capitalised mid-sentence neighbour that is a title, a kept capital or not a stray class makes a
     // run of capitals ("The Lord Of The Rings").
     auto counts = [&](std::size_t k) {
-        return tokens[k].isWord && Chars::firstIsUppercase(tokens[k].text) && startsSentence(tokens, k) == false;
+        return tokens[k].isWord && Chars::firstIsUppercase(tokens[k].text) &&
+               startsSentence(tokens, k) == false;
     };
     auto anchors = [&](std::size_t k) { return titles().contains(tokens[k].text) || keeps(k) || !stray(k); };
     auto inRun = [&](std::size_t j) {
@@ -404,7 +422,8 @@ void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> lan
         if (*starts) {
             if (Style::keepsCapital(token.text, keepCasing)) continue;
             const UnicodeString lowered = Chars::key(token.text);
-            if (isWeekday(token.text) || (isMonth(token.text) && lowered != u"may" && lowered != u"march")) continue;
+            if (isWeekday(token.text) || (isMonth(token.text) && lowered != u"may" && lowered != u"march"))
+                continue;
             if (isName(taggers.names().nameType(offsets[j]))) continue;
             token.text = chars::lowerFirst(token.text);
             continue;
@@ -418,7 +437,8 @@ void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> lan
 }
 
 icu::UnicodeString fit(const icu::UnicodeString& text, const icu::UnicodeString& before,
-                       const icu::UnicodeString& after, const KeepCasing& keepCasing, const NaturalLanguage& nl) {
+                       const icu::UnicodeString& after, const KeepCasing& keepCasing,
+                       const NaturalLanguage& nl) {
     UnicodeString out(text);
     const UnicodeString trimmed = trimTrailingBlanks(before);
     if (!trimmed.isEmpty()) {
@@ -432,7 +452,8 @@ icu::UnicodeString fit(const icu::UnicodeString& text, const icu::UnicodeString&
                 if (language == StyleLanguage::de) {
                     if (germanFunctionWords().contains(word.text) && !keepCasing.contains(word.text))
                         word.text = chars::lowerFirst(word.text);
-                } else if (!Casing::keepsCapital(word.text, text, word.space.length(), language, keepCasing, nl)) {
+                } else if (!Casing::keepsCapital(word.text, text, word.space.length(), language, keepCasing,
+                                                 nl)) {
                     word.text = chars::lowerFirst(word.text);
                 }
                 out = Tokens::join(tokens);
@@ -441,7 +462,8 @@ icu::UnicodeString fit(const icu::UnicodeString& text, const icu::UnicodeString&
     }
 
     std::int32_t k = 0;
-    while (k < after.length() && isBlankOrTab(after.charAt(k))) ++k;
+    while (k < after.length() && isBlankOrTab(after.charAt(k)))
+        ++k;
     if (k < after.length() && Chars::isLowercase(after, k, Chars::clusterEnd(after, k))) {
         if (out.endsWith(u".") && !out.endsWith(u"..") &&
             !endsWithAbbreviation(UnicodeString(out, 0, out.length() - 1)))

@@ -9,11 +9,10 @@
 #include "core/StyleOptions.h"
 #include "core/Tokens.h"
 
-#include <unicode/unistr.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unicode/unistr.h>
 #include <vector>
 
 namespace sorvane::core::Casing {
@@ -38,18 +37,21 @@ bool isFunctionWord(LexicalClass c);
 icu::UnicodeString rejoin(const icu::UnicodeString& text, const std::vector<std::int32_t>& softBreaks,
                           const KeepCasing& keepCasing, const NaturalLanguage& nl);
 // Collapses doubled blanks, un-shouts capitals, capitalises English "I" and the first word.
-icu::UnicodeString normalize(const icu::UnicodeString& text, const KeepCasing& keepCasing, const NaturalLanguage& nl);
+icu::UnicodeString normalize(const icu::UnicodeString& text, const KeepCasing& keepCasing,
+                             const NaturalLanguage& nl);
 // Capitalises sentence starts, lowers stray mid-sentence capitals, and for the very casual tone lowers
 // sentence starts. Creates its two taggers once and reuses them for every token.
-void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> language, const KeepCasing& keepCasing,
-           const NaturalLanguage& nl);
+void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> language,
+           const KeepCasing& keepCasing, const NaturalLanguage& nl);
 // Adapts the first capital and the final full stop of text to the field's text before and after the
 // insertion point.
 icu::UnicodeString fit(const icu::UnicodeString& text, const icu::UnicodeString& before,
-                       const icu::UnicodeString& after, const KeepCasing& keepCasing, const NaturalLanguage& nl);
+                       const icu::UnicodeString& after, const KeepCasing& keepCasing,
+                       const NaturalLanguage& nl);
 // Whether the capital of word, standing at UTF-16 offset in text, belongs to it.
 bool keepsCapital(const icu::UnicodeString& word, const icu::UnicodeString& text, std::int32_t offset,
-                  std::optional<StyleLanguage> language, const KeepCasing& keepCasing, const NaturalLanguage& nl);
+                  std::optional<StyleLanguage> language, const KeepCasing& keepCasing,
+                  const NaturalLanguage& nl);
 // Whether token i starts a sentence: true, false, or none when undecided.
 std::optional<bool> startsSentence(const std::vector<Tok>& tokens, std::size_t i);
 // Whether the dominant language of text is German.
@@ -63,6 +65,7 @@ bool spaceAfter(const icu::UnicodeString& ch);
 // Whether text is a formatted numbered list.
 bool isList(const icu::UnicodeString& text);
 // Whether the inserted text is visible in the field, given its full text before and after insertion.
-bool landed(const icu::UnicodeString& text, const icu::UnicodeString& before, const icu::UnicodeString& after);
+bool landed(const icu::UnicodeString& text, const icu::UnicodeString& before,
+            const icu::UnicodeString& after);
 
 } // namespace sorvane::core::Casing

@@ -4,9 +4,8 @@
 
 #include "core/Chars.h"
 
-#include <unicode/unistr.h>
-
 #include <cstdint>
+#include <unicode/unistr.h>
 #include <unordered_map>
 
 namespace sorvane::core::chars {
@@ -32,6 +31,8 @@ bool startsLowercase(const icu::UnicodeString& s);
 // s with its first character replaced by its lower-case form; the rest unchanged.
 icu::UnicodeString lowerFirst(const icu::UnicodeString& s);
 // Whether s is the non-word character c, or contains c.
-inline bool has(const icu::UnicodeString& s, char16_t c) { return s.indexOf(c) >= 0; }
+inline bool has(const icu::UnicodeString& s, char16_t c) {
+    return s.indexOf(c) >= 0;
+}
 
 } // namespace sorvane::core::chars

@@ -234,8 +234,8 @@ std::size_t longestName(const Table& table) {
     return longest;
 }
 
-std::optional<Match> match(const std::vector<Tok>& tokens, std::size_t i, const Table& table, std::size_t longest,
-                           StyleLanguage language) {
+std::optional<Match> match(const std::vector<Tok>& tokens, std::size_t i, const Table& table,
+                           std::size_t longest, StyleLanguage language) {
     if (i >= tokens.size()) return std::nullopt;
     if (language == StyleLanguage::de && tokens[i].isWord) {
         // "Herz-Emoji" is one word: the name is everything before "-emoji".
@@ -278,7 +278,8 @@ void replace(std::vector<Tok>& tokens, std::size_t start, std::size_t end, const
     } else {
         token.space = tokens[start].space;
     }
-    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.begin() + static_cast<std::ptrdiff_t>(end));
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                 tokens.begin() + static_cast<std::ptrdiff_t>(end));
     tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(start), std::move(token));
     if (commaBefore) tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(start - 1));
 }
@@ -293,8 +294,8 @@ void apply(std::vector<Tok>& tokens, StyleLanguage language) {
             ++i;
             continue;
         }
-        const bool commaBefore = found->start > 0 && !tokens[found->start - 1].isWord &&
-                                 tokens[found->start - 1].text == u",";
+        const bool commaBefore =
+            found->start > 0 && !tokens[found->start - 1].isWord && tokens[found->start - 1].text == u",";
         replace(tokens, found->start, found->end, found->emoji);
         // The emoji now stands at start (one earlier when the comma before it went); go on after it.
         i = commaBefore ? found->start : found->start + 1;

@@ -6,10 +6,9 @@
 #include "core/StyleOptions.h"
 #include "core/Tokens.h"
 
-#include <unicode/unistr.h>
-
 #include <cstddef>
 #include <optional>
+#include <unicode/unistr.h>
 #include <vector>
 
 namespace sorvane::core::Emoji {
@@ -32,8 +31,8 @@ struct Match {
 // Replaces every spoken emoji name in tokens, using the table of language.
 void apply(std::vector<Tok>& tokens, StyleLanguage language);
 // The spoken emoji that starts at token i, if any; the longest name is tried first.
-std::optional<Match> match(const std::vector<Tok>& tokens, std::size_t i, const Table& table, std::size_t longest,
-                           StyleLanguage language);
+std::optional<Match> match(const std::vector<Tok>& tokens, std::size_t i, const Table& table,
+                           std::size_t longest, StyleLanguage language);
 // Replaces tokens [start, end) by one token holding emoji; drops a final full stop right after it and a
 // comma right before it.
 void replace(std::vector<Tok>& tokens, std::size_t start, std::size_t end, const icu::UnicodeString& emoji);

@@ -2,9 +2,8 @@
 
 #include "core/CasingChars.h"
 
-#include <unicode/uchar.h>
-
 #include <array>
+#include <unicode/uchar.h>
 
 namespace sorvane::core::Lists {
 
@@ -30,44 +29,42 @@ LanguageWords build(std::array<std::initializer_list<const char*>, 10> ordinals,
 }
 
 const LanguageWords& words(StyleLanguage language) {
-    static const LanguageWords en = build(
-        {{{"first", "firstly", "1st"},
-          {"second", "secondly", "2nd"},
-          {"third", "thirdly", "3rd"},
-          {"fourth", "fourthly", "4th"},
-          {"fifth", "fifthly", "5th"},
-          {"sixth", "6th"},
-          {"seventh", "7th"},
-          {"eighth", "8th"},
-          {"ninth", "9th"},
-          {"tenth", "10th"}}},
-        {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"}, "number");
-    static const LanguageWords de = build({{{"erstens"},
-                                            {"zweitens"},
-                                            {"drittens"},
-                                            {"viertens"},
-                                            {"fünftens"},
-                                            {"sechstens"},
-                                            {"siebtens"},
-                                            {"achtens"},
-                                            {"neuntens"},
-                                            {"zehntens"}}},
-                                          {"eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht",
-                                           "neun", "zehn"},
-                                          "nummer");
-    static const LanguageWords fr = build({{{"premièrement"},
-                                            {"deuxièmement"},
-                                            {"troisièmement"},
-                                            {"quatrièmement"},
-                                            {"cinquièmement"},
-                                            {"sixièmement"},
-                                            {"septièmement"},
-                                            {"huitièmement"},
-                                            {"neuvièmement"},
-                                            {"dixièmement"}}},
-                                          {"un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf",
-                                           "dix"},
-                                          "numéro");
+    static const LanguageWords en =
+        build({{{"first", "firstly", "1st"},
+                {"second", "secondly", "2nd"},
+                {"third", "thirdly", "3rd"},
+                {"fourth", "fourthly", "4th"},
+                {"fifth", "fifthly", "5th"},
+                {"sixth", "6th"},
+                {"seventh", "7th"},
+                {"eighth", "8th"},
+                {"ninth", "9th"},
+                {"tenth", "10th"}}},
+              {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"}, "number");
+    static const LanguageWords de =
+        build({{{"erstens"},
+                {"zweitens"},
+                {"drittens"},
+                {"viertens"},
+                {"fünftens"},
+                {"sechstens"},
+                {"siebtens"},
+                {"achtens"},
+                {"neuntens"},
+                {"zehntens"}}},
+              {"eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn"}, "nummer");
+    static const LanguageWords fr =
+        build({{{"premièrement"},
+                {"deuxièmement"},
+                {"troisièmement"},
+                {"quatrièmement"},
+                {"cinquièmement"},
+                {"sixièmement"},
+                {"septièmement"},
+                {"huitièmement"},
+                {"neuvièmement"},
+                {"dixièmement"}}},
+              {"un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf", "dix"}, "numéro");
     switch (language) {
     case StyleLanguage::en:
         return en;
@@ -123,11 +120,13 @@ std::optional<int> number(const Tok& token, StyleLanguage language) {
 
 std::optional<Marker> marker(const std::vector<Tok>& tokens, std::size_t i, StyleLanguage language) {
     if (i >= tokens.size() || !tokens[i].isWord) return std::nullopt;
-    if (i > 0 && !isNonWord(tokens[i - 1], {u",", u".", u"?", u"!", u"\u2026", u":", u";"})) return std::nullopt;
+    if (i > 0 && !isNonWord(tokens[i - 1], {u",", u".", u"?", u"!", u"\u2026", u":", u";"}))
+        return std::nullopt;
     const LanguageWords& w = words(language);
     const UnicodeString word = Chars::key(tokens[i].text);
     for (std::size_t k = 0; k < 10; ++k)
-        if (w.ordinals[k].containsKey(word)) return Marker{i, i + 1, static_cast<int>(k) + 1, MarkerType::ordinal};
+        if (w.ordinals[k].containsKey(word))
+            return Marker{i, i + 1, static_cast<int>(k) + 1, MarkerType::ordinal};
     if (word == w.numberWord && i + 1 < tokens.size()) {
         if (auto m = number(tokens[i + 1], language)) return Marker{i, i + 2, *m, MarkerType::numbered};
     }
@@ -145,10 +144,13 @@ std::optional<icu::UnicodeString> text(const std::vector<Tok>& tokens, std::size
     end = std::min(end, tokens.size());
     if (start >= end) return std::nullopt;
     auto edge = [](const Tok& t) { return isNonWord(t, {u",", u";", u":", u"."}); };
-    while (start < end && edge(tokens[start])) ++start;
-    while (end > start && edge(tokens[end - 1])) --end;
+    while (start < end && edge(tokens[start]))
+        ++start;
+    while (end > start && edge(tokens[end - 1]))
+        --end;
     bool anyWord = false;
-    for (std::size_t k = start; k < end; ++k) anyWord = anyWord || tokens[k].isWord;
+    for (std::size_t k = start; k < end; ++k)
+        anyWord = anyWord || tokens[k].isWord;
     if (!anyWord) return std::nullopt;
     std::vector<Tok> part(tokens.begin() + static_cast<std::ptrdiff_t>(start),
                           tokens.begin() + static_cast<std::ptrdiff_t>(end));
@@ -162,7 +164,8 @@ std::optional<icu::UnicodeString> format(const std::vector<Tok>& tokens, StyleLa
         if (auto m = marker(tokens, i, language)) markers.push_back(*m);
 
     std::size_t first = 0;
-    while (first < markers.size() && markers[first].n != 1) ++first;
+    while (first < markers.size() && markers[first].n != 1)
+        ++first;
     if (first == markers.size()) return std::nullopt;
 
     std::vector<Marker> run{markers[first]};

@@ -6,10 +6,9 @@
 #include "core/StyleOptions.h"
 #include "core/Tokens.h"
 
-#include <unicode/unistr.h>
-
 #include <cstddef>
 #include <optional>
+#include <unicode/unistr.h>
 #include <vector>
 
 namespace sorvane::core::Lists {

@@ -2,8 +2,8 @@
 
 #include "core/Emoji.h"
 #include "core/Lists.h"
-#include "core/ToneRules.h"
 #include "core/Tokens.h"
+#include "core/ToneRules.h"
 
 namespace sorvane::core::Style {
 

@@ -7,9 +7,8 @@
 #include "core/NaturalLanguage.h"
 #include "core/StyleOptions.h"
 
-#include <unicode/unistr.h>
-
 #include <optional>
+#include <unicode/unistr.h>
 
 namespace sorvane::core::Style {
 
@@ -20,7 +19,7 @@ icu::UnicodeString format(const icu::UnicodeString& text, const StyleOptions& op
                           const NaturalLanguage& nl);
 
 // format(clean(text)) with the language detected once on the input.
-icu::UnicodeString apply(const icu::UnicodeString& text, const StyleOptions& options, const KeepCasing& keepCasing,
-                         const NaturalLanguage& nl);
+icu::UnicodeString apply(const icu::UnicodeString& text, const StyleOptions& options,
+                         const KeepCasing& keepCasing, const NaturalLanguage& nl);
 
 } // namespace sorvane::core::Style

@@ -19,7 +19,7 @@ const Chars::WordSet& abbreviations();
 const Chars::WordSet& greetings();
 
 // Runs Casing::apply, then the tone's punctuation rules.
-void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> language, const KeepCasing& keepCasing,
-           const NaturalLanguage& nl);
+void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> language,
+           const KeepCasing& keepCasing, const NaturalLanguage& nl);
 
 } // namespace sorvane::core::ToneRules

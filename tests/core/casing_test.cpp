@@ -1,11 +1,9 @@
 #include "core/Casing.h"
-
-#include "core/ToneRules.h"
 #include "core/Tokens.h"
+#include "core/ToneRules.h"
 #include "fixed_language.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 using namespace sorvane::core;
@@ -17,12 +15,13 @@ namespace {
 
 KeepCasing keep(std::initializer_list<const char*> words = {}) {
     KeepCasing set;
-    for (const char* w : words) set.insert(u(w));
+    for (const char* w : words)
+        set.insert(u(w));
     return set;
 }
 
-std::string applied(const char* text, Tone tone, std::optional<StyleLanguage> language, const FixedLanguage& nl,
-                    const KeepCasing& keepCasing = {}) {
+std::string applied(const char* text, Tone tone, std::optional<StyleLanguage> language,
+                    const FixedLanguage& nl, const KeepCasing& keepCasing = {}) {
     auto tokens = Tokens::split(u(text));
     Casing::apply(tokens, tone, language, keepCasing, nl);
     return utf8(Tokens::join(tokens));
@@ -88,25 +87,21 @@ TEST(CasingKeepsCapital, NamesCalendarWordsAndGermanContentWordsKeepTheirCapital
         std::optional<StyleLanguage> language;
         bool expected;
     } cases[] = {
-        {"I", StyleLanguage::en, true},
-        {"NASA", StyleLanguage::en, true},
-        {"Monday", StyleLanguage::en, true},
-        {"Mai", StyleLanguage::fr, true},
-        {"Sie", StyleLanguage::de, true},
-        {"Paris", StyleLanguage::en, true},
-        {"Tomorrow", StyleLanguage::en, false},
-        {"Tomorrow", StyleLanguage::fr, false},
-        {"Haus", StyleLanguage::de, true},    // no tag: kept
-        {"Gehen", StyleLanguage::de, true},   // a verb is no function word
-        {"Dann", StyleLanguage::de, false},   // adverb
-        {"Die", StyleLanguage::de, false},    // determiner
-        {"Dann", std::nullopt, false},        // no language decides like German
-        {"Haus", std::nullopt, true},
-        {"Sorvane", StyleLanguage::en, true}, // in keepCasing
+        {"I", StyleLanguage::en, true},         {"NASA", StyleLanguage::en, true},
+        {"Monday", StyleLanguage::en, true},    {"Mai", StyleLanguage::fr, true},
+        {"Sie", StyleLanguage::de, true},       {"Paris", StyleLanguage::en, true},
+        {"Tomorrow", StyleLanguage::en, false}, {"Tomorrow", StyleLanguage::fr, false},
+        {"Haus", StyleLanguage::de, true},  // no tag: kept
+        {"Gehen", StyleLanguage::de, true}, // a verb is no function word
+        {"Dann", StyleLanguage::de, false}, // adverb
+        {"Die", StyleLanguage::de, false},  // determiner
+        {"Dann", std::nullopt, false},      // no language decides like German
+        {"Haus", std::nullopt, true},           {"Sorvane", StyleLanguage::en, true}, // in keepCasing
     };
     for (const auto& c : cases) {
         const icu::UnicodeString text = u(c.word) + u(" is here");
-        EXPECT_EQ(Casing::keepsCapital(u(c.word), text, 0, c.language, keep({"Sorvane"}), nl), c.expected) << c.word;
+        EXPECT_EQ(Casing::keepsCapital(u(c.word), text, 0, c.language, keep({"Sorvane"}), nl), c.expected)
+            << c.word;
     }
 }
 
@@ -172,7 +167,7 @@ TEST(CasingNormalize, CollapsesBlanksUnshoutsAndCapitalises) {
         {"\u00BFqu\u00E9 tal?", &en, "\u00BFQu\u00E9 tal?"},
         {"hello   there\t\tfriend", &en, "Hello there friend"},
         {"one two\n\nthree", &en, "One two\n\nthree"},
-        {"xkcd comics", &en, "xkcd comics"},     // in keepCasing
+        {"xkcd comics", &en, "xkcd comics"},       // in keepCasing
         {"iPhone is here", &en, "iPhone is here"}, // capitals after the first letter stay
         {"", &en, ""},
     };
@@ -223,7 +218,8 @@ TEST(CasingApply, SetsSentenceStartsAndLowersStrayCapitals) {
         {"wir Gehen heute", Tone::formal, std::nullopt, "wir Gehen heute"}, // dominant German
         {"Hey there. Monday works. Paris too", Tone::veryCasual, StyleLanguage::en,
          "hey there. Monday works. Paris too"},
-        {"May we go? March on. June it is", Tone::veryCasual, StyleLanguage::en, "may we go? march on. June it is"},
+        {"May we go? March on. June it is", Tone::veryCasual, StyleLanguage::en,
+         "may we go? march on. June it is"},
         {"I think so. NASA called. Sorvane too", Tone::veryCasual, StyleLanguage::en,
          "I think so. NASA called. Sorvane too"},
         {"Fine. then we Go", Tone::veryCasual, StyleLanguage::en, "fine. then we go"},
@@ -239,7 +235,8 @@ TEST(CasingApply, CreatesTwoTaggersPerCallWhateverTheLength) {
     FixedLanguage nl;
     nl.word("Meet", LexicalClass::verb);
     std::string text = "so";
-    for (int k = 0; k < 200; ++k) text += " we Meet. then Paris";
+    for (int k = 0; k < 200; ++k)
+        text += " we Meet. then Paris";
     auto tokens = Tokens::split(u(text.c_str()));
     Casing::apply(tokens, Tone::formal, StyleLanguage::en, {}, nl);
     EXPECT_EQ(nl.taggersCreated, 2);
@@ -272,7 +269,8 @@ TEST(ToneRules, CasualTonesDropTheFinalStopAndTheGreetingComma) {
         {"Great, thanks", Tone::casual, "Great, thanks"},
         {"", Tone::casual, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(toned(c.text, c.tone, nl), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(toned(c.text, c.tone, nl), c.expected) << c.text;
 }
 
 TEST(CasingFit, AdaptsTheFirstCapitalAndFinalStopToTheInsertionPoint) {
@@ -321,12 +319,13 @@ TEST(CasingInsertionAids, AnswerTheInserterQuestions) {
         const char* ch;
         bool expected;
     } spaces[] = {
-        {"a", true},      {".", true},       {"\U0001F44D", true}, {" ", false},       {"\n", false},
-        {"\t", false},    {"\u00A0", false}, {"(", false},         {"[", false},       {"{", false},
-        {"\u201C", false}, {"\u2018", false}, {"\u00AB", false},    {"\u00BF", false},  {"\u00A1", false},
-        {")", true},
+        {"a", true},       {".", true},       {"\U0001F44D", true}, {" ", false},
+        {"\n", false},     {"\t", false},     {"\u00A0", false},    {"(", false},
+        {"[", false},      {"{", false},      {"\u201C", false},    {"\u2018", false},
+        {"\u00AB", false}, {"\u00BF", false}, {"\u00A1", false},    {")", true},
     };
-    for (const auto& c : spaces) EXPECT_EQ(Casing::spaceAfter(u(c.ch)), c.expected) << c.ch;
+    for (const auto& c : spaces)
+        EXPECT_EQ(Casing::spaceAfter(u(c.ch)), c.expected) << c.ch;
 
     EXPECT_TRUE(Casing::isList(u("1. Apples\n2. Pears")));
     EXPECT_TRUE(Casing::isList(u("1. Apples\n2. Pears\n3. Plums")));
@@ -338,18 +337,20 @@ TEST(CasingInsertionAids, AnswerTheInserterQuestions) {
         const char* text;
         const char* expected;
     } words[] = {
-        {"don't stop", "don't"}, {"well-known.", "well-known"}, {"\u00BFQu\u00E9", ""},
-        {"3D printer", "3D"},     {"I\u2019m in", "I\u2019m"},    {"", ""},
+        {"don't stop", "don't"},         {"well-known.", "well-known"},
+        {"\u00BFQu\u00E9", ""},          {"3D printer", "3D"},
+        {"I\u2019m in", "I\u2019m"},     {"", ""},
         {"Tomorrow, maybe", "Tomorrow"},
     };
-    for (const auto& c : words) EXPECT_EQ(utf8(Casing::firstWord(u(c.text))), c.expected) << c.text;
+    for (const auto& c : words)
+        EXPECT_EQ(utf8(Casing::firstWord(u(c.text))), c.expected) << c.text;
 
     struct AbbreviationCase {
         const char* text;
         bool expected;
     } abbreviations[] = {
-        {"see etc", true}, {"the U.S", true}, {"ask Mr", true}, {"z.B", true},  {"Bring pens", false},
-        {"", false},       {"go.", false},    {"etc  ", true},  {"Etc", true},  {"vs\n", true},
+        {"see etc", true}, {"the U.S", true}, {"ask Mr", true}, {"z.B", true}, {"Bring pens", false},
+        {"", false},       {"go.", false},    {"etc  ", true},  {"Etc", true}, {"vs\n", true},
     };
     for (const auto& c : abbreviations)
         EXPECT_EQ(Casing::endsWithAbbreviation(u(c.text)), c.expected) << c.text;
@@ -380,5 +381,6 @@ TEST(CasingLanded, TellsWhetherTheInsertionShowsInTheField) {
         {"\u00ABHello\u00BB", "", "say Hello", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Casing::landed(u(c.text), u(c.before), u(c.after)), c.expected) << c.text << " in " << c.after;
+        EXPECT_EQ(Casing::landed(u(c.text), u(c.before), u(c.after)), c.expected)
+            << c.text << " in " << c.after;
 }

@@ -1,5 +1,4 @@
 #include "core/Emoji.h"
-
 #include "core/Tokens.h"
 #include "fixed_language.h"
 
@@ -58,7 +57,8 @@ TEST(Emoji, SpokenNamesBecomeEmoji) {
         {"emoji pouce leve\u0301", StyleLanguage::fr, "\U0001F44D"},
         {"emoji", StyleLanguage::fr, "emoji"},
     };
-    for (const auto& c : cases) EXPECT_EQ(applied(c.text, c.language), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(applied(c.text, c.language), c.expected) << c.text;
 }
 
 TEST(Emoji, TablesHoldTheirNamesWithExactCodePoints) {

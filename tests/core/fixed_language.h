@@ -5,13 +5,12 @@
 
 #include "core/NaturalLanguage.h"
 
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 namespace sorvane::core::testing {
 
@@ -73,8 +72,10 @@ private:
         icu::UnicodeString wordAt(std::int32_t offset) const {
             if (offset < 0 || offset >= text_.length() || !inWord(text_.charAt(offset))) return {};
             std::int32_t start = offset, end = offset;
-            while (start > 0 && inWord(text_.charAt(start - 1))) --start;
-            while (end < text_.length() && inWord(text_.charAt(end))) ++end;
+            while (start > 0 && inWord(text_.charAt(start - 1)))
+                --start;
+            while (end < text_.length() && inWord(text_.charAt(end)))
+                ++end;
             return icu::UnicodeString(text_, start, end - start);
         }
 
@@ -84,7 +85,9 @@ private:
     };
 };
 
-inline icu::UnicodeString u(const char* utf8) { return icu::UnicodeString::fromUTF8(utf8); }
+inline icu::UnicodeString u(const char* utf8) {
+    return icu::UnicodeString::fromUTF8(utf8);
+}
 inline std::string utf8(const icu::UnicodeString& s) {
     std::string out;
     return s.toUTF8String(out);

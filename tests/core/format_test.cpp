@@ -1,9 +1,7 @@
 #include "core/StyleFormat.h"
-
 #include "fixed_language.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 using namespace sorvane::core;
@@ -51,16 +49,16 @@ TEST(StyleFormat, RunsEmojiThenListsThenCasingAndTone) {
     } cases[] = {
         // All switches off and formal: sentence capitals are still set.
         {"hello. this works", options(false, false, Tone::formal), StyleLanguage::en, "hello. This works"},
-        {"Shopping: first apples, second pears, third plums.", options(true, false, Tone::formal), StyleLanguage::en,
-         "Shopping:\n1. Apples\n2. Pears\n3. Plums"},
+        {"Shopping: first apples, second pears, third plums.", options(true, false, Tone::formal),
+         StyleLanguage::en, "Shopping:\n1. Apples\n2. Pears\n3. Plums"},
         {"Shopping: first apples, second pears, third plums.", options(false, false, Tone::casual),
          StyleLanguage::en, "Shopping: first apples, second pears, third plums"},
         // The list is split again, so its lines are cased like sentences.
         {"Shopping: first apples, second pears.", options(true, false, Tone::veryCasual), StyleLanguage::en,
          "shopping:\n1. apples\n2. pears"},
         // Without a language lists are never formatted.
-        {"Shopping: first apples, second pears, third plums", options(true, false, Tone::formal), std::nullopt,
-         "Shopping: first apples, second pears, third plums"},
+        {"Shopping: first apples, second pears, third plums", options(true, false, Tone::formal),
+         std::nullopt, "Shopping: first apples, second pears, third plums"},
         {"Plan: first coffee emoji now, second cake emoji later", options(true, true, Tone::formal),
          StyleLanguage::en, "Plan:\n1. \u2615 now\n2. \U0001F382 later"},
         {"Great job, thumbs up emoji.", options(false, true, Tone::formal), StyleLanguage::en,
@@ -68,7 +66,8 @@ TEST(StyleFormat, RunsEmojiThenListsThenCasingAndTone) {
         {"Great job, thumbs up emoji.", options(false, false, Tone::formal), StyleLanguage::en,
          "Great job, thumbs up emoji."},
         // The language's table only.
-        {"Merci emoji c\u0153ur", options(false, true, Tone::formal), StyleLanguage::en, "Merci emoji c\u0153ur"},
+        {"Merci emoji c\u0153ur", options(false, true, Tone::formal), StyleLanguage::en,
+         "Merci emoji c\u0153ur"},
         // Without a language the English, German and French tables all run.
         {"Merci emoji c\u0153ur", options(false, true, Tone::formal), std::nullopt, "Merci \u2764\uFE0F"},
         {"Super, Daumen hoch Emoji", options(false, true, Tone::formal), std::nullopt, "Super \U0001F44D"},

@@ -1,10 +1,8 @@
 #include "core/Lists.h"
-
 #include "core/Tokens.h"
 #include "fixed_language.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 using namespace sorvane::core;
@@ -29,13 +27,16 @@ TEST(Lists, FormatsOnlyCleanUnambiguousRuns) {
     } cases[] = {
         {"Shopping: first apples, second pears, third plums.", StyleLanguage::en,
          "Shopping:\n1. Apples\n2. Pears\n3. Plums"},
-        {"We need: one, milk, two, eggs, three, bread", StyleLanguage::en, "We need:\n1. Milk\n2. Eggs\n3. Bread"},
+        {"We need: one, milk, two, eggs, three, bread", StyleLanguage::en,
+         "We need:\n1. Milk\n2. Eggs\n3. Bread"},
         // A cardinal run needs three markers.
         {"We need: one, milk, two, eggs", StyleLanguage::en, std::nullopt},
         // The second marker follows a word, so the run has one marker.
         {"first apples second pears", StyleLanguage::en, std::nullopt},
-        {"Tasks: number one call Bob, number two email Ann", StyleLanguage::en, "Tasks:\n1. Call Bob\n2. Email Ann"},
-        {"Tasks: number 1 call Bob, number 2 email Ann", StyleLanguage::en, "Tasks:\n1. Call Bob\n2. Email Ann"},
+        {"Tasks: number one call Bob, number two email Ann", StyleLanguage::en,
+         "Tasks:\n1. Call Bob\n2. Email Ann"},
+        {"Tasks: number 1 call Bob, number 2 email Ann", StyleLanguage::en,
+         "Tasks:\n1. Call Bob\n2. Email Ann"},
         {"Einkauf: 1. Milch, 2. Eier", StyleLanguage::de, "Einkauf:\n1. Milch\n2. Eier"},
         // In English the digits are cardinals, and two are not enough.
         {"Einkauf: 1. Milch, 2. Eier", StyleLanguage::en, std::nullopt},
@@ -58,7 +59,8 @@ TEST(Lists, FormatsOnlyCleanUnambiguousRuns) {
         {"Courses : premièrement pain, deuxièmement lait", StyleLanguage::fr, "Courses:\n1. Pain\n2. Lait"},
         {"Liste: erstens Brot, zweitens Milch, drittens Käse?", StyleLanguage::de,
          "Liste:\n1. Brot\n2. Milch\n3. Käse?"},
-        {"Note: firstly it works! Secondly it is fast", StyleLanguage::en, "Note:\n1. It works!\n2. It is fast"},
+        {"Note: firstly it works! Secondly it is fast", StyleLanguage::en,
+         "Note:\n1. It works!\n2. It is fast"},
     };
     for (const auto& c : cases) {
         const auto got = formatted(c.text, c.language);
@@ -107,11 +109,17 @@ TEST(Lists, DigitsAndNumberWordsReadOneToTen) {
         std::optional<int> digit;
         std::optional<int> number; // in English
     } cases[] = {
-        {"1", 1, 1},       {"10", 10, 10},           {"0", std::nullopt, std::nullopt},
-        {"11", std::nullopt, std::nullopt},          {"007", 7, 7},
-        {"\u00BD", std::nullopt, std::nullopt},      {"\u0663", 3, 3}, // Arabic-Indic three
-        {"three", std::nullopt, 3},                  {"Seven", std::nullopt, 7},
-        {"3.5", std::nullopt, std::nullopt},         {"eleven", std::nullopt, std::nullopt},
+        {"1", 1, 1},
+        {"10", 10, 10},
+        {"0", std::nullopt, std::nullopt},
+        {"11", std::nullopt, std::nullopt},
+        {"007", 7, 7},
+        {"\u00BD", std::nullopt, std::nullopt},
+        {"\u0663", 3, 3}, // Arabic-Indic three
+        {"three", std::nullopt, 3},
+        {"Seven", std::nullopt, 7},
+        {"3.5", std::nullopt, std::nullopt},
+        {"eleven", std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         const auto tokens = Tokens::split(u(c.word));
