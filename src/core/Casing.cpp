@@ -204,11 +204,20 @@ bool isFunctionWord(LexicalClass c) {
 }
 
 std::optional<bool> startsSentence(const std::vector<Tok>& tokens, std::size_t i) {
-    if (i == 0 || i >= tokens.size()) return i == 0 ? std::optional<bool>(true) : std::nullopt;
-    if (chars::has(tokens[i].space, u'\n')) return true;
+    if (i >= tokens.size()) return i == 0 ? std::optional<bool>(true) : std::nullopt;
+    // An opening mark directly before the token inherits the position of the word it opens: step back
+    // over such marks (iteratively, however many there are).
+    while (true) {
+        if (i == 0) return true;
+        if (chars::has(tokens[i].space, u'\n')) return true;
+        if (opensSentence(tokens[i - 1]) && tokens[i].space.isEmpty()) {
+            --i;
+            continue;
+        }
+        break;
+    }
     const Tok& previous = tokens[i - 1];
     if (previous.isWord) return false;
-    if (opensSentence(previous) && tokens[i].space.isEmpty()) return startsSentence(tokens, i - 1);
     if (!isSentenceEnd(previous)) {
         if (isClauseMark(previous)) return false;
         return std::nullopt;
