@@ -1,9 +1,14 @@
 #include "core/Style.h"
 
+#include "core/Backtracking.h"
 #include "core/Chars.h"
+#include "core/Fillers.h"
+#include "core/Stutters.h"
+#include "core/TokenBuffer.h"
 #include "core/Tokens.h"
 
 #include <unicode/utf16.h>
+#include <vector>
 
 namespace sorvane::core {
 
@@ -29,6 +34,51 @@ bool Style::keepsCapital(const icu::UnicodeString& word, const KeepCasing& keepC
     const std::int32_t capitals = Chars::uppercaseCount(word);
     if (capitals >= 2) return true;
     return capitals == 1 && Chars::containsNumber(word);
+}
+
+} // namespace sorvane::core
+
+namespace sorvane::core {
+
+bool Style::saysNothing(const icu::UnicodeString& text) {
+    const TokenList tokens = Tokens::split(text);
+    std::vector<icu::UnicodeString> words;
+    for (const Tok& token : tokens) {
+        if (token.isWord) {
+            words.push_back(Chars::key(token.text));
+            continue;
+        }
+        // A non-word token is one character; punctuation says nothing, any other sign does.
+        if (!Chars::isPunctuation(token.text.char32At(0))) return false;
+    }
+    if (words.size() == 2 && words[0] == u"scratch" && words[1] == u"that") return true;
+    for (const icu::UnicodeString& word : words)
+        if (!Fillers::anyHesitation().containsKey(word)) return false;
+    return true;
+}
+
+icu::UnicodeString Style::clean(const icu::UnicodeString& text, const StyleOptions& options,
+                                std::optional<StyleLanguage> language) {
+    if (!options.removeFillers && !options.fixBacktracking) return text;
+    if (!language) {
+        if (!options.removeFillers) return text;
+        TokenBuffer tokens(Tokens::split(text));
+        Fillers::remove(tokens, std::nullopt);
+        return Tokens::join(tokens.take());
+    }
+    TokenBuffer tokens(Tokens::split(text));
+    if (options.removeFillers) {
+        Fillers::remove(tokens, language);
+        Stutters::remove(tokens, *language);
+    }
+    if (options.fixBacktracking && tokens.size() > 1) {
+        for (std::size_t p = 1; p < tokens.size();) {
+            if (Backtracking::applyScratchThat(tokens, p, *language)) continue;
+            if (Backtracking::applyCorrection(tokens, p, *language)) continue;
+            ++p;
+        }
+    }
+    return Tokens::join(tokens.take());
 }
 
 } // namespace sorvane::core

@@ -1,7 +1,9 @@
 #include "core/Tokens.h"
 
 #include "core/Chars.h"
+#include "core/TokenBuffer.h"
 
+#include <type_traits>
 #include <unicode/utf16.h>
 
 namespace sorvane::core::Tokens {
@@ -102,7 +104,10 @@ void capitalize(Tok& token) {
     text.replace(0, firstEnd, Chars::upper(first));
 }
 
-bool atSentenceStart(const TokenList& tokens, std::size_t i) {
+namespace {
+
+template <class List>
+bool atSentenceStartIn(const List& tokens, std::size_t i) {
     if (i == 0) return true;
     if (i > tokens.size()) return false;
     const Tok& previous = tokens[i - 1];
@@ -111,16 +116,25 @@ bool atSentenceStart(const TokenList& tokens, std::size_t i) {
     return i < tokens.size() && hasLineBreak(tokens[i].space);
 }
 
-void remove(TokenList& tokens, std::size_t start, std::size_t end) {
+template <class List>
+void eraseRange(List& tokens, std::size_t start, std::size_t end) {
+    if constexpr (std::is_same_v<List, TokenList>)
+        tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                     tokens.begin() + static_cast<std::ptrdiff_t>(end));
+    else
+        tokens.erase(start, end);
+}
+
+template <class List>
+void removeIn(List& tokens, std::size_t start, std::size_t end) {
     if (end > tokens.size()) end = tokens.size();
     if (start >= end) return;
-    const bool wasSentenceStart = atSentenceStart(tokens, start);
+    const bool wasSentenceStart = atSentenceStartIn(tokens, start);
     const Tok& first = tokens[start];
     const bool wasCapital = !first.text.isEmpty() && Chars::firstIsUppercase(first.text);
     const icu::UnicodeString removedSpace = first.space;
 
-    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(start),
-                 tokens.begin() + static_cast<std::ptrdiff_t>(end));
+    eraseRange(tokens, start, end);
     if (start >= tokens.size()) return;
 
     Tok& follower = tokens[start];
@@ -149,6 +163,21 @@ void remove(TokenList& tokens, std::size_t start, std::size_t end) {
         follower.space = removedSpace;
 
     if (wasSentenceStart && wasCapital && follower.isWord) capitalize(follower);
+}
+
+} // namespace
+
+bool atSentenceStart(const TokenList& tokens, std::size_t i) {
+    return atSentenceStartIn(tokens, i);
+}
+bool atSentenceStart(const TokenBuffer& tokens, std::size_t i) {
+    return atSentenceStartIn(tokens, i);
+}
+void remove(TokenList& tokens, std::size_t start, std::size_t end) {
+    removeIn(tokens, start, end);
+}
+void remove(TokenBuffer& tokens, std::size_t start, std::size_t end) {
+    removeIn(tokens, start, end);
 }
 
 } // namespace sorvane::core::Tokens
