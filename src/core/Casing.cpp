@@ -1,5 +1,6 @@
 #include "core/Casing.h"
 
+#include "core/Backtracking.h"
 #include "core/CasingChars.h"
 #include "core/Style.h"
 #include "core/ToneRules.h"
@@ -32,21 +33,11 @@ bool isName(std::optional<NameType> type) {
     return type.has_value();
 }
 
-// Weekday and month names of the three languages.
 bool isWeekday(const UnicodeString& word) {
-    static const Chars::WordSet weekdays{
-        "monday", "tuesday",  "wednesday", "thursday",   "friday",   "saturday", "sunday",
-        "montag", "dienstag", "mittwoch",  "donnerstag", "freitag",  "samstag",  "sonntag",
-        "lundi",  "mardi",    "mercredi",  "jeudi",      "vendredi", "samedi",   "dimanche"};
-    return weekdays.contains(word);
+    return Backtracking::weekdays().contains(word);
 }
 bool isMonth(const UnicodeString& word) {
-    static const Chars::WordSet months{
-        "january",   "february", "march",    "april",     "may",     "june",     "july",    "august",
-        "september", "october",  "november", "december",  "januar",  "februar",  "märz",    "mai",
-        "juni",      "juli",     "oktober",  "dezember",  "janvier", "février",  "mars",    "avril",
-        "juin",      "juillet",  "août",     "septembre", "octobre", "novembre", "décembre"};
-    return months.contains(word);
+    return Backtracking::months().contains(word);
 }
 
 StyleLanguage effectiveLanguage(std::optional<StyleLanguage> language, const UnicodeString& text,

@@ -2,6 +2,7 @@
 
 #include "core/Emoji.h"
 #include "core/Lists.h"
+#include "core/Style.h"
 #include "core/Tokens.h"
 #include "core/ToneRules.h"
 
@@ -22,6 +23,12 @@ icu::UnicodeString format(const icu::UnicodeString& text, const StyleOptions& op
     }
     ToneRules::apply(tokens, options.tone, language, keepCasing, nl);
     return Tokens::join(tokens);
+}
+
+icu::UnicodeString apply(const icu::UnicodeString& text, const StyleOptions& options,
+                         const KeepCasing& keepCasing, const NaturalLanguage& nl) {
+    const auto language = Style::language(text, nl);
+    return format(clean(text, options, language), options, language, keepCasing, nl);
 }
 
 } // namespace sorvane::core::Style

@@ -21,6 +21,7 @@ public:
     std::map<icu::UnicodeString, LexicalClass> classes;
     std::map<icu::UnicodeString, NameType> names;
     mutable int taggersCreated = 0;
+    mutable int recognitions = 0;
 
     FixedLanguage& speaking(const std::string& code) {
         best = LanguageHypothesis{code, 0.99};
@@ -41,7 +42,10 @@ public:
         return *this;
     }
 
-    std::optional<LanguageHypothesis> bestLanguage(const icu::UnicodeString&) const override { return best; }
+    std::optional<LanguageHypothesis> bestLanguage(const icu::UnicodeString&) const override {
+        ++recognitions;
+        return best;
+    }
     std::optional<std::string> dominantLanguage(const icu::UnicodeString&) const override { return dominant; }
     bool isKnownWord(const icu::UnicodeString&) const override { return true; }
 

@@ -90,3 +90,21 @@ TEST(StyleFormat, KeepCasingReachesTheCasingRules) {
     EXPECT_EQ(utf8(Style::format(text, options(false, false, Tone::formal), StyleLanguage::en, {}, nl)),
               "fine. We sorvane daily");
 }
+
+TEST(StyleApply, CleansThenFormatsWithTheLanguageDetectedOnce) {
+    FixedLanguage nl;
+    StyleOptions all{true, true, true, true, Tone::casual};
+    const icu::UnicodeString text = u("Um, let's meet on Monday, no wait, Tuesday. Thumbs up emoji");
+    EXPECT_EQ(utf8(Style::apply(text, all, {}, nl)), "Let's meet on Tuesday. \U0001F44D");
+    EXPECT_EQ(nl.recognitions, 1);
+
+    // Without a language neither stutters nor corrections are touched, but emoji still are.
+    nl.unknownLanguage();
+    EXPECT_EQ(utf8(Style::apply(u("Monday, no wait, Tuesday, heart emoji."), all, {}, nl)),
+              "Monday, no wait, Tuesday \u2764\uFE0F");
+    // Switches off: only the casing of the tone.
+    StyleOptions none{false, false, false, false, Tone::veryCasual};
+    nl.speaking("en");
+    EXPECT_EQ(utf8(Style::apply(u("Um, Monday, no wait, Tuesday."), none, {}, nl)),
+              "um, Monday, no wait, Tuesday");
+}
