@@ -172,7 +172,13 @@ int main(int argc, char** argv) {
     int language = -1;
     double tagSeconds = 0;
     int tagCalls = 0;
+    std::string batch = "tuning";
+    std::map<std::string, std::pair<int, int>> perBatch; // "lang batch" → right, total
     for (std::string line; std::getline(tagged, line);) {
+        if (line.rfind("#! ", 0) == 0) {
+            batch = line.substr(3); // "tuning": sentences the rules were refined on; "held-out": the others
+            continue;
+        }
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '[') {
             language = line == "[de]" ? 1 : line == "[fr]" ? 2 : 0;
@@ -210,6 +216,9 @@ int main(int argc, char** argv) {
             const std::string got = c ? className(*c) : "none";
             auto& score = classScore[lang + " " + e.cls];
             ++score.second;
+            auto& b = perBatch[lang + " " + batch];
+            ++b.second;
+            if (got == e.cls) ++b.first;
             if (got == e.cls) ++score.first;
             else tagMisses.push_back("  [" + lang + "] " + e.word + ": " + got + " (want " + e.cls + ") in \"" + text + "\"");
             const auto n = names.nameType(e.offset);
@@ -233,6 +242,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& [k, v] : perLanguageTotal)
         std::printf("  %-20s %3d/%-3d %5.1f %%\n", (k + " all classes").c_str(), v.first, v.second, 100.0 * v.first / v.second);
+    for (const auto& [k, v] : perBatch)
+        std::printf("  %-20s %3d/%-3d %5.1f %%\n", k.c_str(), v.first, v.second, 100.0 * v.first / v.second);
     std::printf("Name types (right/total):\n");
     for (const auto& [k, v] : nameScore)
         std::printf("  %-20s %3d/%-3d %5.1f %%\n", k.c_str(), v.first, v.second, 100.0 * v.first / v.second);

@@ -106,6 +106,15 @@ std::optional<LexicalClass> LexiconTagger::english(int i, const Lexicon& lexicon
         }
         // "that" after a verb introduces a clause.
         if (f == "that" && isA(previous, LexicalClass::verb)) return LexicalClass::conjunction;
+        // "much better", "far more": a degree adverb before a comparative.
+        if ((f == "much" || f == "far") && i + 1 < int(words_.size())) {
+            const std::string& next = folded_[i + 1];
+            if (endsWith(next, "er") || next == "better" || next == "worse" || next == "more" || next == "less" || next == "too")
+                return LexicalClass::adverb;
+        }
+        // "the old one", "a good one".
+        if (f == "one" && (isA(previous, LexicalClass::adjective) || isA(previous, LexicalClass::determiner)))
+            return LexicalClass::noun;
         return c;
     }
     if (endsWith(f, "'s")) f.resize(f.size() - 2);
@@ -120,7 +129,10 @@ std::optional<LexicalClass> LexiconTagger::english(int i, const Lexicon& lexicon
         "to", "let's", "lets", "let", "please", "will", "would", "can", "could", "should", "shall", "must", "might",
         "may", "don't", "didn't", "doesn't", "won't", "can't", "couldn't", "wouldn't", "shouldn't", "i", "you", "we",
         "they", "i'll", "we'll", "you'll", "they'll", "i'd", "we'd", "you'd", "they'd", "do", "did", "not", "never",
-        "just", "also", "and", "or"};
+        "just", "also"};
+    static const std::unordered_set<std::string> formsOfBe = {"am", "is", "are", "was", "were", "be", "been", "being",
+                                                              "i'm", "you're", "we're", "they're", "it's", "he's",
+                                                              "she's", "that's", "seems", "seem", "looks", "feel", "feels"};
     static const std::unordered_set<std::string> possessive = {"my", "your", "his", "her", "our", "their", "its"};
     const bool afterDeterminer = isA(previous, LexicalClass::determiner) || possessive.contains(prev) ||
                                  isA(previous, LexicalClass::adjective) || isA(previous, LexicalClass::number);
@@ -133,6 +145,19 @@ std::optional<LexicalClass> LexiconTagger::english(int i, const Lexicon& lexicon
     if (isA(previous, LexicalClass::preposition)) {
         w[0] *= 4;
         w[1] *= 0.25f;
+    }
+    // "are you free", "is late": after a form of "be" (and its subject) an adjective is likelier.
+    const bool afterBe = formsOfBe.contains(prev) || (i > 1 && formsOfBe.contains(folded_[i - 2]) &&
+                                                      isA(previous, LexicalClass::pronoun));
+    if (afterBe && !endsWith(f, "ing") && !endsWith(f, "ed")) {
+        w[2] *= 8;
+        w[1] *= 0.2f;
+    }
+    // "milk and bread": a word after "and"/"or" tends to share the class of the word before it.
+    if (i > 1 && (prev == "and" || prev == "or") && classes_[i - 2]) {
+        static const LexicalClass order[] = {LexicalClass::noun, LexicalClass::verb, LexicalClass::adjective, LexicalClass::adverb};
+        for (int p = 0; p < 4; ++p)
+            if (*classes_[i - 2] == order[p]) w[p] *= 6;
     }
     int best = 0;
     for (int p = 1; p < 4; ++p)
@@ -164,6 +189,12 @@ std::optional<LexicalClass> LexiconTagger::german(int i, const Lexicon& lexicon,
     for (const char* e : adjectiveEndings)
         if (endsWith(f, e)) return LexicalClass::adjective;
     if (isA(previous, LexicalClass::determiner)) return LexicalClass::adjective;
+    // "sei leise", "ist müde": after a form of "sein", "werden" or "bleiben" the word is predicative.
+    static const std::unordered_set<std::string> copulas = {"ist", "sind", "bin", "bist", "seid", "sei", "war", "waren",
+                                                            "wird", "werden", "wurde", "bleibt", "bleiben", "wirkt"};
+    if (i > 0 && copulas.contains(folded_[i - 1])) return LexicalClass::adjective;
+    // An imperative opens the sentence or follows "bitte": "ruf mich an", "bitte schreib".
+    if (sentenceStart_[i] || (i > 0 && folded_[i - 1] == "bitte")) return LexicalClass::verb;
     static const std::unordered_set<std::string> subjects = {"ich", "du", "er", "sie", "es", "wir", "ihr", "man", "zu"};
     if (i > 0 && subjects.contains(folded_[i - 1])) return LexicalClass::verb;
     static const char* verbEndings[] = {"en", "e", "t", "st", "n"};
@@ -174,25 +205,35 @@ std::optional<LexicalClass> LexiconTagger::german(int i, const Lexicon& lexicon,
 
 std::optional<LexicalClass> LexiconTagger::french(int i, const Lexicon& lexicon, const SpellChecker& spelling) const {
     std::string f = folded_[i];
-    if (auto c = lexicon.closedClass(TagLanguage::fr, f)) return c;
+    const int previous = i > 0 && classes_[i - 1] ? int(*classes_[i - 1]) : -1;
+    if (auto c = lexicon.closedClass(TagLanguage::fr, f)) {
+        // "je pense que": after a verb "que" introduces a clause.
+        if ((f == "que" || f == "qu'") && isA(previous, LexicalClass::verb)) return LexicalClass::conjunction;
+        // "en" is a preposition before a noun phrase, a pronoun before a verb ("j'en ai").
+        if (f == "en") {
+            if (i + 1 < int(words_.size())) {
+                const std::string& next = folded_[i + 1];
+                if (const auto nc = lexicon.closedClass(TagLanguage::fr, next); nc && *nc == LexicalClass::verb)
+                    return LexicalClass::pronoun;
+                bool verbOnly = false, other = false;
+                for (const std::string& a : spelling.analyze(Dictionary::fr, next)) {
+                    const bool v = a.find("po:v") != std::string::npos;
+                    verbOnly = verbOnly || v;
+                    other = other || !v;
+                }
+                if (verbOnly && !other) return LexicalClass::pronoun;
+            }
+            return LexicalClass::preposition;
+        }
+        return c;
+    }
     // Elided forms ("l'idée", "c'est"): the word after the apostrophe carries the class.
     if (const auto apostrophe = f.find('\''); apostrophe != std::string::npos && apostrophe + 1 < f.size()) {
         f = f.substr(apostrophe + 1);
         if (auto c = lexicon.closedClass(TagLanguage::fr, f)) return c;
     }
-    const int previous = i > 0 && classes_[i - 1] ? int(*classes_[i - 1]) : -1;
     int noun = 0, verb = 0, adjective = 0, adverb = 0;
-    std::vector<std::string> analyses = spelling.analyze(Dictionary::fr, f);
-    if (analyses.empty() && startsUpper(words_[i].text)) analyses = spelling.analyze(Dictionary::fr, capitalised(fromUtf8(f)));
-    for (const std::string& a : analyses) {
-        for (std::size_t p = a.find("po:"); p != std::string::npos; p = a.find("po:", p + 3)) {
-            const std::string tag = a.substr(p + 3, a.find(' ', p) == std::string::npos ? std::string::npos : a.find(' ', p) - p - 3);
-            if (tag == "nom" || tag == "npr" || tag == "prn") ++noun;
-            else if (tag == "adj") ++adjective;
-            else if (tag == "adv") ++adverb;
-            else if (tag.size() >= 2 && tag[0] == 'v' && tag[1] >= '0' && tag[1] <= '3') ++verb;
-        }
-    }
+    readFrench(spelling, f, startsUpper(words_[i].text) && !sentenceStart_[i], noun, verb, adjective, adverb);
     if (noun + verb + adjective + adverb == 0) {
         if (endsWith(f, "ment")) return LexicalClass::adverb;
         return spelling.accepts(Dictionary::fr, f) ? std::nullopt : std::optional(LexicalClass::noun);
@@ -201,6 +242,17 @@ std::optional<LexicalClass> LexiconTagger::french(int i, const Lexicon& lexicon,
                                                              "elles", "ne", "n'", "se", "s'", "me", "m'", "te", "t'"};
     const std::string prev = i > 0 ? folded_[i - 1] : std::string();
     if (verb && (subjects.contains(prev) || isA(previous, LexicalClass::particle))) return LexicalClass::verb;
+    if (adjective && noun) {
+        // Both readings ("petite", "rouge"): an adjective after a noun, a verb or an adverb, and between
+        // a determiner and a noun.
+        if (isA(previous, LexicalClass::noun) || isA(previous, LexicalClass::verb) || isA(previous, LexicalClass::adverb))
+            return LexicalClass::adjective;
+        if (isA(previous, LexicalClass::determiner) && i + 1 < int(words_.size())) {
+            int nn = 0, nv = 0, na = 0, nd = 0;
+            readFrench(spelling, folded_[i + 1], false, nn, nv, na, nd);
+            if (nn > na) return LexicalClass::adjective;
+        }
+    }
     if (isA(previous, LexicalClass::determiner) || isA(previous, LexicalClass::preposition)) {
         if (noun) return LexicalClass::noun;
         if (adjective) return LexicalClass::adjective;
@@ -210,6 +262,30 @@ std::optional<LexicalClass> LexiconTagger::french(int i, const Lexicon& lexicon,
     if (noun >= verb && noun >= adjective) return LexicalClass::noun;
     if (verb >= adjective) return LexicalClass::verb;
     return LexicalClass::adjective;
+}
+
+void LexiconTagger::readFrench(const SpellChecker& spelling, const std::string& folded, bool capitalisedInText, int& noun,
+                               int& verb, int& adjective, int& adverb) const {
+    std::vector<std::string> analyses;
+    // A capital in mid-sentence asks for the proper noun first ("Marie", not "marie" of "marier").
+    if (capitalisedInText) analyses = spelling.analyze(Dictionary::fr, capitalised(fromUtf8(folded)));
+    bool proper = false;
+    for (const std::string& a : analyses) proper = proper || a.find("po:prn") != std::string::npos || a.find("po:npr") != std::string::npos;
+    if (proper) {
+        ++noun;
+        return;
+    }
+    if (analyses.empty() || !capitalisedInText) analyses = spelling.analyze(Dictionary::fr, folded);
+    for (const std::string& a : analyses) {
+        for (std::size_t p = a.find("po:"); p != std::string::npos; p = a.find("po:", p + 3)) {
+            const std::size_t blank = a.find(' ', p);
+            const std::string tag = a.substr(p + 3, blank == std::string::npos ? std::string::npos : blank - p - 3);
+            if (tag == "nom" || tag == "npr" || tag == "prn") ++noun;
+            else if (tag == "adj") ++adjective;
+            else if (tag == "adv") ++adverb;
+            else if (tag.size() >= 2 && tag[0] == 'v' && tag[1] >= '0' && tag[1] <= '3') ++verb;
+        }
+    }
 }
 
 void LexiconTagger::tagNames(const Lexicon& lexicon) {

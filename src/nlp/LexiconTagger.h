@@ -31,6 +31,9 @@ private:
     std::optional<core::LexicalClass> english(int i, const Lexicon& lexicon) const;
     std::optional<core::LexicalClass> german(int i, const Lexicon& lexicon, const SpellChecker& spelling) const;
     std::optional<core::LexicalClass> french(int i, const Lexicon& lexicon, const SpellChecker& spelling) const;
+    // Counts the French dictionary's readings of a word per part of speech.
+    void readFrench(const SpellChecker& spelling, const std::string& folded, bool capitalisedInText, int& noun, int& verb,
+                    int& adjective, int& adverb) const;
 
     TagLanguage language_;
     std::vector<WordSpan> words_;
