@@ -9,10 +9,22 @@
 
 #include <unicode/uchar.h>
 
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 
 namespace sorvane::nlp {
+
+namespace {
+
+// The tagger of a system whose lexicons could not be read: no word has a tag.
+class EmptyTagger final : public core::Tagger {
+public:
+    std::optional<core::LexicalClass> lexicalClass(std::int32_t) const override { return std::nullopt; }
+    std::optional<core::NameType> nameType(std::int32_t) const override { return std::nullopt; }
+};
+
+} // namespace
 
 struct SorvaneNaturalLanguage::Parts {
     std::once_flag recogniserOnce, lexiconOnce, spellingOnce;
@@ -26,15 +38,29 @@ SorvaneNaturalLanguage::SorvaneNaturalLanguage(std::string dataDir)
 
 SorvaneNaturalLanguage::~SorvaneNaturalLanguage() = default;
 
-const LanguageRecogniser& SorvaneNaturalLanguage::recogniser() const {
-    std::call_once(parts_->recogniserOnce, [&] { parts_->recogniser = std::make_unique<LanguageRecogniser>(dataDir_); });
-    return *parts_->recogniser;
+namespace {
+
+// Builds one part once; a part whose data cannot be read stays empty (its questions answer "none")
+// and the reason is logged once.
+template <typename T>
+const T* loadOnce(std::once_flag& once, std::unique_ptr<T>& part, const std::string& dataDir) {
+    std::call_once(once, [&] {
+        try {
+            part = std::make_unique<T>(dataDir);
+        } catch (const LoadError& e) {
+            std::fprintf(stderr, "Sorvane: could not load language data: %s\n", e.what());
+        }
+    });
+    return part.get();
 }
 
-const Lexicon& SorvaneNaturalLanguage::lexicon() const {
-    std::call_once(parts_->lexiconOnce, [&] { parts_->lexicon = std::make_unique<Lexicon>(dataDir_); });
-    return *parts_->lexicon;
+} // namespace
+
+const LanguageRecogniser* SorvaneNaturalLanguage::recogniser() const {
+    return loadOnce(parts_->recogniserOnce, parts_->recogniser, dataDir_);
 }
+
+const Lexicon* SorvaneNaturalLanguage::lexicon() const { return loadOnce(parts_->lexiconOnce, parts_->lexicon, dataDir_); }
 
 const SpellChecker& SorvaneNaturalLanguage::spellChecker() const {
     std::call_once(parts_->spellingOnce, [&] { parts_->spelling = std::make_unique<SpellChecker>(); });
@@ -42,20 +68,27 @@ const SpellChecker& SorvaneNaturalLanguage::spellChecker() const {
 }
 
 std::optional<core::LanguageHypothesis> SorvaneNaturalLanguage::bestLanguage(const icu::UnicodeString& text) const {
-    const Recognition r = recogniser().recognise(text);
+    const LanguageRecogniser* model = recogniser();
+    if (!model) return std::nullopt;
+    const Recognition r = model->recognise(text);
     if (r.best < 0) return std::nullopt;
     return core::LanguageHypothesis{core::candidateLanguages[r.best], r.probability[r.best]};
 }
 
 std::optional<std::string> SorvaneNaturalLanguage::dominantLanguage(const icu::UnicodeString& text) const {
-    const Recognition r = recogniser().recognise(text);
+    const LanguageRecogniser* model = recogniser();
+    if (!model) return std::nullopt;
+    const Recognition r = model->recognise(text);
     if (r.best < 0) return std::nullopt;
     return std::string(core::candidateLanguages[r.best]);
 }
 
 std::unique_ptr<core::Tagger> SorvaneNaturalLanguage::tagger(const icu::UnicodeString& text, core::TagScheme scheme) const {
+    const Lexicon* words = lexicon();
+    if (!words) return std::make_unique<EmptyTagger>();
     // The tagger knows English, German and French: the likeliest of the three.
-    const Recognition r = recogniser().recognise(text);
+    const LanguageRecogniser* model = recogniser();
+    const Recognition r = model ? model->recognise(text) : Recognition{};
     TagLanguage language = TagLanguage::en;
     if (r.best >= 0) {
         int best = 0;
@@ -63,7 +96,7 @@ std::unique_ptr<core::Tagger> SorvaneNaturalLanguage::tagger(const icu::UnicodeS
             if (r.logScore[l] > r.logScore[best]) best = l;
         language = TagLanguage(best);
     }
-    return std::make_unique<LexiconTagger>(text, scheme, language, lexicon(), spellChecker());
+    return std::make_unique<LexiconTagger>(text, scheme, language, *words, spellChecker());
 }
 
 bool SorvaneNaturalLanguage::isKnownWord(const icu::UnicodeString& word) const { return spellChecker().isKnown(word); }

@@ -29,8 +29,9 @@ public:
     std::unique_ptr<core::Tagger> tagger(const icu::UnicodeString& text, core::TagScheme scheme) const override;
     bool isKnownWord(const icu::UnicodeString& word) const override;
 
-    const LanguageRecogniser& recogniser() const;
-    const Lexicon& lexicon() const;
+    // The parts, loaded on first use; none when the lexicons cannot be read (logged once).
+    const LanguageRecogniser* recogniser() const;
+    const Lexicon* lexicon() const;
     const SpellChecker& spellChecker() const;
 
 private:
