@@ -1,0 +1,54 @@
+#include "nlp/SpellChecker.h"
+
+#include "nlp/Text.h"
+
+#include <hunspell/hunspell.hxx>
+
+#include <filesystem>
+
+namespace sorvane::nlp {
+
+namespace {
+const char* const names[] = {"en_US", "de_DE", "fr_FR"};
+}
+
+SpellChecker::SpellChecker(const std::string& directory) {
+    for (int i = 0; i < 3; ++i) {
+        const std::string base = directory + "/" + names[i];
+        std::error_code ec;
+        if (!std::filesystem::exists(base + ".aff", ec) || !std::filesystem::exists(base + ".dic", ec)) continue;
+        entries_[i].hunspell = std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
+    }
+}
+
+SpellChecker::~SpellChecker() = default;
+
+bool SpellChecker::isOpen(Dictionary dictionary) const { return entries_[int(dictionary)].hunspell != nullptr; }
+
+bool SpellChecker::accepts(Dictionary dictionary, const std::string& word) const {
+    const Entry& e = entries_[int(dictionary)];
+    if (!e.hunspell || word.empty()) return false;
+    std::lock_guard guard(e.lock);
+    return e.hunspell->spell(word);
+}
+
+std::vector<std::string> SpellChecker::analyze(Dictionary dictionary, const std::string& word) const {
+    const Entry& e = entries_[int(dictionary)];
+    if (!e.hunspell || word.empty()) return {};
+    std::lock_guard guard(e.lock);
+    return e.hunspell->analyze(word);
+}
+
+bool SpellChecker::isKnown(const icu::UnicodeString& word) const {
+    icu::UnicodeString trimmed(word);
+    trimmed.trim();
+    if (trimmed.isEmpty()) return false;
+    // Hunspell reads the typographic apostrophe as a word break in some dictionaries.
+    trimmed.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x2019)), icu::UnicodeString(u"'"));
+    const std::string utf8 = toUtf8(trimmed);
+    for (Dictionary d : {Dictionary::en, Dictionary::de, Dictionary::fr})
+        if (accepts(d, utf8)) return true;
+    return false;
+}
+
+} // namespace sorvane::nlp

@@ -1,0 +1,41 @@
+#pragma once
+// The spell checker: hunspell with the en_US, de_DE and fr_FR dictionaries. Hunspell objects are not
+// thread-safe, so each dictionary has its own lock; every call is safe from any thread.
+
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class Hunspell;
+
+namespace sorvane::nlp {
+
+enum class Dictionary { en, de, fr };
+
+class SpellChecker {
+public:
+    // Opens <directory>/en_US, de_DE and fr_FR (.aff and .dic); a dictionary that is missing stays
+    // closed and accepts nothing.
+    explicit SpellChecker(const std::string& directory = "/usr/share/hunspell");
+    ~SpellChecker();
+
+    // Whether any of the three dictionaries accepts the word (after trimming surrounding blanks).
+    bool isKnown(const icu::UnicodeString& word) const;
+    // Whether one dictionary accepts the word exactly as given (UTF-8).
+    bool accepts(Dictionary dictionary, const std::string& word) const;
+    // Hunspell's morphological analyses of the word (the French dictionary gives "po:" fields).
+    std::vector<std::string> analyze(Dictionary dictionary, const std::string& word) const;
+    bool isOpen(Dictionary dictionary) const;
+
+private:
+    struct Entry {
+        std::unique_ptr<Hunspell> hunspell;
+        mutable std::mutex lock;
+    };
+    Entry entries_[3];
+};
+
+} // namespace sorvane::nlp

@@ -1,0 +1,32 @@
+#pragma once
+// Small text helpers shared by the recogniser and the tagger.
+
+#include <unicode/unistr.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sorvane::nlp {
+
+std::string toUtf8(const icu::UnicodeString& text);
+icu::UnicodeString fromUtf8(const std::string& text);
+// Lower case without locale tailoring; typographic apostrophes become "'".
+icu::UnicodeString foldWord(const icu::UnicodeString& word);
+std::string foldWordUtf8(const icu::UnicodeString& word);
+
+// One word of a text: its UTF-16 range and its text as written.
+struct WordSpan {
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+    icu::UnicodeString text;
+};
+
+// The words of a text: runs of letters and digits, joined by an apostrophe, a hyphen or (between
+// digits) a point or comma that stands between two of them ("let's", "après-midi", "3.5").
+std::vector<WordSpan> splitWords(const icu::UnicodeString& text);
+
+bool startsUpper(const icu::UnicodeString& word);
+bool isAllDigits(const icu::UnicodeString& word);
+
+} // namespace sorvane::nlp
