@@ -42,19 +42,24 @@ namespace sorvane::core {
 
 bool Style::saysNothing(const icu::UnicodeString& text) {
     const TokenList tokens = Tokens::split(text);
-    std::vector<icu::UnicodeString> words;
+    // Non-words: punctuation says nothing, any other sign does. Words: all hesitations, or exactly
+    // "scratch", "that".
+    std::size_t wordCount = 0;
+    bool allHesitations = true;
+    bool scratchThat = true;
     for (const Tok& token : tokens) {
-        if (token.isWord) {
-            words.push_back(Chars::key(token.text));
+        if (!token.isWord) {
+            if (!Chars::isPunctuation(token.text.char32At(0))) return false;
             continue;
         }
-        // A non-word token is one character; punctuation says nothing, any other sign does.
-        if (!Chars::isPunctuation(token.text.char32At(0))) return false;
+        const icu::UnicodeString word = Chars::key(token.text);
+        allHesitations = allHesitations && Fillers::anyHesitation().containsKey(word);
+        scratchThat =
+            scratchThat && ((wordCount == 0 && word == u"scratch") || (wordCount == 1 && word == u"that"));
+        ++wordCount;
+        if (!allHesitations && !scratchThat) return false;
     }
-    if (words.size() == 2 && words[0] == u"scratch" && words[1] == u"that") return true;
-    for (const icu::UnicodeString& word : words)
-        if (!Fillers::anyHesitation().containsKey(word)) return false;
-    return true;
+    return allHesitations || (scratchThat && wordCount == 2);
 }
 
 icu::UnicodeString Style::clean(const icu::UnicodeString& text, const StyleOptions& options,

@@ -36,6 +36,9 @@ bool hasLineBreak(const icu::UnicodeString& space) {
 TokenList split(const icu::UnicodeString& text) {
     TokenList tokens;
     const std::int32_t n = text.length();
+    // Dictated text averages more than four code units per token; one reservation avoids the copies
+    // (and, for long transcripts, the fresh pages) of repeated growth.
+    tokens.reserve(static_cast<std::size_t>(n / 4 + 4));
     std::int32_t pendingStart = 0; // whitespace before the next token is text[pendingStart, pos)
     std::int32_t pos = 0;
     while (pos < n) {
