@@ -1,10 +1,9 @@
 #include "core/Acknowledgements.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace sorvane::core {
@@ -64,12 +63,14 @@ Acknowledgements Acknowledgements::decode(const json& document) {
         const auto where = "credit " + std::to_string(i + 1);
         const auto& item = credits[i];
         if (!item.is_object()) fail(where, "is not an object");
-        Credit credit{requiredString(item, "name", where), requiredString(item, "by", where),
+        Credit credit{requiredString(item, "name", where),    requiredString(item, "by", where),
                       requiredString(item, "licence", where), requiredString(item, "url", where),
-                      requiredString(item, "note", where), Scope::app};
+                      requiredString(item, "note", where),    Scope::app};
         const auto scope = requiredString(item, "scope", where);
-        if (scope == "website") credit.scope = Scope::website;
-        else if (scope != "app") fail(where, "has the unknown scope \"" + scope + "\"");
+        if (scope == "website")
+            credit.scope = Scope::website;
+        else if (scope != "app")
+            fail(where, "has the unknown scope \"" + scope + "\"");
         out.credits.push_back(std::move(credit));
     }
 

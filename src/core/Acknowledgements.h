@@ -2,10 +2,9 @@
 // The credits and the licences of other makers' software shown in the About and acknowledgements
 // views, read from the JSON resource "acknowledgements.json".
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <filesystem>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,11 +24,11 @@ struct Acknowledgements {
     enum class Scope { app, website };
 
     struct Library {
-        std::string name;                   // identifies the library
+        std::string name; // identifies the library
         std::optional<std::string> version;
-        std::string licence;                // licence name, e.g. MIT
-        std::string url;                    // project page
-        std::optional<std::string> text;    // key of the full licence text in `texts`
+        std::string licence;             // licence name, e.g. MIT
+        std::string url;                 // project page
+        std::optional<std::string> text; // key of the full licence text in `texts`
         bool operator==(const Library&) const = default;
     };
 
@@ -43,9 +42,9 @@ struct Acknowledgements {
         bool operator==(const Credit&) const = default;
     };
 
-    std::vector<Library> libraries;            // in display order
-    std::vector<Credit> credits;               // in display order
-    std::map<std::string, std::string> texts;  // full licence texts by key
+    std::vector<Library> libraries;           // in display order
+    std::vector<Credit> credits;              // in display order
+    std::map<std::string, std::string> texts; // full licence texts by key
 
     static constexpr std::string_view resourceName = "acknowledgements.json";
 

@@ -2,9 +2,8 @@
 
 #include "core/TextTrim.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace sorvane::core {
@@ -84,7 +83,7 @@ std::vector<std::string> Changelog::bullets(std::string_view releaseNotes) {
         const auto pieceBegin = start + open.size();
         const auto next = releaseNotes.find(open, pieceBegin);
         auto piece = releaseNotes.substr(pieceBegin, next == std::string_view::npos ? std::string_view::npos
-                                                                                     : next - pieceBegin);
+                                                                                    : next - pieceBegin);
         if (const auto end = piece.find(close); end != std::string_view::npos) piece = piece.substr(0, end);
         auto text = withoutTags(piece);
         replaceAll(text, "&lt;", "<");

@@ -2,9 +2,8 @@
 // The list of changes per version: the one shipped with the application ("changelog.json", a JSON
 // array of {"version": string, "changes": [string]}) and the bullets of an update's HTML release notes.
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

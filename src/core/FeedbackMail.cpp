@@ -29,15 +29,20 @@ std::string unquoted(std::string_view value) {
     char quote = 0;
     for (std::size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
-        const bool escapable = i + 1 < value.size() &&
-                               std::string_view("$\"\\`").find(value[i + 1]) != std::string_view::npos;
+        const bool escapable =
+            i + 1 < value.size() && std::string_view("$\"\\`").find(value[i + 1]) != std::string_view::npos;
         if (quote == '\'') {
-            if (c == '\'') quote = 0;
-            else out += c;
+            if (c == '\'')
+                quote = 0;
+            else
+                out += c;
         } else if (quote == '"') {
-            if (c == '"') quote = 0;
-            else if (c == '\\' && escapable) out += value[++i];
-            else out += c;
+            if (c == '"')
+                quote = 0;
+            else if (c == '\\' && escapable)
+                out += value[++i];
+            else
+                out += c;
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '\\' && i + 1 < value.size()) {
@@ -74,11 +79,13 @@ std::string percentEncoded(std::string_view text) {
     return out;
 }
 
-std::string subject(const SystemInfo& info) { return "Sorvane feedback (" + info.appVersion + ")"; }
+std::string subject(const SystemInfo& info) {
+    return "Sorvane feedback (" + info.appVersion + ")";
+}
 
 std::string body(const SystemInfo& info) {
-    return "What happened, and what did you expect?\n\n\n\n---\nSorvane " + info.appVersion + " (" + info.build +
-           ")\n" + info.osVersion + "\n" + info.machineModel;
+    return "What happened, and what did you expect?\n\n\n\n---\nSorvane " + info.appVersion + " (" +
+           info.build + ")\n" + info.osVersion + "\n" + info.machineModel;
 }
 
 std::string url(const SystemInfo& info) {
@@ -93,7 +100,8 @@ std::optional<std::string> prettyName(std::string_view osRelease) {
         const auto end = osRelease.find('\n');
         auto line = osRelease.substr(0, end);
         osRelease = end == std::string_view::npos ? std::string_view() : osRelease.substr(end + 1);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.remove_suffix(1);
         if (line.starts_with(key)) found = unquoted(line.substr(key.size())); // the last assignment wins

@@ -4,7 +4,6 @@
 // Gathering the system facts needs the OS, so the platform layer reads them and passes them in.
 
 #include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>

@@ -2,11 +2,10 @@
 
 #include "core/TextTrim.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <bit>
 #include <charconv>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 namespace sorvane::core {
 
@@ -17,8 +16,8 @@ struct ShortcutRow {
     std::string_view raw;
     std::uint32_t keyCode;
     std::uint32_t modifiers;
-    std::string_view key;       // display name of the key
-    std::string_view menuKey;   // key of the menu equivalent
+    std::string_view key;     // display name of the key
+    std::string_view menuKey; // key of the menu equivalent
 };
 
 using namespace ModifierBits;
@@ -65,7 +64,9 @@ std::string modifierPrefix(std::uint32_t modifiers) {
     return out;
 }
 
-std::string_view GlobalShortcuts::rawValue(GlobalShortcut shortcut) { return row(shortcut).raw; }
+std::string_view GlobalShortcuts::rawValue(GlobalShortcut shortcut) {
+    return row(shortcut).raw;
+}
 
 std::optional<GlobalShortcut> GlobalShortcuts::fromRawValue(std::string_view text) {
     for (const auto& r : rows)
@@ -79,7 +80,9 @@ std::optional<KeyCombination> GlobalShortcuts::combination(GlobalShortcut shortc
     return KeyCombination{r.keyCode, r.modifiers};
 }
 
-std::string_view GlobalShortcuts::keyLabel(GlobalShortcut shortcut) { return row(shortcut).key; }
+std::string_view GlobalShortcuts::keyLabel(GlobalShortcut shortcut) {
+    return row(shortcut).key;
+}
 
 std::string GlobalShortcuts::symbol(GlobalShortcut shortcut) {
     if (shortcut == GlobalShortcut::off) return "Off";
@@ -100,7 +103,8 @@ std::optional<RecordedShortcut> RecordedShortcut::fromRawValue(std::string_view 
     if (const auto named = GlobalShortcuts::fromRawValue(text)) {
         const auto combo = GlobalShortcuts::combination(*named);
         if (!combo) return std::nullopt; // off
-        return RecordedShortcut(combo->keyCode, combo->modifiers, std::string(GlobalShortcuts::keyLabel(*named)));
+        return RecordedShortcut(combo->keyCode, combo->modifiers,
+                                std::string(GlobalShortcuts::keyLabel(*named)));
     }
     // At most three parts: the key itself may contain ":".
     const auto first = text.find(':');
@@ -118,7 +122,9 @@ std::string RecordedShortcut::rawValue() const {
     return std::to_string(keyCode_) + ":" + std::to_string(modifiers_) + ":" + key_;
 }
 
-std::string RecordedShortcut::symbol() const { return modifierPrefix(modifiers_) + key_; }
+std::string RecordedShortcut::symbol() const {
+    return modifierPrefix(modifiers_) + key_;
+}
 
 std::optional<std::string>
 RecordedShortcut::problem(const std::vector<std::pair<std::string, GlobalShortcut>>& alongside) const {
@@ -135,7 +141,7 @@ RecordedShortcut::problem(const std::vector<std::pair<std::string, GlobalShortcu
 
 const std::map<std::uint32_t, std::string>& RecordedShortcut::functionKeys() {
     static const std::map<std::uint32_t, std::string> keys = {
-        {122, "F1"},  {120, "F2"},  {99, "F3"},   {118, "F4"},  {96, "F5"},   {97, "F6"},  {98, "F7"},
+        {122, "F1"},  {120, "F2"},  {99, "F3"},   {118, "F4"},  {96, "F5"},   {97, "F6"},   {98, "F7"},
         {100, "F8"},  {101, "F9"},  {109, "F10"}, {103, "F11"}, {111, "F12"}, {105, "F13"}, {107, "F14"},
         {113, "F15"}, {106, "F16"}, {64, "F17"},  {79, "F18"},  {80, "F19"},  {90, "F20"},
     };
@@ -145,8 +151,8 @@ const std::map<std::uint32_t, std::string>& RecordedShortcut::functionKeys() {
 // Keys without a printable character, by their Linux names.
 const std::map<std::uint32_t, std::string>& RecordedShortcut::namedKeys() {
     static const std::map<std::uint32_t, std::string> keys = {
-        {49, "Space"},  {36, "Return"}, {48, "Tab"},     {51, "Backspace"}, {117, "Delete"},
-        {53, "Escape"}, {123, "Left"},  {124, "Right"},  {126, "Up"},       {125, "Down"},
+        {49, "Space"},  {36, "Return"}, {48, "Tab"},      {51, "Backspace"},  {117, "Delete"},
+        {53, "Escape"}, {123, "Left"},  {124, "Right"},   {126, "Up"},        {125, "Down"},
         {115, "Home"},  {119, "End"},   {116, "Page Up"}, {121, "Page Down"}, {76, "Enter"},
     };
     return keys;
@@ -174,9 +180,12 @@ std::optional<GlobalHotKeys::Action> GlobalHotKeys::fromRawValue(std::uint32_t i
 
 std::string_view GlobalHotKeys::name(Action action) {
     switch (action) {
-    case Action::toggleDictation: return "toggleDictation";
-    case Action::pasteLast: return "pasteLast";
-    case Action::correctLast: return "correctLast";
+    case Action::toggleDictation:
+        return "toggleDictation";
+    case Action::pasteLast:
+        return "pasteLast";
+    case Action::correctLast:
+        return "correctLast";
     }
     return "";
 }

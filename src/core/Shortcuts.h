@@ -67,9 +67,15 @@ enum class GlobalShortcut {
 
 namespace GlobalShortcuts {
 inline constexpr std::array<GlobalShortcut, 9> allCases = {
-    GlobalShortcut::off,            GlobalShortcut::optionSpace,    GlobalShortcut::controlOptionSpace,
-    GlobalShortcut::commandShiftSpace, GlobalShortcut::controlCommandV, GlobalShortcut::controlOptionV,
-    GlobalShortcut::commandShiftV,  GlobalShortcut::controlOptionC, GlobalShortcut::controlCommandE,
+    GlobalShortcut::off,
+    GlobalShortcut::optionSpace,
+    GlobalShortcut::controlOptionSpace,
+    GlobalShortcut::commandShiftSpace,
+    GlobalShortcut::controlCommandV,
+    GlobalShortcut::controlOptionV,
+    GlobalShortcut::commandShiftV,
+    GlobalShortcut::controlOptionC,
+    GlobalShortcut::controlCommandE,
 };
 // The choices offered in Settings, in display order.
 inline constexpr std::array<GlobalShortcut, 4> toggleChoices = {
@@ -140,9 +146,11 @@ enum class Action : std::uint32_t { toggleDictation = 1, pasteLast = 2, correctL
 inline constexpr std::array<Action, 3> allActions = {Action::toggleDictation, Action::pasteLast,
                                                      Action::correctLast};
 // The signature of the registered hot keys, the four characters "SRVN" as one number.
-inline constexpr std::uint32_t signature = (std::uint32_t('S') << 24) | (std::uint32_t('R') << 16) |
-                                           (std::uint32_t('V') << 8) | std::uint32_t('N');
-inline constexpr std::uint32_t rawValue(Action action) { return static_cast<std::uint32_t>(action); }
+inline constexpr std::uint32_t signature =
+    (std::uint32_t('S') << 24) | (std::uint32_t('R') << 16) | (std::uint32_t('V') << 8) | std::uint32_t('N');
+inline constexpr std::uint32_t rawValue(Action action) {
+    return static_cast<std::uint32_t>(action);
+}
 // The action with the given hot-key id, or none for any other id.
 std::optional<Action> fromRawValue(std::uint32_t id);
 // The case name ("toggleDictation").

@@ -1,13 +1,14 @@
 #include "core/TextTrim.h"
 
+#include <cstdint>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <cstdint>
-
 namespace sorvane::core::TextTrim {
 
-bool isWhitespaceOrNewline(UChar32 c) { return u_isUWhiteSpace(c); }
+bool isWhitespaceOrNewline(UChar32 c) {
+    return u_isUWhiteSpace(c);
+}
 
 bool isWhitespaceOrControl(UChar32 c) {
     if (u_isUWhiteSpace(c)) return true;

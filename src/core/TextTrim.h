@@ -2,10 +2,9 @@
 // Trimming of UTF-8 text at code-point boundaries. Invalid bytes are never trimmed: they count as
 // ordinary characters, so nothing of a damaged text is silently lost.
 
-#include <unicode/umachine.h>
-
 #include <string>
 #include <string_view>
+#include <unicode/umachine.h>
 
 namespace sorvane::core::TextTrim {
 
@@ -18,6 +17,8 @@ bool isWhitespaceOrNewline(UChar32 c);
 bool isWhitespaceOrControl(UChar32 c);
 
 // The text with white space and line breaks trimmed from both ends.
-inline std::string trimmedWhitespace(std::string_view utf8) { return trimmed(utf8, isWhitespaceOrNewline); }
+inline std::string trimmedWhitespace(std::string_view utf8) {
+    return trimmed(utf8, isWhitespaceOrNewline);
+}
 
 } // namespace sorvane::core::TextTrim

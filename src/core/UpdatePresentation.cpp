@@ -8,7 +8,8 @@ constexpr std::string_view ellipsis = "\u2026";
 
 std::string join(std::initializer_list<std::string_view> parts) {
     std::string out;
-    for (const auto part : parts) out += part;
+    for (const auto part : parts)
+        out += part;
     return out;
 }
 } // namespace

@@ -46,12 +46,12 @@ struct UpdatePresentation {
     enum class Action { check, restart };
 
     std::string menuTitle;
-    std::optional<Action> menuAction;     // none: the item is disabled
+    std::optional<Action> menuAction; // none: the item is disabled
     std::string versionRow;
-    std::optional<Action> versionAction;  // none: no button beside the row
-    bool showsDot = false;                // "update ready" badge
+    std::optional<Action> versionAction; // none: no button beside the row
+    bool showsDot = false;               // "update ready" badge
     bool showsUpdateRows = false;
-    std::string whatsNewVersion;          // whose changes the About page lists
+    std::string whatsNewVersion; // whose changes the About page lists
 
     UpdatePresentation(const UpdateState& state, std::string_view currentVersion, Edition edition,
                        LastCheck lastCheck);

@@ -1,10 +1,9 @@
 #include "core/Acknowledgements.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace sorvane::core;
 using nlohmann::json;
@@ -27,7 +26,8 @@ json document() {
 
 std::vector<std::string> names(const std::vector<Acknowledgements::Credit>& credits) {
     std::vector<std::string> out;
-    for (const auto& c : credits) out.push_back(c.name);
+    for (const auto& c : credits)
+        out.push_back(c.name);
     return out;
 }
 } // namespace

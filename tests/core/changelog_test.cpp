@@ -1,10 +1,9 @@
 #include "core/Changelog.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace sorvane::core;
 using Bullets = std::vector<std::string>;
@@ -15,16 +14,19 @@ TEST(Changelog, BulletsFromReleaseNotes) {
         const char* html;
         Bullets expected;
     } cases[] = {
-        {"three items, one blank", "<ul><li><b>Faster</b> start</li><li> </li><li>Fix &amp; polish</li></ul>",
+        {"three items, one blank",
+         "<ul><li><b>Faster</b> start</li><li> </li><li>Fix &amp; polish</li></ul>",
          {"Faster start", "Fix & polish"}},
         {"no list item", "<p>Faster start</p>", {}},
         {"empty text", "", {}},
         {"items without closing tags", "<li>One\n<li>Two\n", {"One", "Two"}},
         {"text after the closing tag is dropped", "<li>One</li> trailing <p>x</p>", {"One"}},
-        {"entities in order, &amp; last", "<li>&amp;lt; &lt;b&gt; &quot;q&quot; it&#39;s</li>",
+        {"entities in order, &amp; last",
+         "<li>&amp;lt; &lt;b&gt; &quot;q&quot; it&#39;s</li>",
          {"&lt; <b> \"q\" it's"}},
         {"an escaped tag stays as text", "<li>a &lt;i&gt;tag&lt;/i&gt;</li>", {"a <i>tag</i>"}},
-        {"nested markup and line breaks", "<li>\n  <a href=\"x\">Link</a> <em>now</em>\r\n</li>",
+        {"nested markup and line breaks",
+         "<li>\n  <a href=\"x\">Link</a> <em>now</em>\r\n</li>",
          {"Link now"}},
         {"an empty pair of brackets is no tag", "<li>a <> b</li>", {"a <> b"}},
         {"an unclosed bracket is kept", "<li>a < b</li>", {"a < b"}},
@@ -32,7 +34,8 @@ TEST(Changelog, BulletsFromReleaseNotes) {
         {"item holding only a tag", "<li><br></li><li>x</li>", {"x"}},
         {"unicode white space trimmed", "<li>\u00A0\u2003Done\u2028</li>", {"Done"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Changelog::bullets(c.html), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(Changelog::bullets(c.html), c.expected) << c.name;
 }
 
 TEST(Changelog, DecodesEntriesAndFindsChangesByExactVersion) {
@@ -69,8 +72,8 @@ class ChangelogFile : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("sorvane-changelog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("sorvane-changelog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
@@ -85,7 +88,8 @@ protected:
 TEST_F(ChangelogFile, LoadGivesNoneOnAnyError) {
     EXPECT_EQ(Changelog::load(dir / "missing.json"), std::nullopt);
     EXPECT_EQ(Changelog::load(dir), std::nullopt); // a directory
-    EXPECT_EQ(Changelog::load(write("[{\"version\": \"1\", \"changes\": [\"a\"]")), std::nullopt); // truncated
+    EXPECT_EQ(Changelog::load(write("[{\"version\": \"1\", \"changes\": [\"a\"]")),
+              std::nullopt); // truncated
     EXPECT_EQ(Changelog::load(write("\xff\xfe[]")), std::nullopt);
     const auto good = Changelog::load(write(R"([{"version": "2.0", "changes": ["New \u00e9"]}])"));
     ASSERT_TRUE(good.has_value());

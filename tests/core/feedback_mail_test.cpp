@@ -1,15 +1,16 @@
 #include "core/FeedbackMail.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <algorithm>
 
 using namespace sorvane::core;
 namespace FM = sorvane::core::FeedbackMail;
 
 namespace {
-FM::SystemInfo sample() { return {"1.4.2", "57", "Debian GNU/Linux 12 (bookworm)", "ThinkPad X1 Carbon"}; }
+FM::SystemInfo sample() {
+    return {"1.4.2", "57", "Debian GNU/Linux 12 (bookworm)", "ThinkPad X1 Carbon"};
+}
 
 // Reverses %XX escapes, for checking that encoding loses nothing.
 std::string decoded(const std::string& text) {
@@ -34,10 +35,11 @@ TEST(FeedbackMail, BodyEndsWithVersionSystemAndModel) {
 }
 
 TEST(FeedbackMail, UrlEncodesEverythingOutsideTheUnreservedSet) {
-    EXPECT_EQ(FM::url(sample()),
-              "mailto:feedback@sorvane.app?subject=Sorvane%20feedback%20%281.4.2%29"
-              "&body=What%20happened%2C%20and%20what%20did%20you%20expect%3F%0A%0A%0A%0A---%0A"
-              "Sorvane%201.4.2%20%2857%29%0ADebian%20GNU%2FLinux%2012%20%28bookworm%29%0AThinkPad%20X1%20Carbon");
+    EXPECT_EQ(
+        FM::url(sample()),
+        "mailto:feedback@sorvane.app?subject=Sorvane%20feedback%20%281.4.2%29"
+        "&body=What%20happened%2C%20and%20what%20did%20you%20expect%3F%0A%0A%0A%0A---%0A"
+        "Sorvane%201.4.2%20%2857%29%0ADebian%20GNU%2FLinux%2012%20%28bookworm%29%0AThinkPad%20X1%20Carbon");
 
     struct Case {
         const char* text;
@@ -46,10 +48,11 @@ TEST(FeedbackMail, UrlEncodesEverythingOutsideTheUnreservedSet) {
         {"a&b=c+d?e", "a%26b%3Dc%2Bd%3Fe"},
         {"-._~AZaz09", "-._~AZaz09"},
         {"#%/ :", "%23%25%2F%20%3A"},
-        {"\xc3\xa9", "%C3%A9"},        // UTF-8 bytes, upper-case hex
-        {"\xff", "%FF"},               // a stray byte is still encoded
+        {"\xc3\xa9", "%C3%A9"}, // UTF-8 bytes, upper-case hex
+        {"\xff", "%FF"},        // a stray byte is still encoded
     };
-    for (const auto& c : cases) EXPECT_EQ(FM::percentEncoded(c.text), c.encoded) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(FM::percentEncoded(c.text), c.encoded) << c.text;
     EXPECT_EQ(FM::percentEncoded(std::string_view("a\0b", 3)), "a%00b");
 }
 
@@ -92,5 +95,6 @@ TEST(FeedbackMail, PrettyNameFromOsRelease) {
         {"PRETTY_NAME=\"First\"\nPRETTY_NAME=\"Second\"", "Second"},
         {"", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(FM::prettyName(c.contents), c.expected) << c.contents;
+    for (const auto& c : cases)
+        EXPECT_EQ(FM::prettyName(c.contents), c.expected) << c.contents;
 }

@@ -82,9 +82,9 @@ TEST(RecordedShortcut, ReadsStoredText) {
 }
 
 TEST(RecordedShortcut, RejectsMalformedStoredText) {
-    for (const char* text : {"off", "", "8:6144", "x:6144:C", "8:6144:", ":6144:C", "8::C", "8:x:C",
-                             "-8:6144:C", "+8:6144:C", " 8:6144:C", "8: 6144:C", "4294967296:6144:C",
-                             "8:99999999999:C", "Off", "8"})
+    for (const char* text :
+         {"off", "", "8:6144", "x:6144:C", "8:6144:", ":6144:C", "8::C", "8:x:C", "-8:6144:C", "+8:6144:C",
+          " 8:6144:C", "8: 6144:C", "4294967296:6144:C", "8:99999999999:C", "Off", "8"})
         EXPECT_EQ(RecordedShortcut::fromRawValue(text), std::nullopt) << '"' << text << '"';
 }
 
@@ -111,15 +111,18 @@ TEST(RecordedShortcut, KeyName) {
         {12, "q", "Q"},
         {200, std::nullopt, "#200"},
         {200, "", "#200"},
-        {200, " \t\n\x01", "#200"},       // only white space and control characters
-        {36, "\r", "Return"},             // named before characters
+        {200, " \t\n\x01", "#200"}, // only white space and control characters
+        {36, "\r", "Return"},       // named before characters
         {53, "\x1b", "Escape"},
         {116, std::nullopt, "Page Up"},
-        {96, "x", "F5"},                  // function key before characters
+        {96, "x", "F5"}, // function key before characters
         {41, " ; ", ";"},
-        {7, "\xc3\xa9", "\xc3\x89"},      // é → É
-        {1, "\xc3\x9f", "SS"},            // ß → SS (full case mapping)
-        {2, "\xe2\x80\x8b" "a", "A"},     // a leading format character is trimmed
+        {7, "\xc3\xa9", "\xc3\x89"}, // é → É
+        {1, "\xc3\x9f", "SS"},       // ß → SS (full case mapping)
+        {2,
+         "\xe2\x80\x8b"
+         "a",
+         "A"}, // a leading format character is trimmed
     };
     for (const auto& c : cases)
         EXPECT_EQ(RecordedShortcut::keyName(c.keyCode, c.character), c.expected) << c.keyCode;
@@ -133,17 +136,12 @@ TEST(RecordedShortcut, ProblemNeedsTwoModifiersWithSuperOrCtrl) {
         std::uint32_t modifiers;
         bool accepted;
     } cases[] = {
-        {8, option, false},
-        {8, option | shift, false},          // no Super or Ctrl
-        {8, control, false},                 // one modifier
-        {8, command, false},
-        {8, 0, false},
-        {8, control | option, true},
-        {8, command | shift, true},
-        {8, control | command, true},
-        {96, 0, true},                       // F5 alone
-        {96, option, true},
-        {49, 0, false},                      // Space is no function key
+        {8, option, false},           {8, option | shift, false}, // no Super or Ctrl
+        {8, control, false},                                      // one modifier
+        {8, command, false},          {8, 0, false},
+        {8, control | option, true},  {8, command | shift, true},
+        {8, control | command, true}, {96, 0, true},  // F5 alone
+        {96, option, true},           {49, 0, false}, // Space is no function key
     };
     for (const auto& c : cases) {
         const RecordedShortcut s(c.keyCode, c.modifiers, RecordedShortcut::keyName(c.keyCode, "c"));
@@ -162,11 +160,13 @@ TEST(RecordedShortcut, ProblemNamesTheGlobalShortcutItCollidesWith) {
     };
     EXPECT_EQ(RecordedShortcut(49, 0x1800, "Space").problem(others),
               "Ctrl+Alt+Space is already Start/stop dictation");
-    EXPECT_EQ(RecordedShortcut(9, 0x1100, "V").problem(others), "Ctrl+Super+V is already Paste last transcript");
+    EXPECT_EQ(RecordedShortcut(9, 0x1100, "V").problem(others),
+              "Ctrl+Super+V is already Paste last transcript");
     EXPECT_EQ(RecordedShortcut(9, 0x1800, "V").problem(others), std::nullopt);
     // The weakness check comes first.
-    EXPECT_EQ(RecordedShortcut(49, 0x800, "Space").problem({{"Start/stop dictation", GlobalShortcut::optionSpace}}),
-              std::string(RecordedShortcut::needsModifiers));
+    EXPECT_EQ(
+        RecordedShortcut(49, 0x800, "Space").problem({{"Start/stop dictation", GlobalShortcut::optionSpace}}),
+        std::string(RecordedShortcut::needsModifiers));
     // A shortcut that is off never collides.
     EXPECT_EQ(RecordedShortcut(9, 0x1100, "V").problem({{"Paste last transcript", GlobalShortcut::off}}),
               std::nullopt);

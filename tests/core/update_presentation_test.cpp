@@ -52,8 +52,8 @@ TEST(UpdatePresentation, StandardEditionRowPerState) {
 }
 
 TEST(UpdatePresentation, OfflineEditionIgnoresTheState) {
-    for (const auto& state : {UpdateState::idle(), UpdateState::ready("2.0"), UpdateState::checking(),
-                              UpdateState::failed()}) {
+    for (const auto& state :
+         {UpdateState::idle(), UpdateState::ready("2.0"), UpdateState::checking(), UpdateState::failed()}) {
         const UpdatePresentation p(state, "1.4.2", Edition::offline, LastCheck::failed);
         EXPECT_EQ(p.menuTitle, "Check for Updates\u2026");
         EXPECT_EQ(p.menuAction, noAction);
@@ -81,15 +81,12 @@ TEST(QuietMoment, QuietOnlyWithNothingOpenNothingDictatingAndLongEnoughIdle) {
         bool quiet;
     } cases[] = {
         {false, false, 600, true}, // equality counts
-        {false, false, 599, false},
-        {false, false, 599.999, false},
-        {false, false, 86400, true},
-        {true, false, 86400, false},
-        {false, true, 86400, false},
-        {true, true, 600, false},
+        {false, false, 599, false},  {false, false, 599.999, false}, {false, false, 86400, true},
+        {true, false, 86400, false}, {false, true, 86400, false},    {true, true, 600, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(QuietMoment::isQuiet(c.windowOpen, c.dictating, c.idle, QuietMoment::defaultThreshold), c.quiet)
+        EXPECT_EQ(QuietMoment::isQuiet(c.windowOpen, c.dictating, c.idle, QuietMoment::defaultThreshold),
+                  c.quiet)
             << c.windowOpen << c.dictating << ' ' << c.idle;
     EXPECT_EQ(QuietMoment::defaultThreshold, 600);
 }
