@@ -119,10 +119,7 @@ TEST(RecordedShortcut, KeyName) {
         {41, " ; ", ";"},
         {7, "\xc3\xa9", "\xc3\x89"}, // é → É
         {1, "\xc3\x9f", "SS"},       // ß → SS (full case mapping)
-        {2,
-         "\xe2\x80\x8b"
-         "a",
-         "A"}, // a leading format character is trimmed
+        {2, "\u200Ba", "A"},         // a leading format character is trimmed
     };
     for (const auto& c : cases)
         EXPECT_EQ(RecordedShortcut::keyName(c.keyCode, c.character), c.expected) << c.keyCode;
@@ -132,24 +129,30 @@ TEST(RecordedShortcut, ProblemNeedsTwoModifiersWithSuperOrCtrl) {
     using namespace ModifierBits;
     const std::vector<std::pair<std::string, GlobalShortcut>> none;
     struct Case {
+        const char* what;
         std::uint32_t keyCode;
         std::uint32_t modifiers;
         bool accepted;
     } cases[] = {
-        {8, option, false},           {8, option | shift, false}, // no Super or Ctrl
-        {8, control, false},                                      // one modifier
-        {8, command, false},          {8, 0, false},
-        {8, control | option, true},  {8, command | shift, true},
-        {8, control | command, true}, {96, 0, true},  // F5 alone
-        {96, option, true},           {49, 0, false}, // Space is no function key
+        {"Alt alone", 8, option, false},
+        {"Alt+Shift has no Super or Ctrl", 8, option | shift, false},
+        {"Ctrl alone", 8, control, false},
+        {"Super alone", 8, command, false},
+        {"no modifier", 8, 0, false},
+        {"Ctrl+Alt", 8, control | option, true},
+        {"Shift+Super", 8, command | shift, true},
+        {"Ctrl+Super", 8, control | command, true},
+        {"F5 alone", 96, 0, true},
+        {"Alt+F5", 96, option, true},
+        {"Space is no function key", 49, 0, false},
     };
     for (const auto& c : cases) {
         const RecordedShortcut s(c.keyCode, c.modifiers, RecordedShortcut::keyName(c.keyCode, "c"));
         const auto problem = s.problem(none);
         if (c.accepted)
-            EXPECT_EQ(problem, std::nullopt) << s.symbol();
+            EXPECT_EQ(problem, std::nullopt) << c.what;
         else
-            EXPECT_EQ(problem, "Use two modifier keys with Super or Ctrl, like Ctrl+Alt+C") << s.symbol();
+            EXPECT_EQ(problem, "Use two modifier keys with Super or Ctrl, like Ctrl+Alt+C") << c.what;
     }
 }
 
