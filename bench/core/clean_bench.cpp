@@ -2,6 +2,7 @@
 // self-corrections mixed in, as a speaker would produce them.
 
 #include "core/Style.h"
+#include "core/Tokens.h"
 
 #include <benchmark/benchmark.h>
 #include <sstream>
@@ -62,5 +63,30 @@ void BM_SaysNothing(benchmark::State& state) {
         benchmark::DoNotOptimize(Style::saysNothing(text));
 }
 BENCHMARK(BM_SaysNothing)->Arg(100);
+
+} // namespace
+
+namespace {
+
+// Text where most characters need full grapheme segmentation: Devanagari with spacing marks and
+// viramas, and emoji with skin-tone modifiers.
+icu::UnicodeString nonLatin(int words) {
+    static const char* pieces[] = {"नमस्ते",  "क्षत्रिय",         "👍🏽", "किताबें", "👨‍👩‍👧",
+                                   "हिन्दी", "e\u0301te\u0301"};
+    std::string out;
+    for (int i = 0; i < words; ++i) {
+        if (i) out += ' ';
+        out += pieces[i % 7];
+    }
+    return icu::UnicodeString::fromUTF8(out);
+}
+
+void BM_SplitNonLatin(benchmark::State& state) {
+    const icu::UnicodeString text = nonLatin(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Tokens::split(text));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SplitNonLatin)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
 
 } // namespace

@@ -224,7 +224,8 @@ bool equal(const icu::UnicodeString& a, const icu::UnicodeString& b) {
 }
 
 icu::UnicodeString key(const icu::UnicodeString& word) {
-    return nfc(lower(word));
+    icu::UnicodeString lowered = lower(word);
+    return allAscii(lowered) ? lowered : nfc(lowered);
 }
 icu::UnicodeString exactKey(const icu::UnicodeString& word) {
     return nfc(word);

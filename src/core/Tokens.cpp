@@ -6,6 +6,14 @@
 #include <type_traits>
 #include <unicode/utf16.h>
 
+namespace sorvane::core {
+
+bool Tok::operator==(const Tok& other) const {
+    return isWord == other.isWord && Chars::equal(text, other.text) && Chars::equal(space, other.space);
+}
+
+} // namespace sorvane::core
+
 namespace sorvane::core::Tokens {
 
 namespace {

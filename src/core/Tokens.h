@@ -17,9 +17,8 @@ struct Tok {
     bool isWord = false;      // a word (letters, digits, inner joiners) or a single other character
     icu::UnicodeString space; // the whitespace directly before the token, as it stood; may be empty
 
-    bool operator==(const Tok& other) const {
-        return isWord == other.isWord && text == other.text && space == other.space;
-    }
+    // Field by field; texts compare by canonical equivalence.
+    bool operator==(const Tok& other) const;
 };
 
 using TokenList = std::vector<Tok>;
