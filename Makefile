@@ -29,7 +29,7 @@ integration: build
 
 # Every benchmark executable, one after another (they want the machine to themselves).
 bench: build
-	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; "$$b" $(BENCH_ARGS) || exit 1; done
+	@for b in $(BUILD_DIR)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; "$$b" $(BENCH_ARGS) || exit 1; done
 
 # Accuracy, calibration, speed and memory of the language recogniser and tagger (tests/nlp/data).
 eval-nlp: build
