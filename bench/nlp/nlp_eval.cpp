@@ -11,6 +11,7 @@
 #include "nlp/Text.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -37,6 +38,9 @@ long residentKiB() {
 }
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Processor time of the whole process (all threads), in seconds: wall time is unreliable on a busy machine.
+double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 std::vector<Sentence> readSentences(const std::string& path) {
     std::ifstream in(path);
@@ -83,14 +87,17 @@ int main(int argc, char** argv) {
     const long rssStart = residentKiB();
 
     auto t = Clock::now();
+    double c = cpuSeconds();
     nlp::LanguageRecogniser recogniser(nlp::dataDirectory());
-    const double recogniserLoad = secondsSince(t);
+    const double recogniserLoad = secondsSince(t), recogniserCpu = cpuSeconds() - c;
     t = Clock::now();
+    c = cpuSeconds();
     nlp::Lexicon lexicon(nlp::dataDirectory());
-    const double lexiconLoad = secondsSince(t);
+    const double lexiconLoad = secondsSince(t), lexiconCpu = cpuSeconds() - c;
     t = Clock::now();
+    c = cpuSeconds();
     nlp::SpellChecker spelling;
-    const double spellingLoad = secondsSince(t);
+    const double spellingLoad = secondsSince(t), spellingCpu = cpuSeconds() - c;
     const long rssLoaded = residentKiB();
 
     // Recogniser.
@@ -205,10 +212,10 @@ int main(int argc, char** argv) {
         }
         const icu::UnicodeString u = nlp::fromUtf8(text);
         const auto tl = nlp::TagLanguage(language);
-        auto start = Clock::now();
-        nlp::LexiconTagger classes(u, core::TagScheme::lexicalClass, tl, lexicon, spelling);
-        nlp::LexiconTagger names(u, core::TagScheme::nameType, tl, lexicon, spelling);
-        tagSeconds += secondsSince(start);
+        const double start = cpuSeconds();
+        nlp::LexiconTagger classes(u, core::TagScheme::lexicalClass, tl, lexicon, &spelling);
+        nlp::LexiconTagger names(u, core::TagScheme::nameType, tl, lexicon, &spelling);
+        tagSeconds += cpuSeconds() - start;
         tagCalls += 2;
         const std::string lang = core::candidateLanguages[language];
         for (const Expect& e : expects) {
@@ -252,19 +259,22 @@ int main(int argc, char** argv) {
 
     // Time per call.
     const int rounds = 20;
-    auto start = Clock::now();
+    std::vector<icu::UnicodeString> texts;
+    for (const Sentence& s : sentences) texts.push_back(nlp::fromUtf8(s.text));
+    double start = cpuSeconds();
     for (int r = 0; r < rounds; ++r)
-        for (const Sentence& s : sentences) (void)recogniser.recognise(nlp::fromUtf8(s.text));
-    const double perRecognise = secondsSince(start) / (rounds * double(sentences.size()));
-    start = Clock::now();
+        for (const auto& text : texts) (void)recogniser.recognise(text);
+    const double perRecognise = (cpuSeconds() - start) / (rounds * double(texts.size()));
+    start = cpuSeconds();
     for (int r = 0; r < rounds; ++r)
-        for (const Sentence& s : sentences) (void)nlp::LanguageRecogniser::cld2(nlp::fromUtf8(s.text));
-    const double perCld2 = secondsSince(start) / (rounds * double(sentences.size()));
-    std::printf("\nTime per call: recogniser %.1f µs (of which CLD2 %.1f µs), tagger %.1f µs per tagger built "
+        for (const auto& text : texts) (void)nlp::LanguageRecogniser::cld2(text);
+    const double perCld2 = (cpuSeconds() - start) / (rounds * double(texts.size()));
+    std::printf("\nProcessor time per call: recogniser %.1f µs (of which CLD2 %.1f µs), tagger %.1f µs per tagger built "
                 "(eval sentences)\n",
                 perRecognise * 1e6, perCld2 * 1e6, tagCalls ? tagSeconds / tagCalls * 1e6 : 0.0);
-    std::printf("Loading: recogniser %.3f s, tagger lexicons %.3f s, hunspell en/de/fr %.3f s\n", recogniserLoad, lexiconLoad,
-                spellingLoad);
+    std::printf("Loading (wall / processor time): recogniser %.3f / %.3f s, tagger lexicons %.3f / %.3f s, "
+                "hunspell en/de/fr %.3f / %.3f s\n",
+                recogniserLoad, recogniserCpu, lexiconLoad, lexiconCpu, spellingLoad, spellingCpu);
     std::printf("Memory: %ld KiB resident before loading, %ld KiB after (+%ld KiB)\n", rssStart, rssLoaded, rssLoaded - rssStart);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <public/compact_lang_det.h>
 #include <public/encodings.h>
 #include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +108,12 @@ LanguageRecogniser::LanguageRecogniser(const std::string& dataDir) {
         const auto t2 = line.find('\t', t1 + 1);
         if (t1 == std::string::npos || t2 == std::string::npos) continue;
         const int lang = indexOf(line.substr(0, t1));
-        const std::u32string g = toU32(fromUtf8(line.substr(t1 + 1, t2 - t1 - 1)));
+        std::u32string g;
+        for (std::int32_t k = std::int32_t(t1 + 1); k < std::int32_t(t2);) {
+            UChar32 c;
+            U8_NEXT(line.data(), k, std::int32_t(t2), c);
+            g.push_back(char32_t(c));
+        }
         if (lang < 0 || g.size() != 3) continue;
         const double n = std::strtod(line.c_str() + t2 + 1, nullptr);
         c3[lang][key(g[0], g[1], g[2])] += n;

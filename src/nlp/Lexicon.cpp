@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <unordered_set>
 
 namespace sorvane::nlp {
@@ -101,20 +102,28 @@ void Lexicon::readNames(const std::string& path) {
 }
 
 void Lexicon::readWordNet(const std::string& dir) {
+    // Index lines: lemma pos synset_cnt p_cnt [ptr_symbol...] sense_cnt tagsense_cnt synset_offset...
     const char* files[] = {"noun", "verb", "adj", "adv"};
+    wordNet_.reserve(160000);
+    std::vector<std::string_view> fields;
     for (int pos = 0; pos < 4; ++pos) {
         std::ifstream in(dir + "/index." + files[pos]);
         for (std::string line; std::getline(in, line);) {
             if (line.empty() || line[0] == ' ') continue;
-            std::istringstream fields(line);
-            std::string lemma, p;
-            int synsets = 0, pointers = 0;
-            fields >> lemma >> p >> synsets >> pointers;
-            if (lemma.find('_') != std::string::npos) continue;
-            for (int i = 0; i < pointers; ++i) fields >> p;
-            int senses = 0, tagged = 0;
-            fields >> senses >> tagged;
-            wordNet_[lemma].weight[pos] = float(tagged) + 0.2f * float(senses);
+            fields.clear();
+            std::string_view rest(line);
+            while (!rest.empty()) {
+                const auto blank = rest.find(' ');
+                if (blank != 0) fields.push_back(rest.substr(0, blank));
+                if (blank == std::string_view::npos) break;
+                rest.remove_prefix(blank + 1);
+            }
+            if (fields.size() < 6 || fields[0].find('_') != std::string_view::npos) continue;
+            const std::size_t pointers = std::strtoul(std::string(fields[3]).c_str(), nullptr, 10);
+            if (fields.size() < 6 + pointers) continue;
+            const double senses = std::strtod(std::string(fields[4 + pointers]).c_str(), nullptr);
+            const double tagged = std::strtod(std::string(fields[5 + pointers]).c_str(), nullptr);
+            wordNet_[std::string(fields[0])].weight[pos] = float(tagged + 0.2 * senses);
         }
         std::ifstream exc(dir + "/" + files[pos] + ".exc");
         for (std::string line; std::getline(exc, line);) {

@@ -35,7 +35,7 @@ bool isA(int c, LexicalClass k) { return c == int(k); }
 } // namespace
 
 LexiconTagger::LexiconTagger(const icu::UnicodeString& text, core::TagScheme scheme, TagLanguage language,
-                             const Lexicon& lexicon, const SpellChecker& spelling)
+                             const Lexicon& lexicon, const SpellChecker* spelling)
     : language_(language), words_(splitWords(text)) {
     folded_.reserve(words_.size());
     sentenceStart_.reserve(words_.size());
@@ -47,7 +47,7 @@ LexiconTagger::LexiconTagger(const icu::UnicodeString& text, core::TagScheme sch
         sentenceStart_.push_back(start);
         previousEnd = words_[i].end;
     }
-    if (scheme == core::TagScheme::lexicalClass) tagClasses(lexicon, spelling);
+    if (scheme == core::TagScheme::lexicalClass && spelling) tagClasses(lexicon, *spelling);
     else tagNames(lexicon);
 }
 

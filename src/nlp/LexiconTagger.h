@@ -16,8 +16,9 @@ class SpellChecker;
 
 class LexiconTagger final : public core::Tagger {
 public:
+    // The spell checker is needed for the lexical-class scheme only (it may be null for names).
     LexiconTagger(const icu::UnicodeString& text, core::TagScheme scheme, TagLanguage language, const Lexicon& lexicon,
-                  const SpellChecker& spelling);
+                  const SpellChecker* spelling);
 
     std::optional<core::LexicalClass> lexicalClass(std::int32_t offset) const override;
     std::optional<core::NameType> nameType(std::int32_t offset) const override;

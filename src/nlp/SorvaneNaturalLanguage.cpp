@@ -86,6 +86,8 @@ std::optional<std::string> SorvaneNaturalLanguage::dominantLanguage(const icu::U
 std::unique_ptr<core::Tagger> SorvaneNaturalLanguage::tagger(const icu::UnicodeString& text, core::TagScheme scheme) const {
     const Lexicon* words = lexicon();
     if (!words) return std::make_unique<EmptyTagger>();
+    if (scheme == core::TagScheme::nameType)
+        return std::make_unique<LexiconTagger>(text, scheme, TagLanguage::en, *words, nullptr);
     // The tagger knows English, German and French: the likeliest of the three.
     const LanguageRecogniser* model = recogniser();
     const Recognition r = model ? model->recognise(text) : Recognition{};
@@ -96,7 +98,7 @@ std::unique_ptr<core::Tagger> SorvaneNaturalLanguage::tagger(const icu::UnicodeS
             if (r.logScore[l] > r.logScore[best]) best = l;
         language = TagLanguage(best);
     }
-    return std::make_unique<LexiconTagger>(text, scheme, language, *words, spellChecker());
+    return std::make_unique<LexiconTagger>(text, scheme, language, *words, &spellChecker());
 }
 
 bool SorvaneNaturalLanguage::isKnownWord(const icu::UnicodeString& word) const { return spellChecker().isKnown(word); }

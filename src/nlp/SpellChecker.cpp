@@ -5,6 +5,7 @@
 #include <hunspell/hunspell.hxx>
 
 #include <filesystem>
+#include <thread>
 
 namespace sorvane::nlp {
 
@@ -13,12 +14,17 @@ const char* const names[] = {"en_US", "de_DE", "fr_FR"};
 }
 
 SpellChecker::SpellChecker(const std::string& directory) {
+    // The three dictionaries load side by side: each takes a good part of a second alone.
+    std::vector<std::thread> loaders;
     for (int i = 0; i < 3; ++i) {
         const std::string base = directory + "/" + names[i];
         std::error_code ec;
         if (!std::filesystem::exists(base + ".aff", ec) || !std::filesystem::exists(base + ".dic", ec)) continue;
-        entries_[i].hunspell = std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
+        loaders.emplace_back([this, i, base] {
+            entries_[i].hunspell = std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
+        });
     }
+    for (auto& t : loaders) t.join();
 }
 
 SpellChecker::~SpellChecker() = default;
