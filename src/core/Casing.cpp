@@ -305,6 +305,8 @@ icu::UnicodeString rejoin(const icu::UnicodeString& text, const std::vector<std:
     for (const std::int32_t b : breaks) {
         if (!(1 < b && b < text.length())) continue;
         if (text.charAt(b - 2) != u'.' || text.charAt(b - 1) != u' ') continue;
+        // The last dot of "..." is no sentence end to take back: deleting it would leave "..".
+        if (b >= 3 && text.charAt(b - 3) == u'.') continue;
         const UnicodeString word = firstWord(UnicodeString(text, b));
         if (word.isEmpty() || !Chars::firstIsUppercase(word)) continue;
         if (endsWithAbbreviation(UnicodeString(text, 0, b - 2))) continue;

@@ -132,6 +132,7 @@ TEST(CasingRejoin, UndoesSoftBreaksBeforeWordsThatDoNotKeepTheirCapital) {
         {"Go. Now", {0, 1, 7, 99, -3, 2, 3}, &en, "Go. Now"},
         {"Go, Now", {4}, &en, "Go, Now"},
         {"Go. now", {4}, &en, "Go. now"},
+        {"Wait... Then go", {8}, &en, "Wait... Then go"},
         {"Go. 3D", {4}, &en, "Go. 3D"},
         {"Wir gehen. Morgen kommt er", {11}, &de, "Wir gehen. Morgen kommt er"},
         {"Wir gehen. Dann kommt er", {11}, &de, "Wir gehen dann kommt er"},
