@@ -145,6 +145,15 @@ TEST(CasingRejoin, UndoesSoftBreaksBeforeWordsThatDoNotKeepTheirCapital) {
     }
 }
 
+TEST(CasingRejoin, AsksOnePairOfTaggersForAllBreaks) {
+    FixedLanguage nl;
+    nl.name("Paris", NameType::placeName);
+    const icu::UnicodeString text = u("We go. Tomorrow we land. Paris is next. Then home");
+    EXPECT_EQ(utf8(Casing::rejoin(text, {7, 25, 40}, {}, nl)),
+              "We go tomorrow we land. Paris is next then home");
+    EXPECT_LE(nl.taggersCreated, 2);
+}
+
 TEST(CasingNormalize, CollapsesBlanksUnshoutsAndCapitalises) {
     FixedLanguage en;
     FixedLanguage de;
