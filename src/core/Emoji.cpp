@@ -284,22 +284,48 @@ void replace(std::vector<Tok>& tokens, std::size_t start, std::size_t end, const
     if (commaBefore) tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(start - 1));
 }
 
+// Builds the result in one pass instead of editing in place: the tokens a match reads (from i on) are
+// still the original ones, and what `replace` would look at before the range is the output's last token,
+// so the result is the same as replacing match by match, without shifting the list each time.
 void apply(std::vector<Tok>& tokens, StyleLanguage language) {
     const Table& names = table(language);
-    const std::size_t longest = longestName(names);
+    static const std::size_t longest[] = {longestName(table(StyleLanguage::en)),
+                                          longestName(table(StyleLanguage::de)),
+                                          longestName(table(StyleLanguage::fr))};
+    const std::size_t w = longest[static_cast<int>(language)];
+    std::vector<Tok> out;
+    bool replaced = false;
     std::size_t i = 0;
     while (i < tokens.size()) {
-        auto found = match(tokens, i, names, longest, language);
+        auto found = match(tokens, i, names, w, language);
         if (!found) {
+            if (replaced) out.push_back(std::move(tokens[i]));
             ++i;
             continue;
         }
-        const bool commaBefore =
-            found->start > 0 && !tokens[found->start - 1].isWord && tokens[found->start - 1].text == u",";
-        replace(tokens, found->start, found->end, found->emoji);
-        // The emoji now stands at start (one earlier when the comma before it went); go on after it.
-        i = commaBefore ? found->start : found->start + 1;
+        if (!replaced) {
+            out.reserve(tokens.size());
+            out.assign(std::make_move_iterator(tokens.begin()),
+                       std::make_move_iterator(tokens.begin() + static_cast<std::ptrdiff_t>(i)));
+            replaced = true;
+        }
+        std::size_t end = found->end;
+        if (end + 1 == tokens.size() && !tokens[end].isWord && tokens[end].text == u".") ++end;
+        const bool commaBefore = !out.empty() && !out.back().isWord && out.back().text == u",";
+        Tok emoji;
+        emoji.text = found->emoji;
+        emoji.isWord = false;
+        if (out.empty())
+            emoji.space = UnicodeString();
+        else if (commaBefore)
+            emoji.space = UnicodeString(u" ");
+        else
+            emoji.space = tokens[found->start].space;
+        if (commaBefore) out.pop_back();
+        out.push_back(std::move(emoji));
+        i = end;
     }
+    if (replaced) tokens = std::move(out);
 }
 
 } // namespace sorvane::core::Emoji
