@@ -153,6 +153,12 @@ std::optional<LexicalClass> LexiconTagger::english(int i, const Lexicon& lexicon
         w[2] *= 8;
         w[1] *= 0.2f;
     }
+    // A word followed by an article or a possessive takes an object: "and move my appointment".
+    static const std::unordered_set<std::string> objectStarts = {"the", "a", "an", "my", "your", "his", "her",
+                                                                 "our", "their", "this", "these", "those", "me",
+                                                                 "him", "them", "us"};
+    const bool objectFollows = i + 1 < int(words_.size()) && objectStarts.contains(folded_[i + 1]);
+    if (objectFollows && !afterDeterminer) w[1] *= 8;
     // "milk and bread": a word after "and"/"or" tends to share the class of the word before it.
     if (i > 1 && (prev == "and" || prev == "or") && classes_[i - 2]) {
         static const LexicalClass order[] = {LexicalClass::noun, LexicalClass::verb, LexicalClass::adjective, LexicalClass::adverb};
