@@ -2,9 +2,8 @@
 
 #include "nlp/Text.h"
 
-#include <hunspell/hunspell.hxx>
-
 #include <filesystem>
+#include <hunspell/hunspell.hxx>
 #include <thread>
 
 namespace sorvane::nlp {
@@ -19,17 +18,22 @@ SpellChecker::SpellChecker(const std::string& directory) {
     for (int i = 0; i < 3; ++i) {
         const std::string base = directory + "/" + names[i];
         std::error_code ec;
-        if (!std::filesystem::exists(base + ".aff", ec) || !std::filesystem::exists(base + ".dic", ec)) continue;
+        if (!std::filesystem::exists(base + ".aff", ec) || !std::filesystem::exists(base + ".dic", ec))
+            continue;
         loaders.emplace_back([this, i, base] {
-            entries_[i].hunspell = std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
+            entries_[i].hunspell =
+                std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
         });
     }
-    for (auto& t : loaders) t.join();
+    for (auto& t : loaders)
+        t.join();
 }
 
 SpellChecker::~SpellChecker() = default;
 
-bool SpellChecker::isOpen(Dictionary dictionary) const { return entries_[int(dictionary)].hunspell != nullptr; }
+bool SpellChecker::isOpen(Dictionary dictionary) const {
+    return entries_[int(dictionary)].hunspell != nullptr;
+}
 
 bool SpellChecker::accepts(Dictionary dictionary, const std::string& word) const {
     const Entry& e = entries_[int(dictionary)];
@@ -45,16 +49,25 @@ std::vector<std::string> SpellChecker::analyze(Dictionary dictionary, const std:
     return e.hunspell->analyze(word);
 }
 
-bool SpellChecker::isKnown(const icu::UnicodeString& word) const {
-    icu::UnicodeString trimmed(word);
-    trimmed.trim();
-    if (trimmed.isEmpty()) return false;
-    // Hunspell reads the typographic apostrophe as a word break in some dictionaries.
-    trimmed.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x2019)), icu::UnicodeString(u"'"));
-    const std::string utf8 = toUtf8(trimmed);
-    for (Dictionary d : {Dictionary::en, Dictionary::de, Dictionary::fr})
-        if (accepts(d, utf8)) return true;
-    return false;
+bool SpellChecker::isKnown(const icu::UnicodeString& text) const {
+    // Known when no word of the text is misspelled: each is accepted by one of the dictionaries.
+    const std::vector<WordSpan> words = splitWords(text);
+    if (words.empty()) return false;
+    for (const WordSpan& w : words) {
+        icu::UnicodeString word(w.text);
+        // Hunspell reads the typographic apostrophe as a word break in some dictionaries.
+        word.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x2019)), icu::UnicodeString(u"'"));
+        const std::string utf8 = toUtf8(word);
+        bool known = false;
+        for (Dictionary d : {Dictionary::en, Dictionary::de, Dictionary::fr}) {
+            if (accepts(d, utf8)) {
+                known = true;
+                break;
+            }
+        }
+        if (!known) return false;
+    }
+    return true;
 }
 
 } // namespace sorvane::nlp
