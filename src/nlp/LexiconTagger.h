@@ -7,7 +7,10 @@
 #include "nlp/Lexicon.h"
 #include "nlp/Text.h"
 
+#include <array>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sorvane::nlp {
@@ -16,7 +19,7 @@ class SpellChecker;
 
 class LexiconTagger final : public core::Tagger {
 public:
-    // The spell checker is needed for the lexical-class scheme only (it may be null for names).
+    // Without a spell checker, lexical classes are not tagged and names come from the gazetteer only.
     LexiconTagger(const icu::UnicodeString& text, core::TagScheme scheme, TagLanguage language,
                   const Lexicon& lexicon, const SpellChecker* spelling);
 
@@ -28,7 +31,9 @@ public:
 private:
     int wordAt(std::int32_t offset) const;
     void tagClasses(const Lexicon& lexicon, const SpellChecker& spelling);
-    void tagNames(const Lexicon& lexicon);
+    void tagNames(const Lexicon& lexicon, const SpellChecker* spelling);
+    std::optional<core::NameType> dictionaryName(int i, const std::string& folded, const Lexicon& lexicon,
+                                                 const SpellChecker& spelling) const;
     std::optional<core::LexicalClass> english(int i, const Lexicon& lexicon) const;
     std::optional<core::LexicalClass> german(int i, const Lexicon& lexicon,
                                              const SpellChecker& spelling) const;
@@ -37,6 +42,8 @@ private:
     // Counts the French dictionary's readings of a word per part of speech.
     void readFrench(const SpellChecker& spelling, const std::string& folded, bool capitalisedInText,
                     int& noun, int& verb, int& adjective, int& adverb) const;
+    void countFrench(const SpellChecker& spelling, const std::string& folded, bool capitalisedInText,
+                     int& noun, int& verb, int& adjective, int& adverb) const;
 
     TagLanguage language_;
     std::vector<WordSpan> words_;
@@ -44,6 +51,8 @@ private:
     std::vector<bool> sentenceStart_;
     std::vector<std::optional<core::LexicalClass>> classes_;
     std::vector<std::optional<core::NameType>> names_;
+    // French readings per word form, kept only while the tagger is being built.
+    mutable std::unordered_map<std::string, std::array<int, 4>> frenchReadings_;
 };
 
 } // namespace sorvane::nlp
