@@ -6,7 +6,7 @@ FUZZ_DIR   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test unit integration bench fuzz clean
+.PHONY: deps configure build test unit integration bench eval-nlp fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -30,6 +30,10 @@ integration: build
 # Every benchmark executable, one after another (they want the machine to themselves).
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; "$$b" $(BENCH_ARGS) || exit 1; done
+
+# Accuracy, calibration, speed and memory of the language recogniser and tagger (tests/nlp/data).
+eval-nlp: build
+	@$(BUILD_DIR)/bench/nlp/nlp_eval
 
 # libFuzzer targets, built with clang into their own folder; each runs FUZZ_SECONDS.
 fuzz: deps
