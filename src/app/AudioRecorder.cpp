@@ -110,9 +110,16 @@ void AudioRecorder::startEngine() {
     tapAndStart(*engine); // on failure the engine is discarded with the exception
 
     engine_ = std::move(engine);
+    // Handled from the recorder's own turn of the event loop: the procedure may drop the engine that
+    // is reporting the change.
     QPointer<AudioRecorder> self(this);
     engine_->setConfigurationChangeHandler([self] {
-        if (self) self->configurationChanged();
+        if (!self) return;
+        QMetaObject::invokeMethod(
+            self.data(), [self] {
+                if (self) self->configurationChanged();
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -35,13 +35,14 @@ void PulseCaptureEngine::setDevice(const std::string& sourceName) { device_ = so
 
 ipc::AudioFormat PulseCaptureEngine::inputFormat() {
     ipc::AudioFormat none{0, 0, ipc::SampleType::float32};
-    if (!connection_ || !connection_->isReady()) connection_ = PulseConnection::shared();
-    if (!connection_) return none;
+    // Asks the current server; a running stream stays with the connection it was made on.
+    const auto connection = connection_ && connection_->isReady() ? connection_ : PulseConnection::shared();
+    if (!connection) return none;
     std::optional<PulseSource> source;
     if (!device_.empty()) {
-        source = connection_->source(device_);
-    } else if (auto info = connection_->serverInfo(); info && !info->defaultSourceName.empty()) {
-        source = connection_->source(info->defaultSourceName);
+        source = connection->source(device_);
+    } else if (auto info = connection->serverInfo(); info && !info->defaultSourceName.empty()) {
+        source = connection->source(info->defaultSourceName);
         if (source && source->isMonitor) source.reset(); // a sink's monitor is no microphone
     }
     if (!source) return none;
@@ -89,6 +90,7 @@ void PulseCaptureEngine::stop() {
 void PulseCaptureEngine::setConfigurationChangeHandler(std::function<void()> handler) { handler_ = std::move(handler); }
 
 void PulseCaptureEngine::start() {
+    stop(); // a previous stream, on whichever connection it was made
     if (!connection_ || !connection_->isReady()) connection_ = PulseConnection::shared();
     if (!connection_) throw CaptureEngineError(pa_strerror(PA_ERR_CONNECTIONREFUSED));
     if (tapFormat_.sampleType != ipc::SampleType::float32 || tapFormat_.channels == 0 ||
@@ -97,7 +99,6 @@ void PulseCaptureEngine::start() {
     const auto server = connection_->serverInfo();
 
     PulseLock lock(connection_->loop());
-    closeStream();
     defaultSource_ = server ? server->defaultSourceName : std::string();
 
     pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(tapFormat_.sampleRate),

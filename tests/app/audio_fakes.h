@@ -4,6 +4,8 @@
 
 #include "platform/PulseCapture.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -91,8 +93,10 @@ struct FakeEngine : platform::CaptureEngine {
         phase += frames;
         feed(data);
     }
+    // Reports a configuration change and lets the main thread handle it.
     void changeConfiguration() {
         if (handler) handler();
+        QCoreApplication::sendPostedEvents();
     }
 };
 
