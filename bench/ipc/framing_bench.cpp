@@ -11,7 +11,8 @@ namespace {
 Bytes audioStream(std::size_t frameBytes, std::size_t totalBytes) {
     Bytes stream;
     const Bytes payload(frameBytes, 0x5A);
-    while (stream.size() < totalBytes) Framing::encodeInto(stream, FrameKind::audio, payload);
+    while (stream.size() < totalBytes)
+        Framing::encodeInto(stream, FrameKind::audio, payload);
     return stream;
 }
 
@@ -28,18 +29,24 @@ void decodeStream(benchmark::State& state) {
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(stream.size()));
 }
-BENCHMARK(decodeStream)->ArgNames({"frame", "chunk"})->Args({3200, 4096})->Args({3200, 65536})
-    ->Args({1364, 4096})->Args({1364, 65536});
+BENCHMARK(decodeStream)
+    ->ArgNames({"frame", "chunk"})
+    ->Args({3200, 4096})
+    ->Args({3200, 65536})
+    ->Args({1364, 4096})
+    ->Args({1364, 65536});
 
 void encodeAudioFrame(benchmark::State& state) {
     const Bytes payload(std::size_t(state.range(0)), 0x5A);
-    for (auto _ : state) benchmark::DoNotOptimize(Framing::encode(FrameKind::audio, payload));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Framing::encode(FrameKind::audio, payload));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * state.range(0));
 }
 BENCHMARK(encodeAudioFrame)->Arg(1364)->Arg(3200);
 
 void encodeCommand(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(AppMessages::frame(AppMessage::dictationStop));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AppMessages::frame(AppMessage::dictationStop));
 }
 BENCHMARK(encodeCommand);
 
@@ -47,7 +54,8 @@ void decodeTranscript(benchmark::State& state) {
     const std::string json =
         R"({"type":"transcript.final","text":"So the plan is to meet tomorrow at five. Then we go for dinner","softBreaks":[41]})";
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(json.data()), json.size());
-    for (auto _ : state) benchmark::DoNotOptimize(WorkerMessage::decode(bytes));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WorkerMessage::decode(bytes));
 }
 BENCHMARK(decodeTranscript);
 

@@ -3,7 +3,6 @@
 #include "ipc/PCMConverter.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 
 using namespace sorvane::ipc;
@@ -13,9 +12,11 @@ namespace {
 void convert48kStereo(benchmark::State& state) {
     const std::uint32_t frames = 2048;
     std::vector<float> buffer(frames * 2);
-    for (std::uint32_t i = 0; i < frames; ++i) buffer[2 * i] = buffer[2 * i + 1] = 0.3f * std::sin(0.05f * float(i));
+    for (std::uint32_t i = 0; i < frames; ++i)
+        buffer[2 * i] = buffer[2 * i + 1] = 0.3f * std::sin(0.05f * float(i));
     PCMConverter converter({48000, 2, SampleType::float32});
-    for (auto _ : state) benchmark::DoNotOptimize(converter.convert(buffer.data(), frames));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(converter.convert(buffer.data(), frames));
     state.counters["xRealTime"] =
         benchmark::Counter(double(state.iterations()) * frames / 48000.0, benchmark::Counter::kIsRate);
 }

@@ -1,10 +1,9 @@
 #include "ipc/PCMConverter.h"
 
-#include <soxr.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <soxr.h>
 
 namespace sorvane::ipc {
 
@@ -33,21 +32,25 @@ float sampleToFloat(const std::uint8_t* p, SampleType type) {
     return 0;
 }
 
-std::size_t sampleBytes(SampleType type) { return type == SampleType::int16 ? 2 : 4; }
+std::size_t sampleBytes(SampleType type) {
+    return type == SampleType::int16 ? 2 : 4;
+}
 
 // Mixes every frame's channels into one sample (their mean), so no channel is dropped.
 template <SampleType type>
 void downMix(const std::uint8_t* in, std::uint32_t frames, std::uint32_t channels, float* out) {
     const std::size_t stride = sampleBytes(type);
     if (channels == 1) {
-        for (std::uint32_t f = 0; f < frames; ++f) out[f] = sampleToFloat(in + f * stride, type);
+        for (std::uint32_t f = 0; f < frames; ++f)
+            out[f] = sampleToFloat(in + f * stride, type);
         return;
     }
     const float scale = 1.0f / static_cast<float>(channels);
     for (std::uint32_t f = 0; f < frames; ++f) {
         float sum = 0;
         const std::uint8_t* frame = in + std::size_t(f) * channels * stride;
-        for (std::uint32_t c = 0; c < channels; ++c) sum += sampleToFloat(frame + c * stride, type);
+        for (std::uint32_t c = 0; c < channels; ++c)
+            sum += sampleToFloat(frame + c * stride, type);
         out[f] = sum * scale;
     }
 }
@@ -64,10 +67,14 @@ void toInt16(const float* in, std::size_t count, std::uint8_t* out) {
 
 } // namespace
 
-std::size_t AudioFormat::bytesPerFrame() const { return sampleBytes(sampleType) * channels; }
+std::size_t AudioFormat::bytesPerFrame() const {
+    return sampleBytes(sampleType) * channels;
+}
 
 std::string AudioFormat::description() const {
-    const char* type = sampleType == SampleType::float32 ? "float32" : sampleType == SampleType::int16 ? "int16" : "int32";
+    const char* type = sampleType == SampleType::float32 ? "float32"
+                       : sampleType == SampleType::int16 ? "int16"
+                                                         : "int32";
     char rate[32];
     std::snprintf(rate, sizeof rate, "%g", sampleRate);
     return std::string(rate) + " Hz, " + std::to_string(channels) + " ch, " + type;
@@ -105,7 +112,8 @@ PCMConverter::PCMConverter(const AudioFormat& inputFormat)
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1); // no worker threads on the capture thread
     soxr_error_t error = nullptr;
-    soxr_t soxr = soxr_create(input_.sampleRate, targetFormat().sampleRate, 1, &error, &io, &quality, &runtime);
+    soxr_t soxr =
+        soxr_create(input_.sampleRate, targetFormat().sampleRate, 1, &error, &io, &quality, &runtime);
     if (error || !soxr) {
         if (soxr) soxr_delete(soxr);
         throw ConverterError::unsupported(input_);

@@ -1,8 +1,7 @@
 #include "ipc/PCMConverter.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 using namespace sorvane::ipc;
@@ -23,14 +22,16 @@ std::vector<float> tone(double rate, double hz, std::size_t frames, std::vector<
     std::vector<float> out(frames * channels);
     for (std::size_t f = 0; f < frames; ++f) {
         const double v = std::sin(2 * std::numbers::pi * hz * double(f + offset) / rate);
-        for (std::size_t c = 0; c < channels; ++c) out[f * channels + c] = amplitude[c] * float(v);
+        for (std::size_t c = 0; c < channels; ++c)
+            out[f * channels + c] = amplitude[c] * float(v);
     }
     return out;
 }
 
 double rms(const std::vector<std::int16_t>& s, std::size_t from = 0) {
     double sum = 0;
-    for (std::size_t i = from; i < s.size(); ++i) sum += double(s[i]) * s[i];
+    for (std::size_t i = from; i < s.size(); ++i)
+        sum += double(s[i]) * s[i];
     return std::sqrt(sum / double(s.size() - from)) / 32768.0;
 }
 
@@ -56,8 +57,9 @@ TEST(PCMConverter, TargetIs16kMonoInt16) {
 }
 
 TEST(PCMConverter, RejectsFormatsNoResamplerTakes) {
-    for (const AudioFormat& f : {AudioFormat{48000, 0, SampleType::float32}, AudioFormat{0, 2, SampleType::float32},
-                                 AudioFormat{NAN, 1, SampleType::int16}, AudioFormat{48000, 1000, SampleType::int32}}) {
+    for (const AudioFormat& f :
+         {AudioFormat{48000, 0, SampleType::float32}, AudioFormat{0, 2, SampleType::float32},
+          AudioFormat{NAN, 1, SampleType::int16}, AudioFormat{48000, 1000, SampleType::int32}}) {
         try {
             PCMConverter c(f);
             ADD_FAILURE() << f.description() << " accepted";
@@ -71,7 +73,8 @@ TEST(PCMConverter, SameRateMonoFloatGivesOneSamplePerInput) {
     PCMConverter c({16000, 1, SampleType::float32});
     EXPECT_EQ(c.ratio(), 1.0);
     const std::vector<float> in{0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 2.0f};
-    EXPECT_EQ(samples(c.convert(in.data(), 6)), (std::vector<std::int16_t>{0, 16384, -16384, 32767, -32768, 32767}));
+    EXPECT_EQ(samples(c.convert(in.data(), 6)),
+              (std::vector<std::int16_t>{0, 16384, -16384, 32767, -32768, 32767}));
     EXPECT_TRUE(c.convert(in.data(), 0).empty());
 }
 
@@ -116,7 +119,8 @@ TEST(PCMConverter, KeepsHistoryBetweenBuffersSoChunkingDoesNotChangeTheSignal) {
     const std::size_t n = std::min(a.size(), b.size());
     ASSERT_GT(n, 15000u);
     int worst = 0;
-    for (std::size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+    for (std::size_t i = 0; i < n; ++i)
+        worst = std::max(worst, std::abs(a[i] - b[i]));
     EXPECT_LE(worst, 1) << "buffer joins differ from one continuous conversion";
 }
 
@@ -125,7 +129,8 @@ TEST(PCMConverter, KeepsTheFrequencyOfATone) {
     const auto out = convertInBuffers(c, tone(48000, 1000, 48000 * 2, {0.5f}), 2048);
     // Count rising zero crossings over one second of steady output: a 1 kHz tone has 1000.
     int crossings = 0;
-    for (std::size_t i = 8001; i < 24000; ++i) crossings += out[i - 1] < 0 && out[i] >= 0;
+    for (std::size_t i = 8001; i < 24000; ++i)
+        crossings += out[i - 1] < 0 && out[i] >= 0;
     EXPECT_NEAR(crossings, 1000, 2);
     EXPECT_NEAR(rms(out, 8000), 0.5 / std::sqrt(2.0), 0.01);
 }
