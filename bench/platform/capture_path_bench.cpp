@@ -4,7 +4,6 @@
 #include "app/AudioRecorder.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -34,7 +33,9 @@ struct DirectSystem : platform::AudioSystem {
     DirectEngine* last = nullptr;
     explicit DirectSystem(ipc::AudioFormat f) : format(f) {}
     bool reachable() override { return true; }
-    std::vector<platform::InputSource> sources() override { return {{1, "mic", "Mic", format.channels, false}}; }
+    std::vector<platform::InputSource> sources() override {
+        return {{1, "mic", "Mic", format.channels, false}};
+    }
     std::optional<platform::InputSource> defaultSource() override { return sources().front(); }
     std::unique_ptr<platform::CaptureEngine> makeEngine() override {
         auto e = std::make_unique<DirectEngine>(format);
@@ -44,23 +45,27 @@ struct DirectSystem : platform::AudioSystem {
 };
 
 void capturePath(benchmark::State& state) {
-    const ipc::AudioFormat format{double(state.range(0)), std::uint32_t(state.range(1)), ipc::SampleType::float32};
+    const ipc::AudioFormat format{double(state.range(0)), std::uint32_t(state.range(1)),
+                                  ipc::SampleType::float32};
     constexpr std::uint32_t frames = AudioRecorder::tapBufferFrames;
     auto system = std::make_shared<DirectSystem>(format);
     AudioRecorder recorder(system);
     std::size_t bytesOut = 0;
     float lastLevel = 0;
-    recorder.startRecording(std::nullopt, [&](const ipc::Bytes& b) { bytesOut += b.size(); },
-                            [&](float l) { lastLevel = l; }, [] {});
+    recorder.startRecording(
+        std::nullopt, [&](const ipc::Bytes& b) { bytesOut += b.size(); }, [&](float l) { lastLevel = l; },
+        [] {});
     // Speech-like input: a few partials at a moderate level, 32 consecutive buffers played in a loop.
     constexpr std::size_t bufferCount = 32;
-    std::vector<std::vector<float>> buffers(bufferCount, std::vector<float>(std::size_t(frames) * format.channels));
+    std::vector<std::vector<float>> buffers(bufferCount,
+                                            std::vector<float>(std::size_t(frames) * format.channels));
     std::uint64_t t = 0;
     for (auto& buffer : buffers)
         for (std::uint32_t i = 0; i < frames; ++i, ++t) {
             const double x = double(t) / format.sampleRate;
             const float v = float(0.2 * std::sin(2 * M_PI * 220 * x) + 0.05 * std::sin(2 * M_PI * 1800 * x));
-            for (std::uint32_t c = 0; c < format.channels; ++c) buffer[i * format.channels + c] = v;
+            for (std::uint32_t c = 0; c < format.channels; ++c)
+                buffer[i * format.channels + c] = v;
         }
     std::size_t next = 0;
     for (auto _ : state) {
@@ -73,13 +78,20 @@ void capturePath(benchmark::State& state) {
     state.counters["buffer_ms"] = 1000.0 * frames / format.sampleRate;
     recorder.stopRecording();
 }
-BENCHMARK(capturePath)->ArgNames({"rate", "channels"})->Args({48000, 2})->Args({48000, 1})->Args({44100, 1})->Args({16000, 1});
+BENCHMARK(capturePath)
+    ->ArgNames({"rate", "channels"})
+    ->Args({48000, 2})
+    ->Args({48000, 1})
+    ->Args({44100, 1})
+    ->Args({16000, 1});
 
 void measureOnly(benchmark::State& state) {
     // One converted 48 kHz buffer: 683 samples at 16 kHz.
     std::vector<std::uint8_t> pcm(683 * 2);
-    for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = std::uint8_t(i * 37);
-    for (auto _ : state) benchmark::DoNotOptimize(AudioRecorder::measure(pcm));
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = std::uint8_t(i * 37);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AudioRecorder::measure(pcm));
 }
 BENCHMARK(measureOnly);
 

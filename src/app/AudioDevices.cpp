@@ -6,7 +6,9 @@ namespace {
 
 constexpr std::string_view privateAggregate = "CADefaultDeviceAggregate";
 
-bool isPrivateAggregate(const std::string& s) { return s.starts_with(privateAggregate); }
+bool isPrivateAggregate(const std::string& s) {
+    return s.starts_with(privateAggregate);
+}
 
 } // namespace
 
@@ -30,7 +32,9 @@ std::vector<AudioInputDevice> inputs(const std::vector<platform::InputSource>& s
     return out;
 }
 
-std::vector<AudioInputDevice> inputs(platform::AudioSystem& system) { return inputs(system.sources()); }
+std::vector<AudioInputDevice> inputs(platform::AudioSystem& system) {
+    return inputs(system.sources());
+}
 
 std::optional<AudioInputDevice> device(const std::string& uid, platform::AudioSystem& system) {
     for (auto& d : inputs(system))

@@ -3,11 +3,9 @@
 #include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
-
-#include <qcoro/qcorofuture.h>
-
 #include <algorithm>
 #include <cmath>
+#include <qcoro/qcorofuture.h>
 
 Q_LOGGING_CATEGORY(lcSorvaneAudio, "com.quellix.sorvane.audio")
 
@@ -22,7 +20,9 @@ constexpr std::string_view privateAggregate = "CADefaultDeviceAggregate";
 AudioRecorder::AudioRecorder(std::shared_ptr<platform::AudioSystem> system, QObject* parent)
     : QObject(parent), system_(system ? std::move(system) : std::make_shared<platform::PulseAudioSystem>()) {}
 
-AudioRecorder::~AudioRecorder() { stopEngine(); }
+AudioRecorder::~AudioRecorder() {
+    stopEngine();
+}
 
 QCoro::Task<bool> AudioRecorder::requestPermission() {
     return requestPermission(std::make_shared<platform::PulseAudioSystem>());
@@ -72,8 +72,8 @@ int AudioRecorder::peakSample() const {
 }
 
 void AudioRecorder::startRecording(std::optional<std::string> deviceUID,
-                                   std::function<void(const ipc::Bytes&)> onPCM, std::function<void(float)> onLevel,
-                                   std::function<void()> onInterrupted) {
+                                   std::function<void(const ipc::Bytes&)> onPCM,
+                                   std::function<void(float)> onLevel, std::function<void()> onInterrupted) {
     if (isRecording_) return;
     deviceUID_ = std::move(deviceUID);
     onPCM_ = std::move(onPCM);
@@ -116,7 +116,8 @@ void AudioRecorder::startEngine() {
     engine_->setConfigurationChangeHandler([self] {
         if (!self) return;
         QMetaObject::invokeMethod(
-            self.data(), [self] {
+            self.data(),
+            [self] {
                 if (self) self->configurationChanged();
             },
             Qt::QueuedConnection);
@@ -139,23 +140,24 @@ void AudioRecorder::tapAndStart(platform::CaptureEngine& engine) {
 
     auto converter = std::make_shared<ipc::PCMConverter>(format); // unsupported is passed on
     std::weak_ptr<Peak> peak = peak_;
-    engine.installTap(format, tapBufferFrames,
-                      [converter, onPCM = onPCM_, onLevel = onLevel_, peak](const void* data, std::uint32_t frames) {
-                          ipc::Bytes bytes;
-                          try {
-                              bytes = converter->convert(data, frames);
-                          } catch (const ipc::ConverterError&) {
-                              return; // this buffer is dropped; the next one carries on
-                          }
-                          if (bytes.empty()) return;
-                          const Measurement m = measure(bytes);
-                          if (auto p = peak.lock()) {
-                              std::lock_guard guard(p->lock);
-                              p->sample = std::max(p->sample, m.peak);
-                          }
-                          onPCM(bytes);
-                          onLevel(m.level);
-                      });
+    engine.installTap(
+        format, tapBufferFrames,
+        [converter, onPCM = onPCM_, onLevel = onLevel_, peak](const void* data, std::uint32_t frames) {
+            ipc::Bytes bytes;
+            try {
+                bytes = converter->convert(data, frames);
+            } catch (const ipc::ConverterError&) {
+                return; // this buffer is dropped; the next one carries on
+            }
+            if (bytes.empty()) return;
+            const Measurement m = measure(bytes);
+            if (auto p = peak.lock()) {
+                std::lock_guard guard(p->lock);
+                p->sample = std::max(p->sample, m.peak);
+            }
+            onPCM(bytes);
+            onLevel(m.level);
+        });
     try {
         engine.start();
     } catch (...) {
@@ -192,7 +194,8 @@ void AudioRecorder::configurationChanged() {
                    deviceName_ ? deviceName_->c_str() : "?", std::lround(engine_->outputSampleRate()));
             return;
         } catch (const std::exception& retapError) {
-            qCCritical(lcSorvaneAudio, "configuration changed; re-tap failed (%s), new engine", retapError.what());
+            qCCritical(lcSorvaneAudio, "configuration changed; re-tap failed (%s), new engine",
+                       retapError.what());
             stopEngine();
             try {
                 startEngine();

@@ -13,16 +13,14 @@
 #include "ipc/PCMConverter.h"
 #include "platform/PulseCapture.h"
 
-#include <QObject>
 #include <QLoggingCategory>
-
-#include <qcoro/qcorotask.h>
-
+#include <QObject>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -58,7 +56,8 @@ public:
     static constexpr std::uint32_t tapBufferFrames = 2048;
     static constexpr int maxRestartsPerRecording = 5;
 
-    explicit AudioRecorder(std::shared_ptr<platform::AudioSystem> system = nullptr, QObject* parent = nullptr);
+    explicit AudioRecorder(std::shared_ptr<platform::AudioSystem> system = nullptr,
+                           QObject* parent = nullptr);
     ~AudioRecorder() override;
 
     // Whether microphone access is granted: the audio server answers and offers at least one input.

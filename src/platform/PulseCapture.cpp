@@ -1,7 +1,6 @@
 #include "platform/PulseCapture.h"
 
 #include <QMetaObject>
-
 #include <utility>
 
 namespace sorvane::platform {
@@ -31,7 +30,9 @@ PulseCaptureEngine::~PulseCaptureEngine() {
     tap_ = nullptr;
 }
 
-void PulseCaptureEngine::setDevice(const std::string& sourceName) { device_ = sourceName; }
+void PulseCaptureEngine::setDevice(const std::string& sourceName) {
+    device_ = sourceName;
+}
 
 ipc::AudioFormat PulseCaptureEngine::inputFormat() {
     ipc::AudioFormat none{0, 0, ipc::SampleType::float32};
@@ -87,7 +88,9 @@ void PulseCaptureEngine::stop() {
     if (listener_) connection_->removeListener(std::exchange(listener_, 0));
 }
 
-void PulseCaptureEngine::setConfigurationChangeHandler(std::function<void()> handler) { handler_ = std::move(handler); }
+void PulseCaptureEngine::setConfigurationChangeHandler(std::function<void()> handler) {
+    handler_ = std::move(handler);
+}
 
 void PulseCaptureEngine::start() {
     stop(); // a previous stream, on whichever connection it was made
@@ -206,8 +209,8 @@ void PulseCaptureEngine::onServerEvent(const PulseConnection::Event& event) {
     } else if (facility == PA_SUBSCRIPTION_EVENT_SERVER && kind == PA_SUBSCRIPTION_EVENT_CHANGE) {
         // The server changed something: find out whether it was the default source.
         if (!serverInfoOp_)
-            serverInfoOp_ =
-                pa_context_get_server_info(connection_->context(), &PulseCaptureEngine::onDefaultSource, this);
+            serverInfoOp_ = pa_context_get_server_info(connection_->context(),
+                                                       &PulseCaptureEngine::onDefaultSource, this);
     }
 }
 
@@ -224,7 +227,8 @@ void PulseCaptureEngine::onDefaultSource(pa_context*, const pa_server_info* info
 
 void PulseCaptureEngine::reportChange() {
     const unsigned generation = generation_.load();
-    QMetaObject::invokeMethod(this, [this, generation] { deliverChange(generation); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, generation] { deliverChange(generation); }, Qt::QueuedConnection);
 }
 
 void PulseCaptureEngine::deliverChange(unsigned generation) {
@@ -232,12 +236,15 @@ void PulseCaptureEngine::deliverChange(unsigned generation) {
     if (!coalesce_.isActive()) coalesce_.start();
 }
 
-bool PulseAudioSystem::reachable() { return PulseConnection::shared() != nullptr; }
+bool PulseAudioSystem::reachable() {
+    return PulseConnection::shared() != nullptr;
+}
 
 std::vector<InputSource> PulseAudioSystem::sources() {
     std::vector<InputSource> out;
     if (auto c = PulseConnection::shared())
-        for (const auto& s : c->sources()) out.push_back(toInput(s));
+        for (const auto& s : c->sources())
+            out.push_back(toInput(s));
     return out;
 }
 
@@ -251,6 +258,8 @@ std::optional<InputSource> PulseAudioSystem::defaultSource() {
     return toInput(*source);
 }
 
-std::unique_ptr<CaptureEngine> PulseAudioSystem::makeEngine() { return std::make_unique<PulseCaptureEngine>(); }
+std::unique_ptr<CaptureEngine> PulseAudioSystem::makeEngine() {
+    return std::make_unique<PulseCaptureEngine>();
+}
 
 } // namespace sorvane::platform

@@ -11,7 +11,6 @@
 
 #include <QObject>
 #include <QTimer>
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -111,7 +110,7 @@ private:
     std::string defaultSource_;                     // loop thread
     std::size_t frameBytes_ = 0;
     double outputRate_ = 0;
-    pa_operation* serverInfoOp_ = nullptr;          // loop thread
+    pa_operation* serverInfoOp_ = nullptr; // loop thread
     std::atomic<unsigned> generation_{0};
     std::function<void()> handler_;
     QTimer coalesce_;

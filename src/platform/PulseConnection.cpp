@@ -9,7 +9,9 @@ namespace {
 std::mutex sharedMutex;
 std::shared_ptr<PulseConnection> sharedConnection;
 
-bool contextGood(pa_context* c) { return c && PA_CONTEXT_IS_GOOD(pa_context_get_state(c)); }
+bool contextGood(pa_context* c) {
+    return c && PA_CONTEXT_IS_GOOD(pa_context_get_state(c));
+}
 
 } // namespace
 
@@ -45,7 +47,8 @@ bool PulseConnection::connect() {
         if (!PA_CONTEXT_IS_GOOD(state)) return false;
         pa_threaded_mainloop_wait(loop_);
     }
-    const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
+    const auto mask =
+        static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
     if (pa_operation* op = pa_context_subscribe(context_, mask, nullptr, nullptr)) pa_operation_unref(op);
     return true;
 }
@@ -75,9 +78,13 @@ bool PulseConnection::isReady() const {
     return pa_context_get_state(context_) == PA_CONTEXT_READY;
 }
 
-std::string PulseConnection::lastError() const { return pa_strerror(lastErrno()); }
+std::string PulseConnection::lastError() const {
+    return pa_strerror(lastErrno());
+}
 
-int PulseConnection::lastErrno() const { return context_ ? pa_context_errno(context_) : PA_ERR_CONNECTIONREFUSED; }
+int PulseConnection::lastErrno() const {
+    return context_ ? pa_context_errno(context_) : PA_ERR_CONNECTIONREFUSED;
+}
 
 void PulseConnection::onState(pa_context* c, void* self) {
     auto* me = static_cast<PulseConnection*>(self);
@@ -90,7 +97,8 @@ void PulseConnection::onState(pa_context* c, void* self) {
     pa_threaded_mainloop_signal(me->loop_, 0);
 }
 
-void PulseConnection::onSubscription(pa_context*, pa_subscription_event_type_t t, std::uint32_t idx, void* self) {
+void PulseConnection::onSubscription(pa_context*, pa_subscription_event_type_t t, std::uint32_t idx,
+                                     void* self) {
     Event e;
     e.type = t;
     e.index = idx;
@@ -99,7 +107,8 @@ void PulseConnection::onSubscription(pa_context*, pa_subscription_event_type_t t
 
 void PulseConnection::notify(const Event& event) {
     std::lock_guard guard(listenersMutex_);
-    for (auto& [id, listener] : listeners_) listener(event);
+    for (auto& [id, listener] : listeners_)
+        listener(event);
 }
 
 int PulseConnection::addListener(Listener listener) {
@@ -216,7 +225,8 @@ int PulseConnection::setSinkMuted(const std::string& sinkName, bool muted) {
         q->ok = success != 0;
         pa_threaded_mainloop_signal(q->loop, 0);
     };
-    if (!waitFor(pa_context_set_sink_mute_by_name(context_, sinkName.c_str(), muted ? 1 : 0, cb, &q)) || !q.ok) {
+    if (!waitFor(pa_context_set_sink_mute_by_name(context_, sinkName.c_str(), muted ? 1 : 0, cb, &q)) ||
+        !q.ok) {
         const int err = pa_context_errno(context_);
         return err != 0 ? err : PA_ERR_UNKNOWN;
     }

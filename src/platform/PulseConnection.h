@@ -3,14 +3,13 @@
 // and a context. Queries block the calling thread only for the server's round trip. The connection is
 // made on first use and made again on the next use after the server went away.
 
-#include <pulse/pulseaudio.h>
-
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <pulse/pulseaudio.h>
 #include <string>
 #include <vector>
 

@@ -3,7 +3,6 @@
 #include "platform/PulseConnection.h"
 
 #include <QtGlobal>
-
 #include <unistd.h>
 
 namespace sorvane::platform {
@@ -43,7 +42,8 @@ void SystemOutput::setMuted(bool muted) {
         status = sink ? c->setSinkMuted(*sink, muted) : PA_ERR_NOENTITY;
     }
     if (status != 0)
-        qWarning("Sorvane: could not %s the output (%d)", muted ? "mute" : "unmute", static_cast<qint32>(status));
+        qWarning("Sorvane: could not %s the output (%d)", muted ? "mute" : "unmute",
+                 static_cast<qint32>(status));
 }
 
 } // namespace sorvane::platform

@@ -1,16 +1,14 @@
 #include "app/AudioDevices.h"
-
 #include "audio_fakes.h"
 
 #include <gtest/gtest.h>
-
 #include <unordered_set>
 
+using sorvane::app::AudioInputDevice;
+using sorvane::app::AudioInputDeviceHash;
 using sorvane::app::AudioDevices::device;
 using sorvane::app::AudioDevices::inputs;
 using sorvane::app::AudioDevices::uid;
-using sorvane::app::AudioInputDevice;
-using sorvane::app::AudioInputDeviceHash;
 using sorvane::testing::FakeSystem;
 using sorvane::testing::FakeWorld;
 
@@ -48,7 +46,8 @@ TEST_F(AudioDevicesTest, LookUpByUidAndName) {
 
 TEST(AudioInputDeviceTest, IdentityUsesAllThreeFields) {
     const AudioInputDevice a{1, "u", "n"};
-    std::unordered_set<AudioInputDevice, AudioInputDeviceHash> set{a, {2, "u", "n"}, {1, "v", "n"}, {1, "u", "m"}, a};
+    std::unordered_set<AudioInputDevice, AudioInputDeviceHash> set{
+        a, {2, "u", "n"}, {1, "v", "n"}, {1, "u", "m"}, a};
     EXPECT_EQ(set.size(), 4u);
 }
 

@@ -5,7 +5,6 @@
 #include "platform/PulseCapture.h"
 
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -60,7 +59,6 @@ struct FakeEngine : platform::CaptureEngine {
         for (const auto& s : world.sources)
             if (s.uid == source && !(device.empty() && s.isMonitor)) return world.format;
         return {0, 0, ipc::SampleType::float32}; // no such source, or only a monitor as the default
-
     }
     void installTap(const ipc::AudioFormat&, std::uint32_t, Tap t) override { tap = std::move(t); }
     void removeTap() override {
@@ -81,7 +79,8 @@ struct FakeEngine : platform::CaptureEngine {
 
     // Delivers frames of interleaved float samples, as the capture thread would.
     void feed(const std::vector<float>& interleaved) {
-        if (running && tap) tap(interleaved.data(), std::uint32_t(interleaved.size() / world.format.channels));
+        if (running && tap)
+            tap(interleaved.data(), std::uint32_t(interleaved.size() / world.format.channels));
     }
     // A sine of the given amplitude on every channel, frames long.
     void feedSine(double amplitude, std::uint32_t frames, double hz = 440) {
@@ -104,13 +103,17 @@ struct FakeSystem : platform::AudioSystem {
     FakeWorld& world;
     explicit FakeSystem(FakeWorld& w) : world(w) {}
     bool reachable() override { return world.reachable; }
-    std::vector<platform::InputSource> sources() override { return world.reachable ? world.sources : decltype(world.sources){}; }
+    std::vector<platform::InputSource> sources() override {
+        return world.reachable ? world.sources : decltype(world.sources){};
+    }
     std::optional<platform::InputSource> defaultSource() override {
         for (const auto& s : world.sources)
             if (s.uid == world.defaultName) return s;
         return std::nullopt;
     }
-    std::unique_ptr<platform::CaptureEngine> makeEngine() override { return std::make_unique<FakeEngine>(world); }
+    std::unique_ptr<platform::CaptureEngine> makeEngine() override {
+        return std::make_unique<FakeEngine>(world);
+    }
 };
 
 } // namespace sorvane::testing

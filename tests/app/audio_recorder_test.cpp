@@ -1,13 +1,10 @@
 #include "app/AudioRecorder.h"
-
 #include "audio_fakes.h"
 
 #include <QCoreApplication>
-
+#include <cmath>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
-
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -36,13 +33,15 @@ public:
     }
     int count(const std::string& prefix) const {
         int n = 0;
-        for (const auto& l : lines()) n += l.starts_with(prefix) ? 1 : 0;
+        for (const auto& l : lines())
+            n += l.starts_with(prefix) ? 1 : 0;
         return n;
     }
 
 private:
     static void handle(QtMsgType, const QMessageLogContext& ctx, const QString& msg) {
-        if (ctx.category && std::string(ctx.category) == "com.quellix.sorvane.audio") lines().push_back(msg.toStdString());
+        if (ctx.category && std::string(ctx.category) == "com.quellix.sorvane.audio")
+            lines().push_back(msg.toStdString());
     }
     QtMessageHandler previous_;
 };
@@ -80,10 +79,12 @@ TEST(AudioRecorderMeasure, PeakAndLevelFollowTheFormulas) {
     thirteen.push_back(0x7f); // odd trailing byte, ignored
     const double halfScaleLevel = (20 * std::log10(0.5) + 50) / 50;
     const std::vector<MeasureCase> cases = {
-        {"square at +-32767", repeated(32767, 1024, true), 32767, (20 * std::log10(32767.0 / 32768) + 50) / 50},
+        {"square at +-32767", repeated(32767, 1024, true), 32767,
+         (20 * std::log10(32767.0 / 32768) + 50) / 50},
         {"all -32768", repeated(-32768, 512), 32768, 1.0},
         {"silence", repeated(0, 512), 0, 0.0},
-        {"rms 0.1 of full scale", repeated(3277, 512, true), 3277, (20 * std::log10(3277.0 / 32768) + 50) / 50},
+        {"rms 0.1 of full scale", repeated(3277, 512, true), 3277,
+         (20 * std::log10(3277.0 / 32768) + 50) / 50},
         {"-60 dBFS shows as 0", repeated(33, 512, true), 33, 0.0},
         {"13 bytes are 6 samples", thirteen, 16384, halfScaleLevel},
         {"empty", {}, 0, 0.0},
@@ -119,7 +120,8 @@ struct AudioRecorderTest : ::testing::Test {
 
     void start(std::optional<std::string> uid = std::nullopt) {
         recorder.startRecording(
-            std::move(uid), [this](const sorvane::ipc::Bytes& b) { pcm.insert(pcm.end(), b.begin(), b.end()); },
+            std::move(uid),
+            [this](const sorvane::ipc::Bytes& b) { pcm.insert(pcm.end(), b.begin(), b.end()); },
             [this](float l) { levels.push_back(l); }, [this] { ++interruptions; });
     }
 };
@@ -165,7 +167,8 @@ TEST_F(AudioRecorderTest, RefusedEngineStartIsReportedAndDiscarded) {
 
 TEST_F(AudioRecorderTest, TapConvertsMeasuresAndKeepsThePeak) {
     start();
-    for (int i = 0; i < 20; ++i) world.engine()->feedSine(0.25, 2048);
+    for (int i = 0; i < 20; ++i)
+        world.engine()->feedSine(0.25, 2048);
     // 20 buffers of 2,048 frames at 48 kHz are 13,653 frames at 16 kHz, less what the resampler's filter
     // still holds.
     const double outFrames = double(pcm.size()) / 2;
@@ -259,7 +262,8 @@ TEST_F(AudioRecorderTest, RemovedChosenDeviceFallsBackToTheDefault) {
     EXPECT_EQ(world.enginesMade, 2);
     EXPECT_EQ(world.engine()->device, "");
     EXPECT_EQ(recorder.deviceName(), "USB Microphone");
-    EXPECT_TRUE(log.contains("configuration changed; re-tap failed (No microphone input is available.), new engine"));
+    EXPECT_TRUE(
+        log.contains("configuration changed; re-tap failed (No microphone input is available.), new engine"));
     EXPECT_EQ(recorder.restarts(), 1);
 }
 
@@ -312,7 +316,8 @@ TEST(AudioRecorderPermission, GrantedOnlyWithAServerAndAnInput) {
         world.reachable = c.reachable;
         world.addSource(0, "out.monitor", "Monitor", 2, true);
         if (c.withMicrophone) world.addSource(1, "mic", "Mic");
-        const bool granted = QCoro::waitFor(AudioRecorder::requestPermission(std::make_shared<FakeSystem>(world)));
+        const bool granted =
+            QCoro::waitFor(AudioRecorder::requestPermission(std::make_shared<FakeSystem>(world)));
         EXPECT_EQ(granted, c.granted) << c.name;
     }
 }

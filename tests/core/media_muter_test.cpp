@@ -1,7 +1,6 @@
 #include "core/MediaMuter.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using sorvane::core::MediaMuter;

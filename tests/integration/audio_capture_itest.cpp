@@ -1,17 +1,15 @@
 // The recorder against the session's real PulseAudio server and its virtual microphone.
 #include "app/AudioRecorder.h"
-
 #include "audio_session.h"
 
-#include <gtest/gtest.h>
-#include <qcoro/qcorotask.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <numeric>
+#include <qcoro/qcorotask.h>
 
 using sorvane::app::AudioRecorder;
 namespace t = sorvane::testing;
@@ -69,7 +67,8 @@ struct AudioCaptureTest : ::testing::Test {
         recorder.stopRecording();
         qInstallMessageHandler(previous);
         // Back to the session's own devices for the next test.
-        for (int module : modules) t::pactl({"unload-module", QString::number(module)});
+        for (int module : modules)
+            t::pactl({"unload-module", QString::number(module)});
         t::pactl({"set-default-source", QString::fromStdString(t::micName())});
     }
 
@@ -86,7 +85,8 @@ struct AudioCaptureTest : ::testing::Test {
             [this](const sorvane::ipc::Bytes& b) {
                 std::lock_guard g(capture.m);
                 for (std::size_t i = 0; i + 1 < b.size(); i += 2)
-                    capture.samples.push_back(std::int16_t(std::uint16_t(b[i]) | std::uint16_t(b[i + 1]) << 8));
+                    capture.samples.push_back(
+                        std::int16_t(std::uint16_t(b[i]) | std::uint16_t(b[i + 1]) << 8));
             },
             [this](float level) {
                 std::lock_guard g(capture.m);
@@ -194,7 +194,8 @@ TEST_F(AudioCaptureTest, ToneLevelsAndPeakFollowTheirLoudness) {
 TEST_F(AudioCaptureTest, DevicesArePermissionAndMicrophonesWithoutMonitors) {
     const auto inputs = sorvane::app::AudioDevices::inputs();
     ASSERT_FALSE(inputs.empty());
-    for (const auto& d : inputs) EXPECT_EQ(d.uid.find(".monitor"), std::string::npos) << d.uid;
+    for (const auto& d : inputs)
+        EXPECT_EQ(d.uid.find(".monitor"), std::string::npos) << d.uid;
     EXPECT_EQ(sorvane::app::AudioDevices::uid("Microphone"), t::micName());
     EXPECT_TRUE(QCoro::waitFor(AudioRecorder::requestPermission()));
 }

@@ -1,14 +1,12 @@
 // Media muting against the session's real PulseAudio server: the default sink is muted only while
 // another process plays into it, a user's mute is never undone, and a mute left by a run that died is
 // recovered.
+#include "audio_session.h"
 #include "core/MediaMuter.h"
 #include "platform/PulseConnection.h"
 #include "platform/SystemOutput.h"
 
-#include "audio_session.h"
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using sorvane::core::MediaMuter;
@@ -24,7 +22,8 @@ namespace {
 class OtherPlayer {
 public:
     OtherPlayer() {
-        process_.start("pacat", {"--playback", QString::fromStdString("--device=" + t::speakerName()), "/dev/zero"});
+        process_.start("pacat",
+                       {"--playback", QString::fromStdString("--device=" + t::speakerName()), "/dev/zero"});
         process_.waitForStarted();
     }
     ~OtherPlayer() {
@@ -53,7 +52,8 @@ public:
                 pa_stream_write(s, data, bytes, nullptr, 0, PA_SEEK_RELATIVE);
             },
             nullptr);
-        pa_stream_connect_playback(stream_, t::speakerName().c_str(), nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr);
+        pa_stream_connect_playback(stream_, t::speakerName().c_str(), nullptr, PA_STREAM_NOFLAGS, nullptr,
+                                   nullptr);
     }
     ~OwnPlayer() {
         if (!stream_) return;

@@ -1,14 +1,12 @@
 // The audio server going away in the middle of a recording: the recording is interrupted as a lost
 // input, and everything that asks the server afterwards answers "nothing" without hanging.
 #include "app/AudioRecorder.h"
+#include "audio_session.h"
 #include "platform/SystemOutput.h"
 
-#include "audio_session.h"
-
+#include <atomic>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
-
-#include <atomic>
 
 using sorvane::app::AudioRecorder;
 namespace t = sorvane::testing;

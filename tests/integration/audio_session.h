@@ -9,13 +9,11 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
-
-#include <sndfile.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <sndfile.h>
 #include <string>
 #include <vector>
 
@@ -26,20 +24,31 @@ inline std::string sessionEnv(const char* name, const char* fallback = "") {
     return v ? v : fallback;
 }
 
-inline std::string micName() { return sessionEnv("SORVANE_SESSION_MIC", "sorvane_mic"); }
-inline std::string micFeed() { return sessionEnv("SORVANE_SESSION_MIC_FEED", "sorvane_mic_feed"); }
-inline std::string speakerName() { return sessionEnv("SORVANE_SESSION_SPEAKER", "sorvane_speaker"); }
-inline std::string scratch(const std::string& file) { return sessionEnv("SORVANE_SESSION_TMP", "/tmp") + "/" + file; }
+inline std::string micName() {
+    return sessionEnv("SORVANE_SESSION_MIC", "sorvane_mic");
+}
+inline std::string micFeed() {
+    return sessionEnv("SORVANE_SESSION_MIC_FEED", "sorvane_mic_feed");
+}
+inline std::string speakerName() {
+    return sessionEnv("SORVANE_SESSION_SPEAKER", "sorvane_speaker");
+}
+inline std::string scratch(const std::string& file) {
+    return sessionEnv("SORVANE_SESSION_TMP", "/tmp") + "/" + file;
+}
 
 // Runs a command to its end; returns its standard output, or none when it failed.
 inline std::optional<QByteArray> run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
     return p.readAllStandardOutput();
 }
 
-inline std::optional<QByteArray> pactl(const QStringList& args) { return run("pactl", args); }
+inline std::optional<QByteArray> pactl(const QStringList& args) {
+    return run("pactl", args);
+}
 
 // Loads a second microphone (a remap of the microphone feed's monitor); returns the module index.
 inline std::optional<int> loadMicrophone(const std::string& name, const std::string& description) {
@@ -100,7 +109,8 @@ inline std::vector<std::int16_t> readMono16(const std::string& path) {
     sf_readf_short(f, data.data(), info.frames);
     sf_close(f);
     std::vector<std::int16_t> mono(std::size_t(info.frames));
-    for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = data[i * info.channels];
+    for (std::size_t i = 0; i < mono.size(); ++i)
+        mono[i] = data[i * info.channels];
     return mono;
 }
 

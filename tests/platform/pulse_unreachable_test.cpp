@@ -4,9 +4,7 @@
 #include "platform/SystemOutput.h"
 
 #include <QtGlobal>
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -60,7 +58,8 @@ TEST_F(PulseUnreachableTest, CaptureHasNoInputAndRefusesToStart) {
     const auto format = engine->inputFormat();
     EXPECT_EQ(format.sampleRate, 0);
     EXPECT_EQ(format.channels, 0u);
-    engine->installTap({48000, 2, sorvane::ipc::SampleType::float32}, 2048, [](const void*, std::uint32_t) {});
+    engine->installTap({48000, 2, sorvane::ipc::SampleType::float32}, 2048,
+                       [](const void*, std::uint32_t) {});
     EXPECT_THROW(engine->start(), CaptureEngineError);
     engine->removeTap();
     engine->stop();
