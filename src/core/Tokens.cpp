@@ -1,8 +1,18 @@
 #include "core/Tokens.h"
 
 #include "core/Chars.h"
+#include "core/TokenBuffer.h"
 
+#include <type_traits>
 #include <unicode/utf16.h>
+
+namespace sorvane::core {
+
+bool Tok::operator==(const Tok& other) const {
+    return isWord == other.isWord && Chars::equal(text, other.text) && Chars::equal(space, other.space);
+}
+
+} // namespace sorvane::core
 
 namespace sorvane::core::Tokens {
 
@@ -34,6 +44,9 @@ bool hasLineBreak(const icu::UnicodeString& space) {
 TokenList split(const icu::UnicodeString& text) {
     TokenList tokens;
     const std::int32_t n = text.length();
+    // Dictated text averages more than four code units per token; one reservation avoids the copies
+    // (and, for long transcripts, the fresh pages) of repeated growth.
+    tokens.reserve(static_cast<std::size_t>(n / 4 + 4));
     std::int32_t pendingStart = 0; // whitespace before the next token is text[pendingStart, pos)
     std::int32_t pos = 0;
     while (pos < n) {
@@ -43,11 +56,9 @@ TokenList split(const icu::UnicodeString& text) {
             pos = end;
             continue;
         }
-        Tok token;
-        token.space = icu::UnicodeString(text, pendingStart, pos - pendingStart);
         std::int32_t tokenEnd = end;
-        if (Chars::isLetter(c) || Chars::isNumber(c)) {
-            token.isWord = true;
+        const bool isWord = Chars::isLetter(c) || Chars::isNumber(c);
+        if (isWord) {
             while (tokenEnd < n) {
                 if (isWordChar(text, tokenEnd)) {
                     tokenEnd = Chars::clusterEnd(text, tokenEnd);
@@ -63,8 +74,10 @@ TokenList split(const icu::UnicodeString& text) {
                 break;
             }
         }
-        token.text = icu::UnicodeString(text, pos, tokenEnd - pos);
-        tokens.push_back(std::move(token));
+        Tok& token = tokens.emplace_back();
+        token.isWord = isWord;
+        if (pos > pendingStart) token.space.setTo(text, pendingStart, pos - pendingStart);
+        token.text.setTo(text, pos, tokenEnd - pos);
         pos = tokenEnd;
         pendingStart = pos;
     }
@@ -102,7 +115,10 @@ void capitalize(Tok& token) {
     text.replace(0, firstEnd, Chars::upper(first));
 }
 
-bool atSentenceStart(const TokenList& tokens, std::size_t i) {
+namespace {
+
+template <class List>
+bool atSentenceStartIn(const List& tokens, std::size_t i) {
     if (i == 0) return true;
     if (i > tokens.size()) return false;
     const Tok& previous = tokens[i - 1];
@@ -111,16 +127,25 @@ bool atSentenceStart(const TokenList& tokens, std::size_t i) {
     return i < tokens.size() && hasLineBreak(tokens[i].space);
 }
 
-void remove(TokenList& tokens, std::size_t start, std::size_t end) {
+template <class List>
+void eraseRange(List& tokens, std::size_t start, std::size_t end) {
+    if constexpr (std::is_same_v<List, TokenList>)
+        tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                     tokens.begin() + static_cast<std::ptrdiff_t>(end));
+    else
+        tokens.erase(start, end);
+}
+
+template <class List>
+void removeIn(List& tokens, std::size_t start, std::size_t end) {
     if (end > tokens.size()) end = tokens.size();
     if (start >= end) return;
-    const bool wasSentenceStart = atSentenceStart(tokens, start);
+    const bool wasSentenceStart = atSentenceStartIn(tokens, start);
     const Tok& first = tokens[start];
     const bool wasCapital = !first.text.isEmpty() && Chars::firstIsUppercase(first.text);
     const icu::UnicodeString removedSpace = first.space;
 
-    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(start),
-                 tokens.begin() + static_cast<std::ptrdiff_t>(end));
+    eraseRange(tokens, start, end);
     if (start >= tokens.size()) return;
 
     Tok& follower = tokens[start];
@@ -149,6 +174,21 @@ void remove(TokenList& tokens, std::size_t start, std::size_t end) {
         follower.space = removedSpace;
 
     if (wasSentenceStart && wasCapital && follower.isWord) capitalize(follower);
+}
+
+} // namespace
+
+bool atSentenceStart(const TokenList& tokens, std::size_t i) {
+    return atSentenceStartIn(tokens, i);
+}
+bool atSentenceStart(const TokenBuffer& tokens, std::size_t i) {
+    return atSentenceStartIn(tokens, i);
+}
+void remove(TokenList& tokens, std::size_t start, std::size_t end) {
+    removeIn(tokens, start, end);
+}
+void remove(TokenBuffer& tokens, std::size_t start, std::size_t end) {
+    removeIn(tokens, start, end);
 }
 
 } // namespace sorvane::core::Tokens

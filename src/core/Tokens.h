@@ -9,15 +9,16 @@
 
 namespace sorvane::core {
 
+class TokenBuffer;
+
 // One token of a transcript.
 struct Tok {
     icu::UnicodeString text;  // never empty when produced by Tokens::split
     bool isWord = false;      // a word (letters, digits, inner joiners) or a single other character
     icu::UnicodeString space; // the whitespace directly before the token, as it stood; may be empty
 
-    bool operator==(const Tok& other) const {
-        return isWord == other.isWord && text == other.text && space == other.space;
-    }
+    // Field by field; texts compare by canonical equivalence.
+    bool operator==(const Tok& other) const;
 };
 
 using TokenList = std::vector<Tok>;
@@ -39,6 +40,10 @@ void capitalize(Tok& token);
 void remove(TokenList& tokens, std::size_t start, std::size_t end);
 // Whether token i begins a sentence or a line.
 bool atSentenceStart(const TokenList& tokens, std::size_t i);
+
+// The same two edits on a gap buffer (core/TokenBuffer.h), for passes that delete while scanning.
+void remove(TokenBuffer& tokens, std::size_t start, std::size_t end);
+bool atSentenceStart(const TokenBuffer& tokens, std::size_t i);
 
 // Whether the token is the non-word with exactly this one character.
 bool isMark(const Tok& token, char16_t mark);

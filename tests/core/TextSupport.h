@@ -45,3 +45,23 @@ inline sorvane::core::Tok other(const std::string& text, const std::string& spac
 }
 
 } // namespace testsupport
+
+#include "core/TokenBuffer.h"
+
+namespace testsupport {
+
+// Runs a pass on the split of text both as a plain token list and as a gap buffer, checks that both
+// give the same tokens, and gives the joined result.
+template <class Pass>
+std::string runPass(const std::string& text, Pass pass) {
+    sorvane::core::TokenList list = sorvane::core::Tokens::split(U(text));
+    sorvane::core::TokenBuffer buffer(list);
+    pass(list);
+    pass(buffer);
+    const sorvane::core::TokenList fromBuffer = buffer.take();
+    if (!(fromBuffer == list))
+        return "<token list and buffer disagree: " + S(sorvane::core::Tokens::join(list)) + ">";
+    return S(sorvane::core::Tokens::join(list));
+}
+
+} // namespace testsupport
