@@ -3,7 +3,6 @@
 // application and never updates itself.
 
 #include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 #include <string_view>
 

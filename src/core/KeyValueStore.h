@@ -3,9 +3,8 @@
 // arrays, objects). The platform layer backs it with the INI-format user defaults; tests use
 // MemoryKeyValueStore.
 
-#include <nlohmann/json.hpp>
-
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +38,8 @@ public:
     void remove(const std::string& key) override { values_.erase(key); }
     std::vector<std::string> keys() const override {
         std::vector<std::string> out;
-        for (const auto& [k, v] : values_) out.push_back(k);
+        for (const auto& [k, v] : values_)
+            out.push_back(k);
         return out;
     }
 

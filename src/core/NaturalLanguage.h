@@ -3,12 +3,11 @@
 // class and name type a word has, and whether a word is spelled correctly. The text library only
 // sees this interface; the real answers come from the nlp module, and unit tests pass fixed ones.
 
-#include <unicode/unistr.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unicode/unistr.h>
 
 namespace sorvane::core {
 

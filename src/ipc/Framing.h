@@ -46,7 +46,9 @@ public:
     // "unknownKind(7)", "payloadTooLarge(40000000)".
     const std::string& description() const { return text_; }
     const char* what() const noexcept override { return text_.c_str(); }
-    bool operator==(const FramingError& other) const { return case_ == other.case_ && value_ == other.value_; }
+    bool operator==(const FramingError& other) const {
+        return case_ == other.case_ && value_ == other.value_;
+    }
 
 private:
     FramingError(Case c, std::int64_t v, std::string text) : case_(c), value_(v), text_(std::move(text)) {}

@@ -1,10 +1,9 @@
 #include "ipc/Messages.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace sorvane::ipc {
 
@@ -27,8 +26,8 @@ struct Member {
     enum class Kind { absent, string, number, array, other } kind = Kind::absent;
     std::string text;
     double number = 0;
-    bool allNumbers = true;                // for arrays: every element is a number
-    std::vector<std::int64_t> integers;    // for arrays of numbers: the truncated elements
+    bool allNumbers = true;             // for arrays: every element is a number
+    std::vector<std::int64_t> integers; // for arrays of numbers: the truncated elements
 };
 
 struct Members {
@@ -59,8 +58,8 @@ public:
     bool number_integer(number_integer_t v) override { return number(static_cast<double>(v), v); }
     bool number_unsigned(number_unsigned_t v) override {
         const auto max = static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max());
-        return number(static_cast<double>(v), v > max ? std::numeric_limits<std::int64_t>::max()
-                                                       : static_cast<std::int64_t>(v));
+        return number(static_cast<double>(v),
+                      v > max ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(v));
     }
     bool number_float(number_float_t v, const string_t&) override { return number(v, truncated(v)); }
     bool string(string_t& s) override {
@@ -87,7 +86,9 @@ public:
     bool end_object() override { return close(); }
     bool start_array(std::size_t) override { return open(true); }
     bool end_array() override { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
 
 private:
     int depth_ = 0;
@@ -142,7 +143,9 @@ std::optional<Members> readMembers(std::span<const std::uint8_t> payload) {
     return std::move(reader.members);
 }
 
-Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes bytesOf(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 } // namespace
 
@@ -170,7 +173,9 @@ Bytes AppMessages::encoded(AppMessage message) {
     return bytesOf(s);
 }
 
-Bytes AppMessages::frame(AppMessage message) { return Framing::encode(FrameKind::json, encoded(message)); }
+Bytes AppMessages::frame(AppMessage message) {
+    return Framing::encode(FrameKind::json, encoded(message));
+}
 
 std::optional<AppMessage> AppMessages::decode(std::span<const std::uint8_t> payload) {
     const auto members = readMembers(payload);
@@ -234,7 +239,9 @@ MessageDecodingError MessageDecodingError::missingField(std::string field) {
 MessageDecodingError MessageDecodingError::invalidField(std::string field) {
     return MessageDecodingError(Case::invalidField, std::move(field));
 }
-MessageDecodingError MessageDecodingError::notAnObject() { return MessageDecodingError(Case::notAnObject, {}); }
+MessageDecodingError MessageDecodingError::notAnObject() {
+    return MessageDecodingError(Case::notAnObject, {});
+}
 
 WorkerMessage WorkerMessage::decode(std::span<const std::uint8_t> payload) {
     auto parsed = readMembers(payload);
@@ -293,6 +300,8 @@ Bytes WorkerMessage::encoded() const {
     return bytesOf(j.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-Bytes WorkerMessage::frame() const { return Framing::encode(FrameKind::json, encoded()); }
+Bytes WorkerMessage::frame() const {
+    return Framing::encode(FrameKind::json, encoded());
+}
 
 } // namespace sorvane::ipc

@@ -66,7 +66,7 @@ struct WorkerMessage {
         bool operator==(const ModelsStatus&) const = default;
     };
     struct TranscriptFinal {
-        std::string text; // UTF-8
+        std::string text;                     // UTF-8
         std::vector<std::int64_t> softBreaks; // UTF-16 offsets into text
         bool operator==(const TranscriptFinal&) const = default;
     };

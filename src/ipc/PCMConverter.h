@@ -64,7 +64,7 @@ private:
     AudioFormat input_;
     double ratio_;
     std::unique_ptr<Resampler> resampler_;
-    std::vector<float> mono_;     // down-mixed input, reused between calls
+    std::vector<float> mono_;      // down-mixed input, reused between calls
     std::vector<float> resampled_; // resampler output, reused between calls
 };
 

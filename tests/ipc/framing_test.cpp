@@ -1,7 +1,6 @@
 #include "ipc/Framing.h"
 
 #include <gtest/gtest.h>
-
 #include <numeric>
 
 using namespace sorvane::ipc;
@@ -15,7 +14,8 @@ Bytes header(std::uint32_t length, std::uint8_t kind) {
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -74,7 +74,8 @@ TEST(FrameDecoder, ReturnsCompleteFramesInOrderAndKeepsTheTail) {
 
 TEST(FrameDecoder, ManyZeroLengthFramesDoNotStall) {
     Bytes stream;
-    for (int i = 0; i < 1000; ++i) Framing::encodeInto(stream, FrameKind::json, {});
+    for (int i = 0; i < 1000; ++i)
+        Framing::encodeInto(stream, FrameKind::json, {});
     FrameDecoder decoder;
     EXPECT_EQ(decoder.push(stream).size(), 1000u);
     EXPECT_EQ(decoder.bufferedBytes(), 0u);
@@ -91,8 +92,8 @@ TEST(FrameDecoder, BadHeadersThrowAsSoonAsTheHeaderIsIn) {
         {"kind 255", header(0, 255), FramingError::unknownKind(255)},
         {"one byte over the limit", header(33554433, 0), FramingError::payloadTooLarge(33554433)},
         {"largest length", header(0xFFFFFFFF, 1), FramingError::payloadTooLarge(4294967295)},
-        {"valid frame then bad kind",
-         concat({Framing::encode(FrameKind::json, Bytes{'x'}), header(1, 7)}), FramingError::unknownKind(7)},
+        {"valid frame then bad kind", concat({Framing::encode(FrameKind::json, Bytes{'x'}), header(1, 7)}),
+         FramingError::unknownKind(7)},
     };
     for (const auto& c : cases) {
         FrameDecoder decoder;
@@ -135,7 +136,8 @@ TEST(FrameDecoder, RoundTripsAStreamCutAtEveryChunkSize) {
         std::vector<Frame> got;
         for (std::size_t at = 0; at < stream.size(); at += chunk) {
             const auto n = std::min(chunk, stream.size() - at);
-            for (auto& f : decoder.push(std::span(stream.data() + at, n))) got.push_back(std::move(f));
+            for (auto& f : decoder.push(std::span(stream.data() + at, n)))
+                got.push_back(std::move(f));
         }
         EXPECT_EQ(got, sent) << "chunk " << chunk;
         EXPECT_EQ(decoder.bufferedBytes(), 0u);

@@ -1,7 +1,6 @@
 #include "ipc/Messages.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 using namespace sorvane::ipc;
@@ -12,9 +11,13 @@ std::span<const std::uint8_t> bytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string text(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
-WorkerMessage decoded(const std::string& s) { return WorkerMessage::decode(bytes(s)); }
+WorkerMessage decoded(const std::string& s) {
+    return WorkerMessage::decode(bytes(s));
+}
 
 } // namespace
 
@@ -112,7 +115,8 @@ TEST(WorkerMessage, DecodingErrorsComeInTheirOrder) {
 TEST(WorkerMessage, DeepNestingIsRejectedOrSkippedWithoutRecursion) {
     const std::string deep(200000, '[');
     EXPECT_THROW(decoded(deep), MessageDecodingError);
-    const std::string member = R"({"type":"hello","x":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    const std::string member =
+        R"({"type":"hello","x":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
     EXPECT_EQ(decoded(member), (WorkerMessage{WorkerMessage::Unknown{"hello"}}));
 }
 
@@ -125,13 +129,16 @@ TEST(WorkerMessage, EncodingRoundTrips) {
         {W::Error{"AUDIO_TOO_LONG", "too long"}},
         {W::WorkerStopped{}},
     };
-    for (const auto& m : messages) EXPECT_EQ(WorkerMessage::decode(m.encoded()), m) << text(m.encoded());
-    EXPECT_EQ(text(W{W::TranscriptFinal{"a", {2}}}.encoded()), R"({"softBreaks":[2],"text":"a","type":"transcript.final"})");
+    for (const auto& m : messages)
+        EXPECT_EQ(WorkerMessage::decode(m.encoded()), m) << text(m.encoded());
+    EXPECT_EQ(text(W{W::TranscriptFinal{"a", {2}}}.encoded()),
+              R"({"softBreaks":[2],"text":"a","type":"transcript.final"})");
 }
 
 TEST(ModelStatus, PercentRoundsHalfAwayFromZero) {
     const std::pair<std::optional<double>, int> cases[] = {
-        {std::nullopt, 0}, {0.0, 0}, {0.005, 1}, {0.004, 0}, {0.125, 13}, {0.995, 100}, {1.0, 100}, {7.0, 100},
+        {std::nullopt, 0}, {0.0, 0},     {0.005, 1}, {0.004, 0},
+        {0.125, 13},       {0.995, 100}, {1.0, 100}, {7.0, 100},
     };
     for (const auto& [progress, percent] : cases)
         EXPECT_EQ((ModelStatus{ModelStatus::State::downloading, progress, {}}.percent()), percent)
