@@ -357,8 +357,15 @@ void ModelProvider::unpack() {
                          ". Check that the address names a .tar.gz of a model folder.");
                     return;
                 }
+                // An archive of one top-level folder installs that folder's content.
+                fs::path root = staging;
+                std::vector<fs::path> entries;
+                for (const auto& entry : fs::directory_iterator(staging, ec)) entries.push_back(entry.path());
+                if (entries.size() == 1 && fs::is_directory(fs::symlink_status(entries[0], ec))) root = entries[0];
                 setAsideIncomplete(target_);
-                fs::rename(staging, target_, ec);
+                fs::rename(root, target_, ec);
+                std::error_code ignored;
+                if (root != staging) fs::remove_all(staging, ignored);
                 if (ec) {
                     fs::remove_all(staging, ec);
                     fail("The speech model cannot be installed in " + target_.string() + " (" + errorText(ec) + ").");

@@ -2,6 +2,7 @@
 
 #include <pocketsphinx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t samplesPerFrame = 160; // 10 ms at 16 kHz
+constexpr int histogramBins = 240;            // 0 to 120 dB in half-decibel steps
 
 bool isAcousticModel(const fs::path& dir) {
     std::error_code ec;
@@ -80,7 +82,48 @@ void Recognizer::begin() {
     if (inUtterance_) ps_end_utt(decoder_);
     levels_.clear();
     partial_.clear();
+    words_.clear();
+    samplesFed_ = 0;
+    histogram_.assign(histogramBins, 0);
+    speechFrames_ = 0;
+    trailingQuiet_ = 0;
+    // Segment frames count from the start of the stream across utterances, so each dictation is a
+    // new stream: its pieces then share one time line that starts at its first sample.
+    ps_start_stream(decoder_);
     inUtterance_ = ps_start_utt(decoder_) >= 0;
+}
+
+bool Recognizer::quiet(float level) const {
+    // The same rule as TranscriptShaper::quietRuns, over the levels seen so far.
+    const auto total = static_cast<double>(levels_.size());
+    if (total < 50) return false;
+    auto percentile = [&](double p) {
+        double seen = 0;
+        for (std::size_t bin = 0; bin < histogram_.size(); ++bin) {
+            seen += histogram_[bin];
+            if (seen > p * (total - 1)) return static_cast<float>(bin) / 2.0f;
+        }
+        return static_cast<float>(histogram_.size()) / 2.0f;
+    };
+    const float floor = percentile(0.05);
+    const float speech = percentile(0.90);
+    if (speech - floor < 12.0f) return false;
+    return level < floor + 0.30f * (speech - floor);
+}
+
+void Recognizer::endUtterance() {
+    ps_end_utt(decoder_);
+    for (ps_seg_t* seg = ps_seg_iter(decoder_); seg; seg = ps_seg_next(seg)) {
+        const char* raw = ps_seg_word(seg);
+        if (!raw) continue;
+        auto word = TranscriptShaper::cleanWord(raw);
+        if (word.empty()) continue;
+        int start = 0;
+        int end = 0;
+        ps_seg_frames(seg, &start, &end);
+        words_.push_back({std::move(word), start, end});
+    }
+    inUtterance_ = false;
 }
 
 void Recognizer::levelOf(std::span<const std::int16_t> samples) {
@@ -106,27 +149,34 @@ void Recognizer::levelOf(std::span<const std::int16_t> samples) {
 
 void Recognizer::feed(std::span<const std::int16_t> samples) {
     if (!inUtterance_ || samples.empty()) return;
+    const std::size_t before = levels_.size();
     levelOf(samples);
+    for (std::size_t f = before; f < levels_.size(); ++f) {
+        const auto bin = std::clamp(static_cast<int>(levels_[f] * 2.0f), 0, histogramBins - 1);
+        ++histogram_[static_cast<std::size_t>(bin)];
+        if (quiet(levels_[f])) {
+            ++trailingQuiet_;
+        } else {
+            trailingQuiet_ = 0;
+            ++speechFrames_;
+        }
+    }
     ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
+    samplesFed_ += samples.size();
+    // A long pause after speech ends this piece: decode it now and start the next one afresh.
+    if (trailingQuiet_ >= splitQuietFrames && speechFrames_ >= 10) {
+        endUtterance();
+        speechFrames_ = 0;
+        inUtterance_ = ps_start_utt(decoder_) >= 0;
+    }
 }
 
 ShapedTranscript Recognizer::finish(const PauseThresholds& thresholds) {
-    if (!inUtterance_) return {};
-    ps_end_utt(decoder_);
-    inUtterance_ = false;
-    std::vector<TimedWord> words;
-    for (ps_seg_t* seg = ps_seg_iter(decoder_); seg; seg = ps_seg_next(seg)) {
-        const char* raw = ps_seg_word(seg);
-        if (!raw) continue;
-        auto word = TranscriptShaper::cleanWord(raw);
-        if (word.empty()) continue;
-        int start = 0;
-        int end = 0;
-        ps_seg_frames(seg, &start, &end);
-        words.push_back({std::move(word), start, end});
-    }
+    if (inUtterance_) endUtterance();
     const auto quiet = TranscriptShaper::quietRuns(levels_, thresholds.commaFrames);
-    return TranscriptShaper::shape(words, quiet, thresholds);
+    auto shaped = TranscriptShaper::shape(words_, quiet, thresholds);
+    words_.clear();
+    return shaped;
 }
 
 } // namespace sorvane::worker

@@ -41,13 +41,24 @@ public:
     // Ends the dictation and returns its shaped text.
     ShapedTranscript finish(const PauseThresholds& thresholds = {});
 
+    // Frames of quiet after speech at which the current piece of speech is decoded on its own and the
+    // recogniser starts afresh for the next one (its language model then sees a sentence start).
+    static constexpr int splitQuietFrames = 60;
+
 private:
     void levelOf(std::span<const std::int16_t> samples);
+    void endUtterance();
+    bool quiet(float level) const;
 
     ps_decoder_s* decoder_ = nullptr;
     bool inUtterance_ = false;
     std::vector<float> levels_;          // one loudness value (dB) per 10 ms frame
     std::vector<std::int16_t> partial_;  // samples of the frame not yet complete
+    std::vector<TimedWord> words_;       // words of the pieces already decoded
+    std::size_t samplesFed_ = 0;
+    std::vector<int> histogram_;         // levels in half-decibel bins, for a running noise floor
+    int speechFrames_ = 0;               // loud frames in the current piece
+    int trailingQuiet_ = 0;              // quiet frames at the end of the audio so far
 };
 
 } // namespace sorvane::worker

@@ -307,7 +307,7 @@ TEST(WorkerProcess, DictationThroughTheHostWithSentencesFromPauses) {
     const std::string text = worker.transcript(0);
     EXPECT_GE(countWords(text, {"quick", "brown", "fox", "jumps", "lazy", "dog"}), 4) << text;
     EXPECT_THAT(text, HasSubstr("5 apples"));
-    const auto& final = std::get<WorkerMessage::TranscriptFinal>(worker.replies()[0].value);
+    const auto final = std::get<WorkerMessage::TranscriptFinal>(worker.replies()[0].value);
     ASSERT_EQ(final.softBreaks.size(), 1u) << text;
     const auto at = static_cast<std::size_t>(final.softBreaks[0]);
     EXPECT_EQ(text.substr(at - 2, 2), ". ") << text;
