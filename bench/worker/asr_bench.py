@@ -200,7 +200,7 @@ def main():
 
         # A 10-second dictation paced in real time, as a microphone delivers it.
         ten = os.path.join(tmp, "ten.raw")
-        pieces = [os.path.join(folder, f"{i:02d}-slt.wav") for i in (0, 1, 5)]
+        pieces = [os.path.join(folder, f"{i:02d}-slt.wav") for i in (0, 1, 5, 12)]
         subprocess.run(["sox", *pieces, "-t", "raw", "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer",
                         ten, "trim", "0", "10"], check=True)
         pcm = open(ten, "rb").read()

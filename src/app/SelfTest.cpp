@@ -3,15 +3,13 @@
 #include "ipc/PCMConverter.h"
 
 #include <QCoro/QCoroSignal>
-
-#include <nlohmann/json.hpp>
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
+#include <sndfile.h>
 #include <unistd.h>
 
 namespace sorvane::app {
@@ -70,14 +68,17 @@ std::vector<fs::path> SelfTest::filesOf(const fs::path& path, bool& isFolder) {
     isFolder = fs::is_directory(path, ec);
     if (!isFolder) return {path};
     std::vector<fs::path> files;
-    for (auto it = fs::directory_iterator(path, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(path, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         const std::string ext = it->path().extension().string();
         if (ext.size() < 2) continue;
         const auto& allowed = extensions();
-        if (std::find(allowed.begin(), allowed.end(), ext.substr(1)) != allowed.end()) files.push_back(it->path());
+        if (std::find(allowed.begin(), allowed.end(), ext.substr(1)) != allowed.end())
+            files.push_back(it->path());
     }
-    std::sort(files.begin(), files.end(),
-              [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        return a.filename().string() < b.filename().string();
+    });
     return files;
 }
 
@@ -98,7 +99,8 @@ ipc::Bytes SelfTest::loadAudio(const fs::path& file) {
     } closer{sound};
     if (info.channels <= 0 || info.samplerate <= 0) throw std::runtime_error("the file holds no audio");
 
-    const ipc::AudioFormat format{double(info.samplerate), std::uint32_t(info.channels), ipc::SampleType::float32};
+    const ipc::AudioFormat format{double(info.samplerate), std::uint32_t(info.channels),
+                                  ipc::SampleType::float32};
     ipc::PCMConverter converter(format); // throws ConverterError for a format it cannot convert
     constexpr sf_count_t framesPerRead = 4096;
     std::vector<float> buffer(static_cast<std::size_t>(framesPerRead * info.channels));
@@ -182,10 +184,11 @@ void SelfTest::handle(const WorkerMessage& message) {
         if (index_ < 0 || static_cast<std::size_t>(index_) >= files_.size()) return;
         const long long latencyMs = (clock_.nsecsElapsed() - sentAtNs_) / 1000000;
         if (folder_) {
-            const nlohmann::json line = {{"audioMs", audioMs_},
-                                         {"file", files_[static_cast<std::size_t>(index_)].filename().string()},
-                                         {"latencyMs", latencyMs},
-                                         {"text", t->text}};
+            const nlohmann::json line = {
+                {"audioMs", audioMs_},
+                {"file", files_[static_cast<std::size_t>(index_)].filename().string()},
+                {"latencyMs", latencyMs},
+                {"text", t->text}};
             out_.print(line.dump());
         } else {
             out_.print(t->text);
@@ -222,7 +225,8 @@ void SelfTest::sendFile(std::size_t index) {
     }
     audioMs_ = static_cast<long long>(pcm.size() / 32);
     if (!folder_) out_.log(std::to_string(audioMs_) + " ms of 16 kHz PCM");
-    for (auto& frame : dictationFrames(pcm)) worker_->send(std::move(frame));
+    for (auto& frame : dictationFrames(pcm))
+        worker_->send(std::move(frame));
     sentAtNs_ = clock_.nsecsElapsed();
     worker_->send(AppMessages::frame(AppMessage::dictationStop));
 }

@@ -9,7 +9,6 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>

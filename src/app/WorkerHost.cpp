@@ -3,10 +3,8 @@
 #include "platform/ChildProcessRuntime.h"
 
 #include <QCoreApplication>
-
-#include <nlohmann/json.hpp>
-
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 namespace sorvane::app {
 
@@ -38,7 +36,9 @@ std::optional<fs::path> bundledModel(core::Edition edition, const fs::path& reso
     return model;
 }
 
-std::optional<fs::path> bundledModel() { return bundledModel(currentEdition(), appResourceDir()); }
+std::optional<fs::path> bundledModel() {
+    return bundledModel(currentEdition(), appResourceDir());
+}
 
 std::string workerEnvironment(const fs::path& homeDir, const std::optional<std::string>& modelUrl,
                               const std::optional<fs::path>& modelPath) {
@@ -104,7 +104,8 @@ void WorkerHost::start(const fs::path& homeDir) {
     } catch (const platform::WorkletError& e) {
         // The runtime could not run the worker at all: there is no stream for the reader to watch.
         const std::string reason = std::string("Worker failed to start: ") + e.what();
-        QMetaObject::invokeMethod(this, [this, reason] { reportFailure(reason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, reason] { reportFailure(reason); }, Qt::QueuedConnection);
         return;
     }
     ipc_ = worklet_->ipc();
@@ -115,9 +116,7 @@ void WorkerHost::start(const fs::path& homeDir) {
 void WorkerHost::stop() {
     if (shared_->stopped.exchange(true)) return;
     outbox_.finish();
-    {
-        std::lock_guard lock(shared_->mutex);
-    }
+    { std::lock_guard lock(shared_->mutex); }
     shared_->wake.notify_all();
     if (ipc_) ipc_->close();
     if (writer_.joinable()) writer_.join();

@@ -9,7 +9,6 @@
 #include "platform/WorkletRuntime.h"
 
 #include <QObject>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -32,11 +31,13 @@ core::Edition currentEdition();
 // The model shipped inside the offline edition: "Model/sonitra-250m-eu-sub.gguf" in the resources,
 // present only in the offline edition and only when it exists.
 std::optional<std::filesystem::path> bundledModel();
-std::optional<std::filesystem::path> bundledModel(core::Edition edition, const std::filesystem::path& resourceDir);
+std::optional<std::filesystem::path> bundledModel(core::Edition edition,
+                                                  const std::filesystem::path& resourceDir);
 
 // The worker environment as compact JSON: "HOME_DIR" always, "MODEL_URL" when given (also when
 // empty), "MODEL_PATH" when given.
-std::string workerEnvironment(const std::filesystem::path& homeDir, const std::optional<std::string>& modelUrl,
+std::string workerEnvironment(const std::filesystem::path& homeDir,
+                              const std::optional<std::string>& modelUrl,
                               const std::optional<std::filesystem::path>& modelPath);
 
 // An unbounded first-in first-out queue of complete frames, safe from any thread. Nothing is refused

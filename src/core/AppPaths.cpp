@@ -24,7 +24,8 @@ fs::path AppPaths::resolveHome(const Environment& environment) {
     const fs::path home = dataDir / "Sorvane";
 
     std::vector<fs::path> candidates;
-    for (const auto name : BrandMigration::legacyNames) candidates.push_back(dataDir / std::string(name));
+    for (const auto name : BrandMigration::legacyNames)
+        candidates.push_back(dataDir / std::string(name));
     try {
         BrandMigration::migrateDirectory(candidates, home);
     } catch (const fs::filesystem_error&) {

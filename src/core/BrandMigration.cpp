@@ -27,7 +27,8 @@ BrandMigration::Outcome BrandMigration::migrateDirectory(const std::vector<fs::p
     return Outcome::nothingToMigrate;
 }
 
-bool BrandMigration::migrateDefaults(const std::vector<std::optional<Preferences>>& legacy, KeyValueStore& into) {
+bool BrandMigration::migrateDefaults(const std::vector<std::optional<Preferences>>& legacy,
+                                     KeyValueStore& into) {
     const std::string flag(migratedFlag);
     if (into.boolean(flag)) return false;
     // Set first, so an interrupted migration never runs twice.

@@ -4,11 +4,10 @@
 
 #include "core/KeyValueStore.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +27,8 @@ enum class Outcome { moved, skipped, nothingToMigrate };
 // Throws std::filesystem::filesystem_error when either step fails.
 Outcome migrateDirectory(const std::filesystem::path& from, const std::filesystem::path& to);
 // The same with the first candidate that exists; only that one moves.
-Outcome migrateDirectory(const std::vector<std::filesystem::path>& fromFirstOf, const std::filesystem::path& to);
+Outcome migrateDirectory(const std::vector<std::filesystem::path>& fromFirstOf,
+                         const std::filesystem::path& to);
 
 using Preferences = std::map<std::string, nlohmann::json>;
 // Copies the former domains' values (one optional dictionary per entry of legacyDomains, in order)

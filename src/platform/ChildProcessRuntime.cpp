@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -23,7 +22,9 @@ namespace {
 
 constexpr int childChannelFd = 3;
 
-std::string errnoText(int error) { return std::strerror(error); }
+std::string errnoText(int error) {
+    return std::strerror(error);
+}
 
 class SocketChannel : public WorkletChannel {
 public:
@@ -101,7 +102,8 @@ public:
         : resourceDir_(std::move(resourceDir)), grace_(grace) {}
     ~ChildProcessWorklet() override { terminate(); }
 
-    void start(const std::string& name, const std::string& type, const std::vector<std::string>& args) override {
+    void start(const std::string& name, const std::string& type,
+               const std::vector<std::string>& args) override {
         if (pid_ > 0) throw WorkletError("the worklet is already running");
         const std::filesystem::path program = resourceDir_ / (name + "." + type);
         int fds[2];
@@ -119,7 +121,8 @@ public:
         std::vector<std::string> argvStrings{program.string()};
         argvStrings.insert(argvStrings.end(), args.begin(), args.end());
         std::vector<char*> argv;
-        for (auto& s : argvStrings) argv.push_back(s.data());
+        for (auto& s : argvStrings)
+            argv.push_back(s.data());
         argv.push_back(nullptr);
 
         pid_t pid = 0;
@@ -156,7 +159,8 @@ private:
 ChildProcessRuntime::ChildProcessRuntime(std::filesystem::path resourceDir, std::chrono::milliseconds grace)
     : resourceDir_(std::move(resourceDir)), grace_(grace) {}
 
-std::unique_ptr<Worklet> ChildProcessRuntime::createWorklet(std::uint64_t, std::optional<std::filesystem::path>) {
+std::unique_ptr<Worklet> ChildProcessRuntime::createWorklet(std::uint64_t,
+                                                            std::optional<std::filesystem::path>) {
     // Memory limits and asset folders have no meaning for a child process; the worker keeps its own
     // memory budget.
     return std::make_unique<ChildProcessWorklet>(resourceDir_, grace_);

@@ -47,7 +47,8 @@ class Worklet {
 public:
     virtual ~Worklet() = default;
     // Starts the resource `name` of `type` with the arguments; throws WorkletError when it cannot run.
-    virtual void start(const std::string& name, const std::string& type, const std::vector<std::string>& args) = 0;
+    virtual void start(const std::string& name, const std::string& type,
+                       const std::vector<std::string>& args) = 0;
     // The channel to the started worklet.
     virtual std::shared_ptr<WorkletChannel> ipc() = 0;
     // Stops the worklet; safe more than once.

@@ -16,7 +16,7 @@ public:
 
     struct Accepted {
         std::vector<std::int16_t> samples; // the samples to decode (may be empty)
-        bool limitReachedNow = false;      // true exactly once per dictation, when audio first passes the limit
+        bool limitReachedNow = false; // true exactly once per dictation, when audio first passes the limit
     };
 
     // Starts a new dictation.

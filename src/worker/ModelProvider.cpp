@@ -7,7 +7,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
-
 #include <ctime>
 #include <thread>
 
@@ -19,14 +18,18 @@ using ipc::ModelStatus;
 namespace {
 constexpr qint64 copySliceBytes = 1 << 20;
 
-std::string errorText(const std::error_code& ec) { return ec.message(); }
+std::string errorText(const std::error_code& ec) {
+    return ec.message();
+}
 
 // A model folder that exists but is incomplete is moved aside under its name + ".corrupt-<unix time>"
 // rather than overwritten.
 void setAsideIncomplete(const fs::path& folder) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(folder, ec))) return;
-    fs::rename(folder, folder.string() + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr))), ec);
+    fs::rename(folder,
+               folder.string() + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr))),
+               ec);
 }
 } // namespace
 
@@ -64,8 +67,8 @@ std::string ModelProvider::folderNameFor(const std::string& url) {
     }
     std::string clean;
     for (const char c : name) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            (c == '.' && !clean.empty()))
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_' || (c == '.' && !clean.empty()))
             clean += c;
     }
     return clean.empty() ? "model" : clean;
@@ -360,15 +363,18 @@ void ModelProvider::unpack() {
                 // An archive of one top-level folder installs that folder's content.
                 fs::path root = staging;
                 std::vector<fs::path> entries;
-                for (const auto& entry : fs::directory_iterator(staging, ec)) entries.push_back(entry.path());
-                if (entries.size() == 1 && fs::is_directory(fs::symlink_status(entries[0], ec))) root = entries[0];
+                for (const auto& entry : fs::directory_iterator(staging, ec))
+                    entries.push_back(entry.path());
+                if (entries.size() == 1 && fs::is_directory(fs::symlink_status(entries[0], ec)))
+                    root = entries[0];
                 setAsideIncomplete(target_);
                 fs::rename(root, target_, ec);
                 std::error_code ignored;
                 if (root != staging) fs::remove_all(staging, ignored);
                 if (ec) {
                     fs::remove_all(staging, ec);
-                    fail("The speech model cannot be installed in " + target_.string() + " (" + errorText(ec) + ").");
+                    fail("The speech model cannot be installed in " + target_.string() + " (" +
+                         errorText(ec) + ").");
                     return;
                 }
                 installed(target_);
@@ -395,8 +401,8 @@ void ModelProvider::useDefaultSource() {
     fs::remove_all(staging_, ec);
     copies_.clear();
     total_ = 0;
-    for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(source, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         copies_.push_back({it->path(), staging_ / fs::relative(it->path(), source)});
         total_ += static_cast<qint64>(it->file_size(ec));

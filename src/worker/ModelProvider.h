@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -29,7 +28,10 @@ namespace sorvane::worker {
 class ProgressThrottle {
 public:
     bool shouldReport(double progress, qint64 nowMs);
-    void reset() { lastProgress_ = -1; lastMs_ = -1; }
+    void reset() {
+        lastProgress_ = -1;
+        lastMs_ = -1;
+    }
 
 private:
     double lastProgress_ = -1;
@@ -40,10 +42,10 @@ class ModelProvider : public QObject {
     Q_OBJECT
 public:
     struct Config {
-        std::filesystem::path modelsDir;     // HOME_DIR/.qvac/models
+        std::filesystem::path modelsDir;      // HOME_DIR/.qvac/models
         std::optional<std::string> modelPath; // MODEL_PATH
-        std::optional<std::string> modelUrl; // MODEL_URL
-        std::filesystem::path defaultSource; // the system package's model folder
+        std::optional<std::string> modelUrl;  // MODEL_URL
+        std::filesystem::path defaultSource;  // the system package's model folder
     };
     using StatusSink = std::function<void(const ipc::ModelStatus&)>;
     using ReadySink = std::function<void(const std::filesystem::path& modelFolder)>;

@@ -18,17 +18,38 @@ struct Value {
 
 std::optional<Value> lookup(std::string_view word) {
     static const std::unordered_map<std::string_view, Value> table = {
-        {"zero", {Kind::zero, 0}},        {"one", {Kind::unit, 1}},          {"two", {Kind::unit, 2}},
-        {"three", {Kind::unit, 3}},       {"four", {Kind::unit, 4}},         {"five", {Kind::unit, 5}},
-        {"six", {Kind::unit, 6}},         {"seven", {Kind::unit, 7}},        {"eight", {Kind::unit, 8}},
-        {"nine", {Kind::unit, 9}},        {"ten", {Kind::teen, 10}},         {"eleven", {Kind::teen, 11}},
-        {"twelve", {Kind::teen, 12}},     {"thirteen", {Kind::teen, 13}},    {"fourteen", {Kind::teen, 14}},
-        {"fifteen", {Kind::teen, 15}},    {"sixteen", {Kind::teen, 16}},     {"seventeen", {Kind::teen, 17}},
-        {"eighteen", {Kind::teen, 18}},   {"nineteen", {Kind::teen, 19}},    {"twenty", {Kind::tens, 20}},
-        {"thirty", {Kind::tens, 30}},     {"forty", {Kind::tens, 40}},       {"fifty", {Kind::tens, 50}},
-        {"sixty", {Kind::tens, 60}},      {"seventy", {Kind::tens, 70}},     {"eighty", {Kind::tens, 80}},
-        {"ninety", {Kind::tens, 90}},     {"hundred", {Kind::hundred, 100}}, {"thousand", {Kind::scale, 1000}},
-        {"million", {Kind::scale, 1000000}}, {"billion", {Kind::scale, 1000000000}},
+        {"zero", {Kind::zero, 0}},
+        {"one", {Kind::unit, 1}},
+        {"two", {Kind::unit, 2}},
+        {"three", {Kind::unit, 3}},
+        {"four", {Kind::unit, 4}},
+        {"five", {Kind::unit, 5}},
+        {"six", {Kind::unit, 6}},
+        {"seven", {Kind::unit, 7}},
+        {"eight", {Kind::unit, 8}},
+        {"nine", {Kind::unit, 9}},
+        {"ten", {Kind::teen, 10}},
+        {"eleven", {Kind::teen, 11}},
+        {"twelve", {Kind::teen, 12}},
+        {"thirteen", {Kind::teen, 13}},
+        {"fourteen", {Kind::teen, 14}},
+        {"fifteen", {Kind::teen, 15}},
+        {"sixteen", {Kind::teen, 16}},
+        {"seventeen", {Kind::teen, 17}},
+        {"eighteen", {Kind::teen, 18}},
+        {"nineteen", {Kind::teen, 19}},
+        {"twenty", {Kind::tens, 20}},
+        {"thirty", {Kind::tens, 30}},
+        {"forty", {Kind::tens, 40}},
+        {"fifty", {Kind::tens, 50}},
+        {"sixty", {Kind::tens, 60}},
+        {"seventy", {Kind::tens, 70}},
+        {"eighty", {Kind::tens, 80}},
+        {"ninety", {Kind::tens, 90}},
+        {"hundred", {Kind::hundred, 100}},
+        {"thousand", {Kind::scale, 1000}},
+        {"million", {Kind::scale, 1000000}},
+        {"billion", {Kind::scale, 1000000000}},
     };
     const auto it = table.find(word);
     if (it == table.end()) return std::nullopt;
@@ -51,7 +72,8 @@ std::pair<std::int64_t, std::size_t> parseNumber(const std::vector<std::string>&
             if (words[j] == "and" && last && (*last == Kind::hundred || *last == Kind::scale) &&
                 j + 1 < words.size()) {
                 const auto next = lookup(words[j + 1]);
-                if (next && (next->kind == Kind::unit || next->kind == Kind::teen || next->kind == Kind::tens))
+                if (next &&
+                    (next->kind == Kind::unit || next->kind == Kind::teen || next->kind == Kind::tens))
                     continue;
             }
             break;

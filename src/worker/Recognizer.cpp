@@ -1,9 +1,8 @@
 #include "worker/Recognizer.h"
 
-#include <pocketsphinx.h>
-
 #include <algorithm>
 #include <cmath>
+#include <pocketsphinx.h>
 #include <stdexcept>
 
 namespace sorvane::worker {
@@ -13,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t samplesPerFrame = 160; // 10 ms at 16 kHz
-constexpr int histogramBins = 240;            // 0 to 120 dB in half-decibel steps
+constexpr int histogramBins = 240;           // 0 to 120 dB in half-decibel steps
 
 bool isAcousticModel(const fs::path& dir) {
     std::error_code ec;
@@ -35,11 +34,12 @@ std::optional<ModelFiles> ModelFiles::find(const fs::path& folder) {
         for (const auto& entry : fs::directory_iterator(dir, ec)) {
             const auto name = entry.path().filename().string();
             if (entry.is_directory(ec)) {
-                if (files.acousticModel.empty() && isAcousticModel(entry.path())) files.acousticModel = entry.path();
+                if (files.acousticModel.empty() && isAcousticModel(entry.path()))
+                    files.acousticModel = entry.path();
             } else if (entry.is_regular_file(ec)) {
                 // The phonetic language model shipped beside the word model is not for dictation.
-                const bool lm = (endsWith(name, ".lm.bin") || endsWith(name, ".lm") || endsWith(name, ".dmp") ||
-                                 endsWith(name, ".DMP")) &&
+                const bool lm = (endsWith(name, ".lm.bin") || endsWith(name, ".lm") ||
+                                 endsWith(name, ".dmp") || endsWith(name, ".DMP")) &&
                                 name.find("-phone") == std::string::npos;
                 if (lm && files.languageModel.empty()) files.languageModel = entry.path();
                 if (endsWith(name, ".dict") && files.dictionary.empty()) files.dictionary = entry.path();
@@ -52,7 +52,8 @@ std::optional<ModelFiles> ModelFiles::find(const fs::path& folder) {
         for (const auto& entry : fs::directory_iterator(folder, ec))
             if (entry.is_directory(ec)) scan(entry.path());
     }
-    if (files.acousticModel.empty() || files.languageModel.empty() || files.dictionary.empty()) return std::nullopt;
+    if (files.acousticModel.empty() || files.languageModel.empty() || files.dictionary.empty())
+        return std::nullopt;
     return files;
 }
 
@@ -63,9 +64,10 @@ Recognizer::Recognizer(const ModelFiles& files) {
     const std::string hmm = files.acousticModel.string();
     const std::string lm = files.languageModel.string();
     const std::string dict = files.dictionary.string();
-    const char* argv[] = {"-hmm",     hmm.c_str(), "-lm",       lm.c_str(), "-dict",     dict.c_str(),
-                          "-logfn",   "/dev/null", "-fwdflat",  "no",       "-bestpath", "yes",
-                          "-pl_window", "10",      "-remove_silence", "no"};
+    const char* argv[] = {"-hmm",       hmm.c_str(), "-lm",        lm.c_str(), "-dict",
+                          dict.c_str(), "-logfn",    "/dev/null",  "-fwdflat", "no",
+                          "-bestpath",  "yes",       "-pl_window", "10",       "-remove_silence",
+                          "no"};
     cmd_ln_t* config = cmd_ln_parse_r(nullptr, ps_args(), static_cast<int>(std::size(argv)),
                                       const_cast<char**>(argv), FALSE);
     if (!config) throw std::runtime_error("the speech model settings were refused");
@@ -129,7 +131,8 @@ void Recognizer::endUtterance() {
 void Recognizer::levelOf(std::span<const std::int16_t> samples) {
     auto frameLevel = [](const std::int16_t* p, std::size_t n) {
         double energy = 0;
-        for (std::size_t i = 0; i < n; ++i) energy += double(p[i]) * double(p[i]);
+        for (std::size_t i = 0; i < n; ++i)
+            energy += double(p[i]) * double(p[i]);
         return static_cast<float>(10.0 * std::log10(energy / double(n) + 1.0));
     };
     std::size_t i = 0;

@@ -52,13 +52,13 @@ private:
 
     ps_decoder_s* decoder_ = nullptr;
     bool inUtterance_ = false;
-    std::vector<float> levels_;          // one loudness value (dB) per 10 ms frame
-    std::vector<std::int16_t> partial_;  // samples of the frame not yet complete
-    std::vector<TimedWord> words_;       // words of the pieces already decoded
+    std::vector<float> levels_;         // one loudness value (dB) per 10 ms frame
+    std::vector<std::int16_t> partial_; // samples of the frame not yet complete
+    std::vector<TimedWord> words_;      // words of the pieces already decoded
     std::size_t samplesFed_ = 0;
-    std::vector<int> histogram_;         // levels in half-decibel bins, for a running noise floor
-    int speechFrames_ = 0;               // loud frames in the current piece
-    int trailingQuiet_ = 0;              // quiet frames at the end of the audio so far
+    std::vector<int> histogram_; // levels in half-decibel bins, for a running noise floor
+    int speechFrames_ = 0;       // loud frames in the current piece
+    int trailingQuiet_ = 0;      // quiet frames at the end of the audio so far
 };
 
 } // namespace sorvane::worker

@@ -1,13 +1,12 @@
 #include "worker/TarGz.h"
 
-#include <zlib.h>
-
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <vector>
+#include <zlib.h>
 
 namespace sorvane::worker {
 
@@ -40,11 +39,13 @@ public:
     bool read(void* into, std::size_t n) {
         std::size_t done = 0;
         while (done < n) {
-            const int got = gzread(file_.get(), static_cast<char*>(into) + done, static_cast<unsigned>(n - done));
+            const int got =
+                gzread(file_.get(), static_cast<char*>(into) + done, static_cast<unsigned>(n - done));
             if (got < 0) {
                 int code = 0;
                 const char* message = gzerror(file_.get(), &code);
-                throw ArchiveError(std::string("the archive is corrupt (") + (message ? message : "gzip error") + ")");
+                throw ArchiveError(std::string("the archive is corrupt (") +
+                                   (message ? message : "gzip error") + ")");
             }
             if (got == 0) {
                 if (done == 0) return false;
@@ -64,21 +65,25 @@ std::uint64_t octal(const unsigned char* field, std::size_t size) {
     if (field[0] & 0x80) throw ArchiveError("the archive uses an unsupported size encoding");
     std::uint64_t v = 0;
     std::size_t i = 0;
-    while (i < size && (field[i] == ' ' || field[i] == 0)) ++i;
-    for (; i < size && field[i] >= '0' && field[i] <= '7'; ++i) v = v * 8 + (field[i] - '0');
+    while (i < size && (field[i] == ' ' || field[i] == 0))
+        ++i;
+    for (; i < size && field[i] >= '0' && field[i] <= '7'; ++i)
+        v = v * 8 + (field[i] - '0');
     return v;
 }
 
 std::string field(const unsigned char* p, std::size_t size) {
     std::size_t n = 0;
-    while (n < size && p[n] != 0) ++n;
+    while (n < size && p[n] != 0)
+        ++n;
     return std::string(reinterpret_cast<const char*>(p), n);
 }
 
 bool checksumOk(const Block& b) {
     const std::uint64_t stored = octal(b.data() + 148, 8);
     std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < blockSize; ++i) sum += (i >= 148 && i < 156) ? ' ' : b[i];
+    for (std::size_t i = 0; i < blockSize; ++i)
+        sum += (i >= 148 && i < 156) ? ' ' : b[i];
     return stored == sum;
 }
 
@@ -174,7 +179,8 @@ void TarGz::extract(const fs::path& archive, const fs::path& destination) {
         sawEntry = true;
 
         if (type != '0' && type != '\0' && type != '5' && type != '7')
-            throw ArchiveError("the archive holds a link or special file (" + name + "), which is not allowed");
+            throw ArchiveError("the archive holds a link or special file (" + name +
+                               "), which is not allowed");
         const fs::path relative = safeRelativePath(name);
         if (relative.empty() && !(type == '5' && (name == "./" || name == "."))) {
             throw ArchiveError("the archive holds an entry outside the model folder (" + name + ")");

@@ -64,7 +64,8 @@ std::int64_t TranscriptShaper::utf16Length(const std::string& utf8) {
     return units;
 }
 
-ShapedTranscript TranscriptShaper::shape(const std::vector<TimedWord>& words, const std::vector<QuietRun>& quiet,
+ShapedTranscript TranscriptShaper::shape(const std::vector<TimedWord>& words,
+                                         const std::vector<QuietRun>& quiet,
                                          const PauseThresholds& thresholds) {
     ShapedTranscript out;
     if (words.empty()) return out;
@@ -105,7 +106,8 @@ ShapedTranscript TranscriptShaper::shape(const std::vector<TimedWord>& words, co
         std::vector<std::string> group;
         auto flush = [&](bool comma) {
             auto digits = NumberWords::toDigits(group);
-            for (auto& w : digits) shaped.push_back(fixPronoun(w));
+            for (auto& w : digits)
+                shaped.push_back(fixPronoun(w));
             if (comma && !shaped.empty()) shaped.back() += ",";
             group.clear();
         };

@@ -1,7 +1,6 @@
 #include "worker/WorkerService.h"
 
 #include <QCoreApplication>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,7 +19,8 @@ WorkerService::WorkerService(int channelFd, ModelProvider::Config models, QObjec
     const int flags = fcntl(fd_, F_GETFL);
     if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
     models_ = new ModelProvider(
-        std::move(models), [this](const ModelStatus& status) { send(WorkerMessage{WorkerMessage::ModelsStatus{status}}); },
+        std::move(models),
+        [this](const ModelStatus& status) { send(WorkerMessage{WorkerMessage::ModelsStatus{status}}); },
         [this](const std::filesystem::path& folder) { enqueue(Load{folder}); }, this);
     thread_ = std::thread([this] { decodeLoop(); });
 }
@@ -67,7 +67,8 @@ void WorkerService::onReadable() {
         quit(1);
         return;
     }
-    for (const auto& frame : frames) handleFrame(frame);
+    for (const auto& frame : frames)
+        handleFrame(frame);
 }
 
 void WorkerService::handleFrame(const ipc::Frame& frame) {
@@ -110,7 +111,8 @@ void WorkerService::handleAudio(const ipc::Bytes& payload) {
     auto accepted = audio_.accept(payload);
     if (accepted.limitReachedNow)
         send(WorkerMessage{WorkerMessage::Error{
-            "AUDIO_TOO_LONG", "The dictation is longer than 900 seconds; only the first 900 seconds are used."}});
+            "AUDIO_TOO_LONG",
+            "The dictation is longer than 900 seconds; only the first 900 seconds are used."}});
     if (!accepted.samples.empty()) enqueue(Audio{std::move(accepted.samples)});
 }
 
@@ -150,7 +152,8 @@ void WorkerService::decodeLoop() {
             try {
                 if (!files) throw std::runtime_error("the folder holds no complete model");
                 recognizer_ = std::make_unique<Recognizer>(*files);
-                send(WorkerMessage{WorkerMessage::ModelsStatus{ModelStatus{ModelStatus::State::ready, std::nullopt, std::nullopt}}});
+                send(WorkerMessage{WorkerMessage::ModelsStatus{
+                    ModelStatus{ModelStatus::State::ready, std::nullopt, std::nullopt}}});
             } catch (const std::exception& e) {
                 send(WorkerMessage{WorkerMessage::ModelsStatus{ModelStatus{
                     ModelStatus::State::error, std::nullopt,
@@ -163,7 +166,8 @@ void WorkerService::decodeLoop() {
             if (recognizer_) recognizer_->feed(audio->samples);
         } else if (std::holds_alternative<Stop>(job)) {
             if (!recognizer_) {
-                send(WorkerMessage{WorkerMessage::Error{"MODEL_NOT_READY", "The speech model is not ready yet."}});
+                send(WorkerMessage{
+                    WorkerMessage::Error{"MODEL_NOT_READY", "The speech model is not ready yet."}});
                 continue;
             }
             const auto shaped = recognizer_->finish();
@@ -172,7 +176,8 @@ void WorkerService::decodeLoop() {
             send(WorkerMessage{WorkerMessage::Error{error->code, error->message}});
         } else if (std::holds_alternative<Shutdown>(job)) {
             send(WorkerMessage{WorkerMessage::WorkerStopped{}});
-            QMetaObject::invokeMethod(this, [this] { quit(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { quit(0); }, Qt::QueuedConnection);
             return;
         }
     }

@@ -11,7 +11,6 @@
 
 #include <QObject>
 #include <QSocketNotifier>
-
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -35,11 +34,18 @@ public:
     void start();
 
 private:
-    struct Load { std::filesystem::path folder; };
+    struct Load {
+        std::filesystem::path folder;
+    };
     struct Begin {};
-    struct Audio { std::vector<std::int16_t> samples; };
+    struct Audio {
+        std::vector<std::int16_t> samples;
+    };
     struct Stop {};
-    struct ErrorReply { std::string code; std::string message; };
+    struct ErrorReply {
+        std::string code;
+        std::string message;
+    };
     struct Shutdown {};
     using Job = std::variant<Load, Begin, Audio, Stop, ErrorReply, Shutdown>;
 

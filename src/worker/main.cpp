@@ -5,12 +5,10 @@
 #include "worker/WorkerService.h"
 
 #include <QCoreApplication>
-
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 namespace {
 constexpr int channelFd = 3;
@@ -33,7 +31,7 @@ int main(int argc, char** argv) {
 
     QCoreApplication app(argc, argv);
     sorvane::worker::ModelProvider::Config models{home / ".qvac" / "models", stringMember("MODEL_PATH"),
-                                                   stringMember("MODEL_URL"), systemModel};
+                                                  stringMember("MODEL_URL"), systemModel};
     sorvane::worker::WorkerService service(channelFd, std::move(models));
     service.start();
     return app.exec();

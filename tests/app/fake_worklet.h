@@ -6,12 +6,11 @@
 #include "ipc/Messages.h"
 #include "platform/WorkletRuntime.h"
 
-#include <nlohmann/json.hpp>
-
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -59,12 +58,14 @@ public:
             written_.insert(written_.end(), bytes.begin(), bytes.begin() + accepted);
             writes_.push_back(accepted);
             frames = decoder_.push(bytes.subspan(0, static_cast<std::size_t>(accepted)));
-            for (const auto& f : frames) sentFrames_.push_back(f);
+            for (const auto& f : frames)
+                sentFrames_.push_back(f);
             observer = onFrame;
         }
         changed_.notify_all();
         if (observer)
-            for (const auto& f : frames) observer(f);
+            for (const auto& f : frames)
+                observer(f);
         return accepted;
     }
 
@@ -111,7 +112,8 @@ private:
 class FakeWorklet : public platform::Worklet {
 public:
     explicit FakeWorklet(std::shared_ptr<FakeChannel> channel) : channel_(std::move(channel)) {}
-    void start(const std::string& name, const std::string& type, const std::vector<std::string>& args) override {
+    void start(const std::string& name, const std::string& type,
+               const std::vector<std::string>& args) override {
         if (failStart) throw platform::WorkletError("no such resource");
         startedName = name;
         startedType = type;

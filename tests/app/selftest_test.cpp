@@ -2,11 +2,9 @@
 #include "fake_worklet.h"
 
 #include <QCoro/QCoroTask>
-
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 using namespace sorvane;
 using ::testing::ElementsAre;
@@ -97,7 +95,7 @@ TEST_F(SelfTestFixture, FolderWithoutMatchingExtensionsFails) {
 
 TEST_F(SelfTestFixture, FolderModeSendsFilesByNameAndPrintsSortedJsonLines) {
     writeWav(dir / "b.wav", 16000, 1, std::vector<std::int16_t>(16000, 1000)); // 1 s
-    writeFile(dir / "a.pcm", ipc::Bytes(6400, 0));                                // 200 ms
+    writeFile(dir / "a.pcm", ipc::Bytes(6400, 0));                             // 200 ms
     ready();
     EXPECT_EQ(run(dir), 0);
     ASSERT_EQ(printed.size(), 2u);
@@ -153,13 +151,15 @@ TEST_F(SelfTestFixture, StatusLinesShowProgressAndAModelErrorFails) {
 TEST_F(SelfTestFixture, WorkerErrorsEndTheRunExceptTheAudioLimitNotice) {
     writeFile(dir / "a.pcm", ipc::Bytes(320, 0));
     reply = [this](int) {
-        runtime.channel->feedMessage({{"type", "error"}, {"code", "AUDIO_TOO_LONG"}, {"message", "too long"}});
+        runtime.channel->feedMessage(
+            {{"type", "error"}, {"code", "AUDIO_TOO_LONG"}, {"message", "too long"}});
         runtime.channel->feedMessage({{"type", "hello"}});
         runtime.channel->feedMessage({{"type", "error"}, {"code", "E42"}, {"message", "broken"}});
     };
     ready();
     EXPECT_EQ(run(dir), 1);
-    EXPECT_THAT(logs, ::testing::IsSupersetOf({"warning AUDIO_TOO_LONG: too long", "ignoring hello", "error E42: broken"}));
+    EXPECT_THAT(logs, ::testing::IsSupersetOf(
+                          {"warning AUDIO_TOO_LONG: too long", "ignoring hello", "error E42: broken"}));
     EXPECT_TRUE(printed.empty());
 }
 

@@ -3,17 +3,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
+#include <cstdlib>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-
 using namespace sorvane;
 using namespace std::chrono_literals;
-using ::testing::ElementsAre;
 using sorvane::fakes::FakeRuntime;
+using ::testing::ElementsAre;
 
 namespace {
 
@@ -23,7 +21,8 @@ namespace fs = std::filesystem;
 bool waitUntil(const std::function<bool()>& pred) {
     QElapsedTimer t;
     t.start();
-    while (!pred() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!pred() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return pred();
 }
 
@@ -32,7 +31,8 @@ ipc::Bytes jsonFrame(const std::string& text) {
 }
 
 fs::path tempDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("sorvane-host-" + name + "-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("sorvane-host-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     return dir;
 }
@@ -60,7 +60,8 @@ TEST(WorkerEnvironment, ModelUrlAndModelPathOnlyWhenGiven) {
     const std::vector<Case> cases = {
         {std::nullopt, std::nullopt, {{"HOME_DIR", "/h"}}},
         {std::string(""), std::nullopt, {{"HOME_DIR", "/h"}, {"MODEL_URL", ""}}},
-        {std::string("file:///m.tar.gz"), fs::path("/r/Model/x.gguf"),
+        {std::string("file:///m.tar.gz"),
+         fs::path("/r/Model/x.gguf"),
          {{"HOME_DIR", "/h"}, {"MODEL_URL", "file:///m.tar.gz"}, {"MODEL_PATH", "/r/Model/x.gguf"}}},
     };
     for (const auto& c : cases) {
@@ -93,7 +94,8 @@ TEST_F(HostFixture, StartsTheAppBundleWithTheStartContractAndCreatesTheHome) {
     ASSERT_EQ(runtime.last->startedArgs.size(), 3u);
     EXPECT_EQ(runtime.last->startedArgs[0], home.string());
     EXPECT_EQ(runtime.last->startedArgs[1], "app");
-    EXPECT_EQ(nlohmann::json::parse(runtime.last->startedArgs[2]), (nlohmann::json{{"HOME_DIR", home.string()}}));
+    EXPECT_EQ(nlohmann::json::parse(runtime.last->startedArgs[2]),
+              (nlohmann::json{{"HOME_DIR", home.string()}}));
     EXPECT_TRUE(fs::is_directory(home));
     host->stop();
     fs::remove_all(home.parent_path());
@@ -165,7 +167,8 @@ TEST_F(HostFixture, UndecodableMessageIsReportedAndTheNextOneStillDelivered) {
     runtime.channel->feedBytes(chunk);
     ASSERT_TRUE(waitUntil([&] { return messages.size() == 1; }));
     EXPECT_THAT(failures, ElementsAre(R"(Undecodable worker message: missingField("text"))"));
-    EXPECT_EQ(messages[0], (ipc::WorkerMessage{ipc::WorkerMessage::ModelsStatus{{ipc::ModelStatus::State::ready, {}, {}}}}));
+    EXPECT_EQ(messages[0], (ipc::WorkerMessage{
+                               ipc::WorkerMessage::ModelsStatus{{ipc::ModelStatus::State::ready, {}, {}}}}));
     host->stop();
 }
 
@@ -193,7 +196,8 @@ TEST_F(HostFixture, ReaderFailuresAreReportedWithTheirTexts) {
     };
     const std::vector<Case> cases = {
         {{platform::ChannelRead::Kind::ended, {}, {}}, "Worker closed the IPC stream"},
-        {{platform::ChannelRead::Kind::failed, {}, "Connection reset by peer"}, "IPC read failed: Connection reset by peer"},
+        {{platform::ChannelRead::Kind::failed, {}, "Connection reset by peer"},
+         "IPC read failed: Connection reset by peer"},
         {{platform::ChannelRead::Kind::chunk, {0, 0, 0, 0, 7}, {}}, "IPC read failed: unknownKind(7)"},
     };
     for (const auto& c : cases) {
@@ -203,7 +207,8 @@ TEST_F(HostFixture, ReaderFailuresAreReportedWithTheirTexts) {
         h.onFailure = [&](const std::string& f) { seen.push_back(f); };
         h.start(tempDir("fail"));
         rt.channel->feed(c.read);
-        rt.channel->feedMessage({{"type", "models.status"}, {"state", "ready"}}); // never read: the reader ended
+        rt.channel->feedMessage(
+            {{"type", "models.status"}, {"state", "ready"}}); // never read: the reader ended
         EXPECT_TRUE(waitUntil([&] { return !seen.empty(); })) << c.expected;
         QCoreApplication::processEvents();
         EXPECT_THAT(seen, ElementsAre(c.expected));
@@ -218,7 +223,8 @@ TEST_F(HostFixture, StopTwiceTerminatesOnceAndReportsNothingAfterwards) {
     EXPECT_EQ(runtime.last->terminations, 1);
     EXPECT_TRUE(runtime.channel->isClosed());
     runtime.channel->feed({platform::ChannelRead::Kind::ended, {}, {}});
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_TRUE(failures.empty());
     EXPECT_FALSE(host->outbox().push(ipc::Bytes{1})) << "no frames accepted after stop";
 }

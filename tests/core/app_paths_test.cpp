@@ -1,8 +1,7 @@
 #include "core/AppPaths.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <unistd.h>
 
@@ -78,5 +77,4 @@ TEST_F(PathsFixture, ExistingHomeIsKeptAndTheFormerDirectoryLeftAlone) {
     env = {{"XDG_DATA_HOME", (root / "data").string()}};
     EXPECT_EQ(resolve(), root / "data" / "Sorvane");
     EXPECT_TRUE(fs::exists(root / "data" / "Pelna"));
-
 }

@@ -1,8 +1,7 @@
 #include "core/BrandMigration.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 using namespace sorvane::core;
@@ -60,7 +59,8 @@ TEST_F(Dirs, CreatesTheDestinationParentAndThrowsWhenTheMoveFails) {
 
     makeDataDir("Pelna", "pelna");
     std::ofstream(root / "file") << "x"; // a file where the parent folder should be
-    EXPECT_THROW(BrandMigration::migrateDirectory(root / "Pelna", root / "file" / "Sorvane"), fs::filesystem_error);
+    EXPECT_THROW(BrandMigration::migrateDirectory(root / "Pelna", root / "file" / "Sorvane"),
+                 fs::filesystem_error);
     EXPECT_EQ(read(root / "Pelna" / "history.json"), "pelna");
 }
 

@@ -1,7 +1,6 @@
 #include "worker/NumberWords.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 using sorvane::worker::NumberWords::toDigits;
@@ -10,12 +9,14 @@ namespace {
 std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
     std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
+    for (std::string w; in >> w;)
+        out.push_back(w);
     return out;
 }
 std::string joined(const std::vector<std::string>& ws) {
     std::string out;
-    for (const auto& w : ws) out += (out.empty() ? "" : " ") + w;
+    for (const auto& w : ws)
+        out += (out.empty() ? "" : " ") + w;
     return out;
 }
 } // namespace
@@ -48,5 +49,6 @@ TEST(NumberWords, RunsOfNumberWordsBecomeDigits) {
         {"thousand island", "thousand island"},
         {"", ""},
     };
-    for (const auto& [in, expected] : cases) EXPECT_EQ(joined(toDigits(words(in))), expected) << in;
+    for (const auto& [in, expected] : cases)
+        EXPECT_EQ(joined(toDigits(words(in))), expected) << in;
 }

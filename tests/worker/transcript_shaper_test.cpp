@@ -7,7 +7,8 @@ using namespace sorvane::worker;
 namespace sorvane::worker {
 void PrintTo(const ShapedTranscript& t, std::ostream* os) {
     *os << '"' << t.text << "\" breaks";
-    for (auto b : t.softBreaks) *os << ' ' << b;
+    for (auto b : t.softBreaks)
+        *os << ' ' << b;
 }
 } // namespace sorvane::worker
 
@@ -65,7 +66,7 @@ TEST(TranscriptShaper, QuietBeforeTheFirstOrAfterTheLastWordIsNoPause) {
 
 TEST(TranscriptShaper, SoftBreaksCountUtf16Units) {
     EXPECT_EQ(TranscriptShaper::utf16Length("abc"), 3);
-    EXPECT_EQ(TranscriptShaper::utf16Length("caf\xc3\xa9"), 4);    // é: one unit
+    EXPECT_EQ(TranscriptShaper::utf16Length("caf\xc3\xa9"), 4);      // é: one unit
     EXPECT_EQ(TranscriptShaper::utf16Length("\xf0\x9f\x98\x80"), 2); // emoji: a surrogate pair
     std::vector<TimedWord> words = {{"caf\xc3\xa9", 0, 30}, {"ok", 100, 130}};
     const auto shaped = TranscriptShaper::shape(words, {{31, 99}});
@@ -75,10 +76,11 @@ TEST(TranscriptShaper, SoftBreaksCountUtf16Units) {
 
 TEST(TranscriptShaper, CleansRecogniserTokens) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"and(2)", "and"}, {"hello", "hello"}, {"<s>", ""},     {"</s>", ""},
+        {"and(2)", "and"}, {"hello", "hello"}, {"<s>", ""},      {"</s>", ""},
         {"<sil>", ""},     {"[NOISE]", ""},    {"+BREATH+", ""}, {"i'm", "i'm"},
     };
-    for (const auto& [raw, clean] : cases) EXPECT_EQ(TranscriptShaper::cleanWord(raw), clean) << raw;
+    for (const auto& [raw, clean] : cases)
+        EXPECT_EQ(TranscriptShaper::cleanWord(raw), clean) << raw;
 }
 
 TEST(TranscriptShaper, QuietRunsAreFoundRelativeToTheDictationsOwnLevels) {

@@ -4,15 +4,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <sstream>
@@ -21,10 +19,10 @@
 #include <unistd.h>
 
 using namespace sorvane;
-using ::testing::HasSubstr;
 using ipc::AppMessage;
 using ipc::ModelStatus;
 using ipc::WorkerMessage;
+using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,24 +37,30 @@ fs::path scratch() {
     return dir;
 }
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+int run(const std::string& command) {
+    return std::system(command.c_str());
+}
 
 // Speech from flite (16 kHz, mono, 16-bit) as raw PCM.
 ipc::Bytes speech(const std::string& text, const std::string& voice = "slt") {
     const fs::path wav = scratch() / "speech.wav";
     const fs::path raw = scratch() / "speech.raw";
-    const std::string cmd = "flite -voice " + voice + " -t '" + text + "' -o '" + wav.string() + "' && sox '" +
-                            wav.string() + "' -r 16000 -c 1 -b 16 -e signed-integer -t raw '" + raw.string() + "'";
+    const std::string cmd = "flite -voice " + voice + " -t '" + text + "' -o '" + wav.string() +
+                            "' && sox '" + wav.string() + "' -r 16000 -c 1 -b 16 -e signed-integer -t raw '" +
+                            raw.string() + "'";
     if (run(cmd) != 0) return {};
     std::ifstream in(raw, std::ios::binary);
     return ipc::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-ipc::Bytes silence(double seconds) { return ipc::Bytes(static_cast<std::size_t>(seconds * 16000) * 2, 0); }
+ipc::Bytes silence(double seconds) {
+    return ipc::Bytes(static_cast<std::size_t>(seconds * 16000) * 2, 0);
+}
 
 ipc::Bytes concat(std::initializer_list<ipc::Bytes> parts) {
     ipc::Bytes out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -85,8 +89,9 @@ fs::path tinyModelArchive() {
         const fs::path dir = scratch() / "tiny";
         fs::create_directories(dir);
         std::ofstream(dir / "tiny.dict") << "hello HH AH L OW\nworld W ER L D\n";
-        std::ofstream(dir / "tiny.lm") << "\\data\\\nngram 1=4\n\n\\1-grams:\n-0.6 </s>\n-99 <s>\n-0.6 hello\n"
-                                          "-0.6 world\n\n\\end\\\n";
+        std::ofstream(dir / "tiny.lm")
+            << "\\data\\\nngram 1=4\n\n\\1-grams:\n-0.6 </s>\n-99 <s>\n-0.6 hello\n"
+               "-0.6 world\n\n\\end\\\n";
         const fs::path out = scratch() / "tiny-model.tar.gz";
         makeArchive(out, {{"tiny-model/en-us", "/usr/share/pocketsphinx/model/en-us/en-us"},
                           {"tiny-model/tiny.dict", (dir / "tiny.dict").string()},
@@ -119,7 +124,8 @@ public:
         ::shutdown(listener_, SHUT_RDWR);
         ::close(listener_);
         acceptor_.join();
-        for (auto& t : connections_) t.join();
+        for (auto& t : connections_)
+            t.join();
     }
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + "/" + path;
@@ -162,15 +168,17 @@ private:
             head = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         } else if (start > 0) {
             head = "HTTP/1.1 206 Partial Content\r\nContent-Length: " + std::to_string(body_.size() - start) +
-                   "\r\nContent-Range: bytes " + std::to_string(start) + "-" + std::to_string(body_.size() - 1) +
-                   "/" + std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n";
+                   "\r\nContent-Range: bytes " + std::to_string(start) + "-" +
+                   std::to_string(body_.size() - 1) + "/" + std::to_string(body_.size()) +
+                   "\r\nConnection: close\r\n\r\n";
         } else {
             head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) +
                    "\r\nConnection: close\r\n\r\n";
         }
         ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
         if (known) {
-            for (std::size_t at = static_cast<std::size_t>(start); at < body_.size() && !stopping_; at += 32768) {
+            for (std::size_t at = static_cast<std::size_t>(start); at < body_.size() && !stopping_;
+                 at += 32768) {
                 const std::size_t n = std::min<std::size_t>(32768, body_.size() - at);
                 if (::send(fd, body_.data() + at, n, MSG_NOSIGNAL) < 0) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(15));
@@ -203,7 +211,8 @@ public:
     bool waitUntil(const std::function<bool()>& pred, int seconds = 120) {
         QElapsedTimer t;
         t.start();
-        while (!pred() && t.elapsed() < seconds * 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!pred() && t.elapsed() < seconds * 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return pred();
     }
     std::vector<ModelStatus> statuses() const {
@@ -217,7 +226,8 @@ public:
         return !s.empty() && s.back().state == state;
     }
     bool waitForState(ModelStatus::State state, int seconds = 120) {
-        return waitUntil([&] { return lastStateIs(state) || lastStateIs(ModelStatus::State::error); }, seconds) &&
+        return waitUntil([&] { return lastStateIs(state) || lastStateIs(ModelStatus::State::error); },
+                         seconds) &&
                lastStateIs(state);
     }
     // transcript.final and error replies, the AUDIO_TOO_LONG notice excluded.
@@ -254,13 +264,17 @@ public:
     std::vector<std::string> failures;
 };
 
-fs::path sharedHome() { return scratch() / "home"; }
+fs::path sharedHome() {
+    return scratch() / "home";
+}
 
 int countWords(const std::string& text, const std::vector<std::string>& words) {
     std::string lower;
-    for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : text)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     int n = 0;
-    for (const auto& w : words) n += lower.find(w) != std::string::npos;
+    for (const auto& w : words)
+        n += lower.find(w) != std::string::npos;
     return n;
 }
 
@@ -297,7 +311,8 @@ TEST(WorkerProcess, DictationThroughTheHostWithSentencesFromPauses) {
     ASSERT_TRUE(worker.waitForState(ModelStatus::State::ready)) << "failures: " << worker.failures.size();
     const auto statuses = worker.statuses();
     EXPECT_EQ(statuses.front().state, ModelStatus::State::loading);
-    EXPECT_TRUE(fs::is_directory(sharedHome() / ".qvac" / "models" / "en-us")) << "the system model is brought in";
+    EXPECT_TRUE(fs::is_directory(sharedHome() / ".qvac" / "models" / "en-us"))
+        << "the system model is brought in";
 
     const ipc::Bytes first = speech("the quick brown fox jumps over the lazy dog");
     const ipc::Bytes second = speech("we need five apples");
@@ -360,7 +375,8 @@ TEST(WorkerProcess, DownloadsWithProgressPausesAndResumesWithARangeRequest) {
     WorkerRun worker(home);
     auto downloadingAt = [&](double at) {
         const auto s = worker.statuses();
-        return !s.empty() && s.back().state == ModelStatus::State::downloading && s.back().progress.value_or(0) >= at;
+        return !s.empty() && s.back().state == ModelStatus::State::downloading &&
+               s.back().progress.value_or(0) >= at;
     };
     ASSERT_TRUE(worker.waitUntil([&] { return downloadingAt(0.2); }, 60));
     worker.send(AppMessage::modelsPause);
@@ -376,7 +392,8 @@ TEST(WorkerProcess, DownloadsWithProgressPausesAndResumesWithARangeRequest) {
     EXPECT_EQ(ranges[0], 0);
     EXPECT_GT(ranges[1], 0) << "the resumed download asks only for the rest";
 
-    // Progress rises through the download; the states run downloading → paused → downloading → loading → ready.
+    // Progress rises through the download; the states run downloading → paused → downloading → loading →
+    // ready.
     double last = -1;
     int reports = 0;
     std::vector<ModelStatus::State> states;
@@ -391,7 +408,8 @@ TEST(WorkerProcess, DownloadsWithProgressPausesAndResumesWithARangeRequest) {
     EXPECT_GE(reports, 20) << "at least one report per few percent";
     EXPECT_EQ(last, 1.0);
     using S = ModelStatus::State;
-    EXPECT_EQ(states, (std::vector<S>{S::loading, S::downloading, S::paused, S::downloading, S::loading, S::ready}));
+    EXPECT_EQ(states,
+              (std::vector<S>{S::loading, S::downloading, S::paused, S::downloading, S::loading, S::ready}));
     EXPECT_TRUE(fs::is_regular_file(home / ".qvac" / "models" / "tiny-model" / "tiny.dict"));
     EXPECT_FALSE(fs::exists(home / ".qvac" / "models" / "tiny-model.tar.gz.part"));
 }
@@ -422,7 +440,8 @@ TEST(WorkerProcess, UnavailableOrUnsafeModelArchivesBecomeErrorsAndTheWorkerCarr
         EnvGuard url(c.url);
         const fs::path home = scratch() / ("bad-home-" + std::to_string(n++));
         WorkerRun worker(home);
-        ASSERT_TRUE(worker.waitUntil([&] { return worker.lastStateIs(ModelStatus::State::error); }, 60)) << c.url;
+        ASSERT_TRUE(worker.waitUntil([&] { return worker.lastStateIs(ModelStatus::State::error); }, 60))
+            << c.url;
         EXPECT_THAT(worker.statuses().back().message.value_or(""), HasSubstr(c.messagePart)) << c.url;
         // Still alive: a dictation is answered, with an error since no model is ready.
         worker.dictate({});

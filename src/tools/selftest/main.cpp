@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -19,7 +18,8 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     sorvane::app::SelfTest selfTest([] { return std::make_unique<sorvane::app::WorkerHost>(); },
-                                    sorvane::core::AppPaths::home(), sorvane::app::SelfTest::standardOutput());
+                                    sorvane::core::AppPaths::home(),
+                                    sorvane::app::SelfTest::standardOutput());
     QTimer::singleShot(0, &app, [&] {
         QCoro::connect(selfTest.run(*path), &app, [](int status) { QCoreApplication::exit(status); });
     });
