@@ -1,0 +1,24 @@
+#pragma once
+// Trimming of UTF-8 text at code-point boundaries. Invalid bytes are never trimmed: they count as
+// ordinary characters, so nothing of a damaged text is silently lost.
+
+#include <string>
+#include <string_view>
+#include <unicode/umachine.h>
+
+namespace sorvane::core::TextTrim {
+
+// The text without the leading and trailing code points for which drop holds.
+std::string trimmed(std::string_view utf8, bool (*drop)(UChar32));
+
+// White space and line breaks (the Unicode White_Space property).
+bool isWhitespaceOrNewline(UChar32 c);
+// White space, line breaks, control and format characters (general categories Cc and Cf).
+bool isWhitespaceOrControl(UChar32 c);
+
+// The text with white space and line breaks trimmed from both ends.
+inline std::string trimmedWhitespace(std::string_view utf8) {
+    return trimmed(utf8, isWhitespaceOrNewline);
+}
+
+} // namespace sorvane::core::TextTrim
