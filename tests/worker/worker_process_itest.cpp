@@ -37,6 +37,13 @@ fs::path scratch() {
     return dir;
 }
 
+// Removes the scratch folder (model copies, archives) when the test program ends.
+class ScratchCleanup : public ::testing::Environment {
+public:
+    void TearDown() override { fs::remove_all(scratch()); }
+};
+[[maybe_unused]] auto* const scratchCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
+
 int run(const std::string& command) {
     return std::system(command.c_str());
 }
@@ -178,8 +185,8 @@ private:
         ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
         if (known) {
             for (std::size_t at = static_cast<std::size_t>(start); at < body_.size() && !stopping_;
-                 at += 32768) {
-                const std::size_t n = std::min<std::size_t>(32768, body_.size() - at);
+                 at += 16384) {
+                const std::size_t n = std::min<std::size_t>(16384, body_.size() - at);
                 if (::send(fd, body_.data() + at, n, MSG_NOSIGNAL) < 0) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(15));
             }
