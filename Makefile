@@ -6,7 +6,7 @@ FUZZ_DIR   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test unit integration bench bench-asr fuzz clean
+.PHONY: deps configure build test unit integration bench bench-asr eval-nlp fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -35,6 +35,10 @@ bench: build
 # reference worker on synthesised dictations (flite voices rms and slt), through the self-test.
 bench-asr: build
 	@python3 bench/worker/asr_bench.py $(BUILD_DIR)
+
+# Accuracy, calibration, speed and memory of the language recogniser and tagger (tests/nlp/data).
+eval-nlp: build
+	@$(BUILD_DIR)/bench/nlp/nlp_eval
 
 # libFuzzer targets, built with clang into their own folder; each runs FUZZ_SECONDS.
 fuzz: deps

@@ -1,0 +1,58 @@
+#pragma once
+// A tagger over one text built from the lexicons: lexical classes from the closed-class tables,
+// WordNet (English) and hunspell (German, French), refined by the neighbouring words; name types
+// from the gazetteer.
+
+#include "core/NaturalLanguage.h"
+#include "nlp/Lexicon.h"
+#include "nlp/Text.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sorvane::nlp {
+
+class SpellChecker;
+
+class LexiconTagger final : public core::Tagger {
+public:
+    // Without a spell checker, lexical classes are not tagged and names come from the gazetteer only.
+    LexiconTagger(const icu::UnicodeString& text, core::TagScheme scheme, TagLanguage language,
+                  const Lexicon& lexicon, const SpellChecker* spelling);
+
+    std::optional<core::LexicalClass> lexicalClass(std::int32_t offset) const override;
+    std::optional<core::NameType> nameType(std::int32_t offset) const override;
+
+    TagLanguage language() const { return language_; }
+
+private:
+    int wordAt(std::int32_t offset) const;
+    void tagClasses(const Lexicon& lexicon, const SpellChecker& spelling);
+    void tagNames(const Lexicon& lexicon, const SpellChecker* spelling);
+    std::optional<core::NameType> dictionaryName(int i, const std::string& folded, const Lexicon& lexicon,
+                                                 const SpellChecker& spelling) const;
+    std::optional<core::LexicalClass> english(int i, const Lexicon& lexicon) const;
+    std::optional<core::LexicalClass> german(int i, const Lexicon& lexicon,
+                                             const SpellChecker& spelling) const;
+    std::optional<core::LexicalClass> french(int i, const Lexicon& lexicon,
+                                             const SpellChecker& spelling) const;
+    // Counts the French dictionary's readings of a word per part of speech.
+    void readFrench(const SpellChecker& spelling, const std::string& folded, bool capitalisedInText,
+                    int& noun, int& verb, int& adjective, int& adverb) const;
+    void countFrench(const SpellChecker& spelling, const std::string& folded, bool capitalisedInText,
+                     int& noun, int& verb, int& adjective, int& adverb) const;
+
+    TagLanguage language_;
+    std::vector<WordSpan> words_;
+    std::vector<std::string> folded_;
+    std::vector<bool> sentenceStart_;
+    std::vector<std::optional<core::LexicalClass>> classes_;
+    std::vector<std::optional<core::NameType>> names_;
+    // French readings per word form, kept only while the tagger is being built.
+    mutable std::unordered_map<std::string, std::array<int, 4>> frenchReadings_;
+};
+
+} // namespace sorvane::nlp
