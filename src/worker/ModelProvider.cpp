@@ -77,23 +77,28 @@ std::string ModelProvider::folderNameFor(const std::string& url) {
 void ModelProvider::fail(const std::string& message) {
     phase_ = Phase::done;
     copyTimer_.stop();
-    status_(ModelStatus{ModelStatus::State::error, std::nullopt, message});
+    report(ModelStatus{ModelStatus::State::error, std::nullopt, message});
 }
 
 void ModelProvider::reportDownloading(double progress, bool force) {
     progress_ = std::clamp(progress, 0.0, 1.0);
     if (force || throttle_.shouldReport(progress_, clock_.elapsed()))
-        status_(ModelStatus{ModelStatus::State::downloading, progress_, std::nullopt});
+        report(ModelStatus{ModelStatus::State::downloading, progress_, std::nullopt});
+}
+
+void ModelProvider::report(const ModelStatus& status) {
+    loadingShown_ = status.state == ModelStatus::State::loading;
+    status_(status);
 }
 
 void ModelProvider::installed(const fs::path& folder) {
     phase_ = Phase::done;
-    status_(ModelStatus{ModelStatus::State::loading, std::nullopt, std::nullopt});
+    if (!loadingShown_) report(ModelStatus{ModelStatus::State::loading, std::nullopt, std::nullopt});
     ready_(folder);
 }
 
 void ModelProvider::start() {
-    status_(ModelStatus{ModelStatus::State::loading, std::nullopt, std::nullopt});
+    report(ModelStatus{ModelStatus::State::loading, std::nullopt, std::nullopt});
 
     if (config_.modelPath) {
         // The bundled model is used where it lies; a file names the folder it sits in.
@@ -300,7 +305,7 @@ void ModelProvider::pause() {
         reply->deleteLater();
         out_.close();
     }
-    status_(ModelStatus{ModelStatus::State::paused, progress_, std::nullopt});
+    report(ModelStatus{ModelStatus::State::paused, progress_, std::nullopt});
 }
 
 void ModelProvider::resume() {

@@ -64,6 +64,7 @@ public:
 private:
     enum class Phase { idle, downloading, paused, unpacking, done };
 
+    void report(const ipc::ModelStatus& status);
     void fail(const std::string& message);
     void reportDownloading(double progress, bool force);
     void beginTransfer();
@@ -79,6 +80,7 @@ private:
     StatusSink status_;
     ReadySink ready_;
     Phase phase_ = Phase::idle;
+    bool loadingShown_ = false; // the last status sent was `loading`
     std::string url_;
     std::filesystem::path target_;  // models/<name>
     std::filesystem::path partial_; // models/<name>.tar.gz.part
