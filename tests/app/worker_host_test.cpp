@@ -30,12 +30,18 @@ ipc::Bytes jsonFrame(const std::string& text) {
     return ipc::Framing::encode(ipc::FrameKind::json, ipc::Bytes(text.begin(), text.end()));
 }
 
+// A fresh folder below one scratch folder per test program, removed when the program ends.
 fs::path tempDir(const std::string& name) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("sorvane-host-" + name + "-" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("sorvane-host-" + std::to_string(::getpid())) / name;
     fs::remove_all(dir);
     return dir;
 }
+
+class ScratchCleanup : public ::testing::Environment {
+public:
+    void TearDown() override { fs::remove_all(tempDir("").parent_path()); }
+};
+[[maybe_unused]] auto* const scratchCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
 struct HostFixture : ::testing::Test {
     FakeRuntime runtime;
