@@ -18,7 +18,7 @@ namespace sorvane::app {
 
 namespace fs = std::filesystem;
 using ipc::AppMessage;
-using ipc::AppMessages;
+namespace AppMessages = ipc::AppMessages;
 using ipc::ModelStatus;
 using ipc::WorkerMessage;
 

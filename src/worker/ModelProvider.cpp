@@ -20,6 +20,14 @@ namespace {
 constexpr qint64 copySliceBytes = 1 << 20;
 
 std::string errorText(const std::error_code& ec) { return ec.message(); }
+
+// A model folder that exists but is incomplete is moved aside under its name + ".corrupt-<unix time>"
+// rather than overwritten.
+void setAsideIncomplete(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder, ec))) return;
+    fs::rename(folder, folder.string() + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr))), ec);
+}
 } // namespace
 
 bool ProgressThrottle::shouldReport(double progress, qint64 nowMs) {
@@ -304,9 +312,10 @@ void ModelProvider::resume() {
 }
 
 void ModelProvider::transferFinished() {
-    reportDownloading(1.0, true);
+    reportDownloading(1.0, progress_ < 1.0);
     if (copyingDefault_) {
         std::error_code ec;
+        setAsideIncomplete(target_);
         fs::rename(staging_, target_, ec);
         if (ec) {
             fail("The speech model cannot be installed in " + target_.string() + " (" + errorText(ec) +
@@ -348,10 +357,7 @@ void ModelProvider::unpack() {
                          ". Check that the address names a .tar.gz of a model folder.");
                     return;
                 }
-                if (fs::exists(target_, ec)) // an incomplete earlier install is set aside, not overwritten
-                    fs::rename(target_,
-                               target_.string() + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr))),
-                               ec);
+                setAsideIncomplete(target_);
                 fs::rename(staging, target_, ec);
                 if (ec) {
                     fs::remove_all(staging, ec);

@@ -81,9 +81,7 @@ void WorkerService::handleFrame(const ipc::Frame& frame) {
     switch (*message) {
     case AppMessage::dictationStart:
         dictationOpen_ = true;
-        dictationSamples_ = 0;
-        tooLongSent_ = false;
-        oddByte_.reset();
+        audio_.reset();
         enqueue(Begin{});
         break;
     case AppMessage::dictationStop:
@@ -108,31 +106,12 @@ void WorkerService::handleFrame(const ipc::Frame& frame) {
 }
 
 void WorkerService::handleAudio(const ipc::Bytes& payload) {
-    if (!dictationOpen_ || payload.empty()) return;
-    // Frames may split a sample; carry the odd byte into the next frame.
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(payload.size() + 1);
-    if (oddByte_) bytes.push_back(*oddByte_);
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
-    oddByte_.reset();
-    if (bytes.size() % 2) {
-        oddByte_ = bytes.back();
-        bytes.pop_back();
-    }
-    std::size_t count = bytes.size() / 2;
-    if (dictationSamples_ + count > maxDictationSamples) {
-        count = maxDictationSamples - dictationSamples_;
-        if (!tooLongSent_) {
-            tooLongSent_ = true;
-            send(WorkerMessage{WorkerMessage::Error{
-                "AUDIO_TOO_LONG", "The dictation is longer than 900 seconds; only the first 900 seconds are used."}});
-        }
-    }
-    if (count == 0) return;
-    dictationSamples_ += count;
-    std::vector<std::int16_t> samples(count);
-    std::memcpy(samples.data(), bytes.data(), count * 2); // little-endian on every supported machine
-    enqueue(Audio{std::move(samples)});
+    if (!dictationOpen_) return;
+    auto accepted = audio_.accept(payload);
+    if (accepted.limitReachedNow)
+        send(WorkerMessage{WorkerMessage::Error{
+            "AUDIO_TOO_LONG", "The dictation is longer than 900 seconds; only the first 900 seconds are used."}});
+    if (!accepted.samples.empty()) enqueue(Audio{std::move(accepted.samples)});
 }
 
 void WorkerService::enqueue(Job job) {

@@ -5,6 +5,7 @@
 
 #include "ipc/Framing.h"
 #include "ipc/Messages.h"
+#include "worker/DictationAudio.h"
 #include "worker/ModelProvider.h"
 #include "worker/Recognizer.h"
 
@@ -58,9 +59,7 @@ private:
 
     // Dictation bookkeeping on the main thread.
     bool dictationOpen_ = false;
-    std::size_t dictationSamples_ = 0;
-    bool tooLongSent_ = false;
-    std::optional<std::uint8_t> oddByte_; // half a sample left over from the previous audio frame
+    DictationAudio audio_{maxDictationSamples};
     bool shuttingDown_ = false;
 
     // The decoding thread and its queue.
