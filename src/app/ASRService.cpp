@@ -1,6 +1,7 @@
 #include "app/ASRService.h"
 
 #include "app/Log.h"
+#include "core/AppPaths.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -81,7 +82,7 @@ QString ASRError::text() const {
 }
 
 ASRService::ASRService(std::optional<std::filesystem::path> homeDir, HostFactory makeHost, QObject* parent)
-    : QObject(parent), homeDir_(homeDir ? *homeDir : defaultWorkerHome()), makeHost_(std::move(makeHost)) {
+    : QObject(parent), homeDir_(homeDir ? *homeDir : core::AppPaths::home()), makeHost_(std::move(makeHost)) {
     if (!makeHost_) makeHost_ = [] { return std::make_shared<WorkerHost>(); };
     wasReady_ = isReady();
 }
@@ -107,8 +108,8 @@ void ASRService::start() {
     host->onMessage = [this, weak](const WorkerMessage& message) {
         if (auto h = weak.lock(); h && h == worker_) handle(message);
     };
-    host->onFailure = [this, weak](const QString& reason) {
-        if (auto h = weak.lock(); h && h == worker_) workerDied(reason);
+    host->onFailure = [this, weak](const std::string& reason) {
+        if (auto h = weak.lock(); h && h == worker_) workerDied(QString::fromStdString(reason));
     };
     host->start(homeDir_);
 }
@@ -228,7 +229,7 @@ QCoro::Task<> ASRService::retire(std::shared_ptr<WorkerHost> host) {
     host->onMessage = [done](const WorkerMessage& message) {
         if (std::holds_alternative<WorkerMessage::WorkerStopped>(message.value)) done->fire();
     };
-    host->onFailure = [done](const QString&) { done->fire(); };
+    host->onFailure = [done](const std::string&) { done->fire(); };
     host->send(ipc::AppMessages::frame(AppMessage::workerShutdown));
     QTimer::singleShot(2000, [done] { done->fire(); });
     co_await OneShotAwaiter{done};
