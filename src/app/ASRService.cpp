@@ -5,10 +5,9 @@
 
 #include <QPointer>
 #include <QTimer>
-#include <qcoro/qcorotimer.h>
-
 #include <algorithm>
 #include <chrono>
+#include <qcoro/qcorotimer.h>
 #include <system_error>
 
 namespace sorvane::app {
@@ -95,9 +94,13 @@ ASRService::~ASRService() {
     }
 }
 
-QString ASRService::modelState() const { return QString::fromUtf8(ModelStatus::name(status_.state)); }
+QString ASRService::modelState() const {
+    return QString::fromUtf8(ModelStatus::name(status_.state));
+}
 
-bool ASRService::isReady() const { return status_.state == ModelStatus::State::ready && !restarting_; }
+bool ASRService::isReady() const {
+    return status_.state == ModelStatus::State::ready && !restarting_;
+}
 
 void ASRService::start() {
     if (worker_) return;

@@ -8,8 +8,6 @@
 
 #include <QObject>
 #include <QString>
-#include <qcoro/qcorotask.h>
-
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -17,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <span>
 #include <variant>
 

@@ -4,6 +4,8 @@
 
 namespace sorvane::app {
 
-void systemLog(const QString& line) { qInfo().noquote() << line; }
+void systemLog(const QString& line) {
+    qInfo().noquote() << line;
+}
 
 } // namespace sorvane::app

@@ -1,25 +1,23 @@
 // The speech service against a scripted stand-in worker process, for the paths the real worker
 // cannot be made to take on cue: late replies, error replies, audio limits, deaths in a row.
+#include "../support/AwaitTask.h"
 #include "app/ASRService.h"
 #include "platform/ChildProcessRuntime.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
-#include "../support/AwaitTask.h"
-
-#include <fstream>
-#include <mutex>
-
 using namespace sorvane;
-using sorvane::testing::awaitTask;
 using app::ASRError;
 using app::ASRService;
 using ipc::ModelStatus;
 using nlohmann::json;
+using sorvane::testing::awaitTask;
 
 namespace {
 
@@ -46,8 +44,12 @@ struct LogCapture {
     }
 };
 
-json send(json message) { return {{"send", std::move(message)}}; }
-json ready() { return send({{"type", "models.status"}, {"state", "ready"}}); }
+json send(json message) {
+    return {{"send", std::move(message)}};
+}
+json ready() {
+    return send({{"type", "models.status"}, {"state", "ready"}});
+}
 json transcript(const std::string& text) {
     return send({{"type", "transcript.final"}, {"text", text}, {"softBreaks", json::array()}});
 }
@@ -60,10 +62,13 @@ protected:
     std::unique_ptr<ASRService> asr;
     LogCapture log;
 
-    void script(const json& launches) { std::ofstream(home / "script.json") << json{{"launches", launches}}.dump(); }
+    void script(const json& launches) {
+        std::ofstream(home / "script.json") << json{{"launches", launches}}.dump();
+    }
 
     void startService() {
-        asr = std::make_unique<ASRService>(home, [this] { return std::make_shared<app::WorkerHost>(runtime); });
+        asr =
+            std::make_unique<ASRService>(home, [this] { return std::make_shared<app::WorkerHost>(runtime); });
         asr->start();
     }
 
@@ -108,16 +113,19 @@ TEST_F(SpeechService, DictationEndToEndSendsStartAudioStopAndReturnsTheTranscrip
     sink({}); // empty chunks are not sent
     sink(std::span(pcm.data(), 1364));
     EXPECT_EQ(awaitTask(asr->finish()), "Hello there");
-    EXPECT_EQ(received(), (std::vector<std::string>{"dictation.start", "audio 3200", "audio 1364", "dictation.stop"}));
+    EXPECT_EQ(received(),
+              (std::vector<std::string>{"dictation.start", "audio 3200", "audio 1364", "dictation.stop"}));
     // The finished dictation leaves nothing owed: another one starts at once.
     awaitTask(asr->begin());
     EXPECT_EQ(awaitTask(asr->finish()), "Hello there");
 }
 
 TEST_F(SpeechService, NotReadyWhileTheModelDownloadsAndNothingIsSent) {
-    script(json::array({{{"onStart", {send({{"type", "models.status"}, {"state", "downloading"}, {"progress", 0.25}})}}}}));
+    script(json::array(
+        {{{"onStart", {send({{"type", "models.status"}, {"state", "downloading"}, {"progress", 0.25}})}}}}));
     startService();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asr->modelStatus().state == ModelStatus::State::downloading; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return asr->modelStatus().state == ModelStatus::State::downloading; }, 10000));
     EXPECT_EQ(asr->modelStatus().progress, 0.25);
     try {
         awaitTask(asr->begin());
@@ -127,14 +135,17 @@ TEST_F(SpeechService, NotReadyWhileTheModelDownloadsAndNothingIsSent) {
     }
     EXPECT_EQ(failureOf(asr->finish()).which(), ASRError::Case::notReady);
     asr->pauseDownload();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return received() == std::vector<std::string>{"models.pause"}; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return received() == std::vector<std::string>{"models.pause"}; }, 5000));
     asr->resumeDownload(); // only while paused: not sent
     QTest::qWait(200);
     EXPECT_EQ(received(), std::vector<std::string>{"models.pause"});
 }
 
 TEST_F(SpeechService, WorkerErrorReplyFailsFinishWithMessageAndCode) {
-    script(json::array({{{"on", {{"dictation.stop", {{send({{"type", "error"}, {"code", "E7"}, {"message", "Disk full"}})}}}}}}}));
+    script(json::array(
+        {{{"on",
+           {{"dictation.stop", {{send({{"type", "error"}, {"code", "E7"}, {"message", "Disk full"}})}}}}}}}));
     startReady();
     awaitTask(asr->begin());
     const ASRError error = failureOf(asr->finish());
@@ -143,7 +154,8 @@ TEST_F(SpeechService, WorkerErrorReplyFailsFinishWithMessageAndCode) {
 }
 
 TEST_F(SpeechService, AudioTooLongIsANoticeThatSettlesNothing) {
-    const json tooLong = send({{"type", "error"}, {"code", "AUDIO_TOO_LONG"}, {"message", "Recording too long"}});
+    const json tooLong =
+        send({{"type", "error"}, {"code", "AUDIO_TOO_LONG"}, {"message", "Recording too long"}});
     script(json::array({{{"onStart", {ready(), tooLong}}, {"on", {{"dictation.start", {{tooLong}}}}}}}));
     startService();
     int limits = 0;
@@ -158,7 +170,9 @@ TEST_F(SpeechService, AudioTooLongIsANoticeThatSettlesNothing) {
 }
 
 TEST_F(SpeechService, CancelledReplyIsDroppedAndTheNextBeginWaitsForIt) {
-    script(json::array({{{"on", {{"dictation.stop", {{{{"sleepMs", 600}}, transcript("cancelled")}, {transcript("kept")}}}}}}}));
+    script(json::array(
+        {{{"on",
+           {{"dictation.stop", {{{{"sleepMs", 600}}, transcript("cancelled")}, {transcript("kept")}}}}}}}));
     startReady();
     awaitTask(asr->begin());
     asr->cancel();
@@ -208,7 +222,8 @@ TEST_F(SpeechService, DeathDuringARecordingIsReportedOnceAndFailsTheNextFinish) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return asr->isReady(); }, 10000));
     EXPECT_EQ(asr->restartCount(), 1);
     EXPECT_EQ(lost, 1);
-    EXPECT_EQ(log.matching("Sorvane: worker failed: Worker closed the IPC stream; restarting in 1.0s").size(), 1);
+    EXPECT_EQ(log.matching("Sorvane: worker failed: Worker closed the IPC stream; restarting in 1.0s").size(),
+              1);
 }
 
 TEST_F(SpeechService, DeathWhileAReplyIsOwedFailsTheWaitingFinish) {
@@ -254,8 +269,8 @@ TEST_F(SpeechService, DeleteWithoutRedownloadLeavesNoWorkerAndRemovesTheModels) 
     startReady();
     EXPECT_EQ(asr->modelDiskUsage(), 1000);
     asr->deleteModel(false);
-    EXPECT_EQ(asr->modelStatus(),
-              (ModelStatus{ModelStatus::State::error, std::nullopt, "Model deleted. Download it again to dictate."}));
+    EXPECT_EQ(asr->modelStatus(), (ModelStatus{ModelStatus::State::error, std::nullopt,
+                                               "Model deleted. Download it again to dictate."}));
     EXPECT_FALSE(asr->isReady());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::exists(home / ".qvac/models"); }, 5000));
     EXPECT_EQ(asr->modelDiskUsage(), 0);

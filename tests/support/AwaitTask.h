@@ -4,10 +4,9 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <qcoro/qcorotask.h>
-
 #include <exception>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <type_traits>
 
 namespace sorvane::testing {
@@ -16,8 +15,10 @@ namespace detail {
 template <typename T>
 QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* error, bool* done) {
     try {
-        if constexpr (std::is_void_v<T>) co_await std::move(task);
-        else result->emplace(co_await std::move(task));
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(task);
+        else
+            result->emplace(co_await std::move(task));
     } catch (...) {
         *error = std::current_exception();
     }
@@ -45,7 +46,8 @@ T awaitTask(QCoro::Task<T> task) {
     } else {
         detail::capture<T>(std::move(task), &result, &error, &done);
     }
-    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (error) std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>) return std::move(*result);
 }

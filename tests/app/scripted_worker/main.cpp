@@ -14,16 +14,14 @@
 #include "ipc/Framing.h"
 #include "ipc/Messages.h"
 
-#include <nlohmann/json.hpp>
-
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 using namespace sorvane::ipc;
 using nlohmann::json;
@@ -88,8 +86,10 @@ int main(int argc, char** argv) {
     }
     logReceived("launch " + std::string(argv[2]) + " " + argv[3]);
 
-    if (launch.contains("onStart")) run(launch["onStart"]);
-    else send({{"type", "models.status"}, {"state", "ready"}});
+    if (launch.contains("onStart"))
+        run(launch["onStart"]);
+    else
+        send({{"type", "models.status"}, {"state", "ready"}});
 
     const json on = launch.value("on", json::object());
     std::map<std::string, std::size_t> seen;
@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
             if (!actions.is_null()) {
                 run(actions);
             } else if (type == "dictation.stop") {
-                send({{"type", "transcript.final"}, {"text", "transcript " + std::to_string(k + 1)},
+                send({{"type", "transcript.final"},
+                      {"text", "transcript " + std::to_string(k + 1)},
                       {"softBreaks", json::array()}});
             } else if (type == "worker.shutdown") {
                 send({{"type", "worker.stopped"}});
