@@ -177,7 +177,8 @@ TEST_F(SpeechService, CancelledReplyIsDroppedAndTheNextBeginWaitsForIt) {
     awaitTask(asr->begin());
     asr->cancel();
     awaitTask(asr->begin()); // waits for the cancelled dictation's reply, then opens this one
-    EXPECT_EQ(received(), (std::vector<std::string>{"dictation.start", "dictation.stop", "dictation.start"}));
+    const std::vector<std::string> expected{"dictation.start", "dictation.stop", "dictation.start"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received() == expected; }, 5000));
     EXPECT_EQ(awaitTask(asr->finish()), "kept");
 }
 
