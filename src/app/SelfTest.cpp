@@ -1,6 +1,7 @@
 #include "app/SelfTest.h"
 
 #include "ipc/PCMConverter.h"
+#include "platform/AudioFile.h"
 
 #include <QCoro/QCoroSignal>
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <sndfile.h>
 #include <unistd.h>
 
 namespace sorvane::app {
@@ -90,32 +90,16 @@ ipc::Bytes SelfTest::loadAudio(const fs::path& file) {
         if (in.bad()) throw std::runtime_error("the file cannot be read");
         return bytes;
     }
-    SF_INFO info{};
-    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
-    if (!sound) throw std::runtime_error(sf_strerror(nullptr));
-    struct Closer {
-        SNDFILE* f;
-        ~Closer() { sf_close(f); }
-    } closer{sound};
-    if (info.channels <= 0 || info.samplerate <= 0) throw std::runtime_error("the file holds no audio");
-
-    const ipc::AudioFormat format{double(info.samplerate), std::uint32_t(info.channels),
-                                  ipc::SampleType::float32};
-    ipc::PCMConverter converter(format); // throws ConverterError for a format it cannot convert
-    constexpr sf_count_t framesPerRead = 4096;
-    std::vector<float> buffer(static_cast<std::size_t>(framesPerRead * info.channels));
+    std::unique_ptr<ipc::PCMConverter> converter;
     ipc::Bytes pcm;
-    sf_count_t position = 0;
-    while (position < info.frames) {
-        const sf_count_t got = sf_readf_float(sound, buffer.data(), framesPerRead);
-        if (got <= 0) {
-            const int error = sf_error(sound);
-            throw std::runtime_error(error ? sf_error_number(error) : "the file ends early");
-        }
-        position += got;
-        const ipc::Bytes piece = converter.convert(buffer.data(), static_cast<std::uint32_t>(got));
-        pcm.insert(pcm.end(), piece.begin(), piece.end());
-    }
+    platform::readAudioFile(
+        file,
+        // throws ConverterError for a format it cannot convert
+        [&](const ipc::AudioFormat& format) { converter = std::make_unique<ipc::PCMConverter>(format); },
+        [&](const float* frames, std::uint32_t count) {
+            const ipc::Bytes piece = converter->convert(frames, count);
+            pcm.insert(pcm.end(), piece.begin(), piece.end());
+        });
     return pcm;
 }
 
