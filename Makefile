@@ -6,7 +6,7 @@ FUZZ_DIR   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test unit integration bench eval-nlp fuzz clean
+.PHONY: deps configure build test unit integration bench bench-asr eval-nlp fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -30,6 +30,11 @@ integration: build
 # Every benchmark executable, one after another (they want the machine to themselves).
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; "$$b" $(BENCH_ARGS) || exit 1; done
+
+# Speech recognition figures: word error rate, latency after stop, real-time factor and peak memory of the
+# reference worker on synthesised dictations (flite voices rms and slt), through the self-test.
+bench-asr: build
+	@python3 bench/worker/asr_bench.py $(BUILD_DIR)
 
 # Accuracy, calibration, speed and memory of the language recogniser and tagger (tests/nlp/data).
 eval-nlp: build

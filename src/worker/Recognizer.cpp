@@ -1,0 +1,185 @@
+#include "worker/Recognizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <pocketsphinx.h>
+#include <stdexcept>
+
+namespace sorvane::worker {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t samplesPerFrame = 160; // 10 ms at 16 kHz
+constexpr int histogramBins = 240;           // 0 to 120 dB in half-decibel steps
+
+bool isAcousticModel(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_regular_file(dir / "mdef", ec) && fs::is_regular_file(dir / "means", ec) &&
+           fs::is_regular_file(dir / "variances", ec);
+}
+
+bool endsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+} // namespace
+
+std::optional<ModelFiles> ModelFiles::find(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return std::nullopt;
+    ModelFiles files;
+    auto scan = [&](const fs::path& dir) {
+        for (const auto& entry : fs::directory_iterator(dir, ec)) {
+            const auto name = entry.path().filename().string();
+            if (entry.is_directory(ec)) {
+                if (files.acousticModel.empty() && isAcousticModel(entry.path()))
+                    files.acousticModel = entry.path();
+            } else if (entry.is_regular_file(ec)) {
+                // The phonetic language model shipped beside the word model is not for dictation.
+                const bool lm = (endsWith(name, ".lm.bin") || endsWith(name, ".lm") ||
+                                 endsWith(name, ".dmp") || endsWith(name, ".DMP")) &&
+                                name.find("-phone") == std::string::npos;
+                if (lm && files.languageModel.empty()) files.languageModel = entry.path();
+                if (endsWith(name, ".dict") && files.dictionary.empty()) files.dictionary = entry.path();
+            }
+        }
+    };
+    if (isAcousticModel(folder)) files.acousticModel = folder;
+    scan(folder);
+    if (files.languageModel.empty() || files.dictionary.empty()) {
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            if (entry.is_directory(ec)) scan(entry.path());
+    }
+    if (files.acousticModel.empty() || files.languageModel.empty() || files.dictionary.empty())
+        return std::nullopt;
+    return files;
+}
+
+Recognizer::Recognizer(const ModelFiles& files) {
+    // Decoding settings: the tree search with a phone look-ahead and a best-path pass over the lattice.
+    // The flat second pass is off: it runs only when the dictation ends and would cost about 70 ms per
+    // second of speech, where the best-path pass costs a few milliseconds.
+    const std::string hmm = files.acousticModel.string();
+    const std::string lm = files.languageModel.string();
+    const std::string dict = files.dictionary.string();
+    const char* argv[] = {"-hmm",       hmm.c_str(), "-lm",        lm.c_str(), "-dict",
+                          dict.c_str(), "-logfn",    "/dev/null",  "-fwdflat", "no",
+                          "-bestpath",  "yes",       "-pl_window", "10",       "-remove_silence",
+                          "no"};
+    cmd_ln_t* config = cmd_ln_parse_r(nullptr, ps_args(), static_cast<int>(std::size(argv)),
+                                      const_cast<char**>(argv), FALSE);
+    if (!config) throw std::runtime_error("the speech model settings were refused");
+    decoder_ = ps_init(config);
+    cmd_ln_free_r(config);
+    if (!decoder_) throw std::runtime_error("the speech model could not be loaded");
+}
+
+Recognizer::~Recognizer() {
+    if (decoder_) ps_free(decoder_);
+}
+
+void Recognizer::begin() {
+    if (inUtterance_) ps_end_utt(decoder_);
+    levels_.clear();
+    partial_.clear();
+    words_.clear();
+    samplesFed_ = 0;
+    histogram_.assign(histogramBins, 0);
+    speechFrames_ = 0;
+    trailingQuiet_ = 0;
+    // Segment frames count from the start of the stream across utterances, so each dictation is a
+    // new stream: its pieces then share one time line that starts at its first sample.
+    ps_start_stream(decoder_);
+    inUtterance_ = ps_start_utt(decoder_) >= 0;
+}
+
+bool Recognizer::quiet(float level) const {
+    // The same rule as TranscriptShaper::quietRuns, over the levels seen so far.
+    const auto total = static_cast<double>(levels_.size());
+    if (total < 50) return false;
+    auto percentile = [&](double p) {
+        double seen = 0;
+        for (std::size_t bin = 0; bin < histogram_.size(); ++bin) {
+            seen += histogram_[bin];
+            if (seen > p * (total - 1)) return static_cast<float>(bin) / 2.0f;
+        }
+        return static_cast<float>(histogram_.size()) / 2.0f;
+    };
+    const float floor = percentile(0.05);
+    const float speech = percentile(0.90);
+    if (speech - floor < 12.0f) return false;
+    return level < floor + 0.30f * (speech - floor);
+}
+
+void Recognizer::endUtterance() {
+    ps_end_utt(decoder_);
+    for (ps_seg_t* seg = ps_seg_iter(decoder_); seg; seg = ps_seg_next(seg)) {
+        const char* raw = ps_seg_word(seg);
+        if (!raw) continue;
+        auto word = TranscriptShaper::cleanWord(raw);
+        if (word.empty()) continue;
+        int start = 0;
+        int end = 0;
+        ps_seg_frames(seg, &start, &end);
+        words_.push_back({std::move(word), start, end});
+    }
+    inUtterance_ = false;
+}
+
+void Recognizer::levelOf(std::span<const std::int16_t> samples) {
+    auto frameLevel = [](const std::int16_t* p, std::size_t n) {
+        double energy = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            energy += double(p[i]) * double(p[i]);
+        return static_cast<float>(10.0 * std::log10(energy / double(n) + 1.0));
+    };
+    std::size_t i = 0;
+    if (!partial_.empty()) {
+        const std::size_t need = samplesPerFrame - partial_.size();
+        const std::size_t take = std::min(need, samples.size());
+        partial_.insert(partial_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(take));
+        i = take;
+        if (partial_.size() < samplesPerFrame) return;
+        levels_.push_back(frameLevel(partial_.data(), samplesPerFrame));
+        partial_.clear();
+    }
+    for (; i + samplesPerFrame <= samples.size(); i += samplesPerFrame)
+        levels_.push_back(frameLevel(samples.data() + i, samplesPerFrame));
+    partial_.assign(samples.begin() + static_cast<std::ptrdiff_t>(i), samples.end());
+}
+
+void Recognizer::feed(std::span<const std::int16_t> samples) {
+    if (!inUtterance_ || samples.empty()) return;
+    const std::size_t before = levels_.size();
+    levelOf(samples);
+    for (std::size_t f = before; f < levels_.size(); ++f) {
+        const auto bin = std::clamp(static_cast<int>(levels_[f] * 2.0f), 0, histogramBins - 1);
+        ++histogram_[static_cast<std::size_t>(bin)];
+        if (quiet(levels_[f])) {
+            ++trailingQuiet_;
+        } else {
+            trailingQuiet_ = 0;
+            ++speechFrames_;
+        }
+    }
+    ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
+    samplesFed_ += samples.size();
+    // A long pause after speech ends this piece: decode it now and start the next one afresh.
+    if (trailingQuiet_ >= splitQuietFrames && speechFrames_ >= 10) {
+        endUtterance();
+        speechFrames_ = 0;
+        inUtterance_ = ps_start_utt(decoder_) >= 0;
+    }
+}
+
+ShapedTranscript Recognizer::finish(const PauseThresholds& thresholds) {
+    if (inUtterance_) endUtterance();
+    const auto quiet = TranscriptShaper::quietRuns(levels_, thresholds.commaFrames);
+    auto shaped = TranscriptShaper::shape(words_, quiet, thresholds);
+    words_.clear();
+    return shaped;
+}
+
+} // namespace sorvane::worker

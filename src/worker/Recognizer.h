@@ -1,0 +1,64 @@
+#pragma once
+// Streaming recognition with pocketsphinx: audio is decoded as it arrives, so the transcript is ready
+// moments after the dictation ends.
+
+#include "worker/TranscriptShaper.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct ps_decoder_s;
+
+namespace sorvane::worker {
+
+// The three parts of a pocketsphinx model inside one model folder.
+struct ModelFiles {
+    std::filesystem::path acousticModel; // folder holding "mdef", "means", ...
+    std::filesystem::path languageModel; // "*.lm.bin", "*.lm" or "*.dmp"
+    std::filesystem::path dictionary;    // "*.dict"
+
+    // Looks for the parts in folder and in its direct subfolders; none when one is missing.
+    static std::optional<ModelFiles> find(const std::filesystem::path& folder);
+};
+
+class Recognizer {
+public:
+    // Loads the model; throws std::runtime_error with a readable reason.
+    explicit Recognizer(const ModelFiles& files);
+    ~Recognizer();
+    Recognizer(const Recognizer&) = delete;
+    Recognizer& operator=(const Recognizer&) = delete;
+
+    // Starts a new dictation, discarding any unfinished one.
+    void begin();
+    // Decodes 16 kHz mono samples of the current dictation.
+    void feed(std::span<const std::int16_t> samples);
+    // Ends the dictation and returns its shaped text.
+    ShapedTranscript finish(const PauseThresholds& thresholds = {});
+
+    // Frames of quiet after speech at which the current piece of speech is decoded on its own and the
+    // recogniser starts afresh for the next one (its language model then sees a sentence start).
+    static constexpr int splitQuietFrames = 60;
+
+private:
+    void levelOf(std::span<const std::int16_t> samples);
+    void endUtterance();
+    bool quiet(float level) const;
+
+    ps_decoder_s* decoder_ = nullptr;
+    bool inUtterance_ = false;
+    std::vector<float> levels_;         // one loudness value (dB) per 10 ms frame
+    std::vector<std::int16_t> partial_; // samples of the frame not yet complete
+    std::vector<TimedWord> words_;      // words of the pieces already decoded
+    std::size_t samplesFed_ = 0;
+    std::vector<int> histogram_; // levels in half-decibel bins, for a running noise floor
+    int speechFrames_ = 0;       // loud frames in the current piece
+    int trailingQuiet_ = 0;      // quiet frames at the end of the audio so far
+};
+
+} // namespace sorvane::worker

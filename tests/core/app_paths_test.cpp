@@ -1,0 +1,80 @@
+#include "core/AppPaths.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <unistd.h>
+
+using namespace sorvane::core;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PathsFixture : ::testing::Test {
+    fs::path root = fs::temp_directory_path() / ("sorvane-paths-" + std::to_string(::getpid()));
+    std::map<std::string, std::string> env;
+    std::vector<std::string> asked;
+
+    void SetUp() override {
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    fs::path resolve() {
+        return AppPaths::resolveHome([this](const std::string& name) -> std::optional<std::string> {
+            asked.push_back(name);
+            const auto it = env.find(name);
+            if (it == env.end()) return std::nullopt;
+            return it->second;
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(PathsFixture, SorvaneHomeWinsAndNoFormerDirectoryIsTouched) {
+    fs::create_directories(root / "data" / "Zefo");
+    env = {{"SORVANE_HOME", (root / "custom").string()}, {"XDG_DATA_HOME", (root / "data").string()}};
+    EXPECT_EQ(resolve(), root / "custom");
+    EXPECT_TRUE(fs::exists(root / "data" / "Zefo"));
+    EXPECT_FALSE(fs::exists(root / "data" / "Sorvane"));
+    EXPECT_EQ(asked, std::vector<std::string>{"SORVANE_HOME"});
+    EXPECT_FALSE(fs::exists(root / "custom")) << "the home is not created here";
+}
+
+TEST_F(PathsFixture, XdgDataHomeWithMigrationFromTheFirstFormerName) {
+    fs::create_directories(root / "data" / "Zefo");
+    std::ofstream(root / "data" / "Zefo" / "rules.json") << "{}";
+    fs::create_directories(root / "data" / "Pelna");
+    env = {{"XDG_DATA_HOME", (root / "data").string()}};
+    EXPECT_EQ(resolve(), root / "data" / "Sorvane");
+    EXPECT_TRUE(fs::exists(root / "data" / "Sorvane" / "rules.json"));
+    EXPECT_FALSE(fs::exists(root / "data" / "Zefo"));
+    EXPECT_TRUE(fs::exists(root / "data" / "Pelna"));
+}
+
+TEST_F(PathsFixture, FallsBackToLocalShareUnderHome) {
+    struct Case {
+        std::map<std::string, std::string> env;
+    };
+    // Unset, empty and relative XDG_DATA_HOME all mean ~/.local/share; an empty SORVANE_HOME is unset.
+    const std::vector<Case> cases = {
+        {{{"HOME", root.string()}}},
+        {{{"HOME", root.string()}, {"XDG_DATA_HOME", ""}}},
+        {{{"HOME", root.string()}, {"XDG_DATA_HOME", "relative/dir"}}},
+        {{{"HOME", root.string()}, {"SORVANE_HOME", ""}}},
+    };
+    for (const auto& c : cases) {
+        env = c.env;
+        EXPECT_EQ(resolve(), root / ".local" / "share" / "Sorvane");
+    }
+}
+
+TEST_F(PathsFixture, ExistingHomeIsKeptAndTheFormerDirectoryLeftAlone) {
+    fs::create_directories(root / "data" / "Sorvane");
+    fs::create_directories(root / "data" / "Pelna");
+    env = {{"XDG_DATA_HOME", (root / "data").string()}};
+    EXPECT_EQ(resolve(), root / "data" / "Sorvane");
+    EXPECT_TRUE(fs::exists(root / "data" / "Pelna"));
+}
