@@ -45,16 +45,25 @@ std::vector<std::string> SpellChecker::analyze(Dictionary dictionary, const std:
     return e.hunspell->analyze(word);
 }
 
-bool SpellChecker::isKnown(const icu::UnicodeString& word) const {
-    icu::UnicodeString trimmed(word);
-    trimmed.trim();
-    if (trimmed.isEmpty()) return false;
-    // Hunspell reads the typographic apostrophe as a word break in some dictionaries.
-    trimmed.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x2019)), icu::UnicodeString(u"'"));
-    const std::string utf8 = toUtf8(trimmed);
-    for (Dictionary d : {Dictionary::en, Dictionary::de, Dictionary::fr})
-        if (accepts(d, utf8)) return true;
-    return false;
+bool SpellChecker::isKnown(const icu::UnicodeString& text) const {
+    // Known when no word of the text is misspelled: each is accepted by one of the dictionaries.
+    const std::vector<WordSpan> words = splitWords(text);
+    if (words.empty()) return false;
+    for (const WordSpan& w : words) {
+        icu::UnicodeString word(w.text);
+        // Hunspell reads the typographic apostrophe as a word break in some dictionaries.
+        word.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x2019)), icu::UnicodeString(u"'"));
+        const std::string utf8 = toUtf8(word);
+        bool known = false;
+        for (Dictionary d : {Dictionary::en, Dictionary::de, Dictionary::fr}) {
+            if (accepts(d, utf8)) {
+                known = true;
+                break;
+            }
+        }
+        if (!known) return false;
+    }
+    return true;
 }
 
 } // namespace sorvane::nlp

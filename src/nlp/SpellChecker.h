@@ -22,8 +22,9 @@ public:
     explicit SpellChecker(const std::string& directory = "/usr/share/hunspell");
     ~SpellChecker();
 
-    // Whether any of the three dictionaries accepts the word (after trimming surrounding blanks).
-    bool isKnown(const icu::UnicodeString& word) const;
+    // Whether the text has no misspelled word: it has at least one word, and one of the three
+    // dictionaries accepts each of its words (punctuation and blanks around them are ignored).
+    bool isKnown(const icu::UnicodeString& text) const;
     // Whether one dictionary accepts the word exactly as given (UTF-8).
     bool accepts(Dictionary dictionary, const std::string& word) const;
     // Hunspell's morphological analyses of the word (the French dictionary gives "po:" fields).

@@ -9,11 +9,13 @@
 
 using namespace sorvane;
 
+// Known when no word is misspelled: every word accepted by the en_US, de_DE or fr_FR dictionary.
 TEST(SpellChecker, AWordIsKnownWhenAnyOfTheThreeDictionariesAcceptsIt) {
     const auto& nl = *nlp::makeNaturalLanguage();
-    for (const char* word : {"hello", "tomorrow", "Straße", "Idee", "été", "aujourd'hui", "I’m", " hello "})
+    for (const char* word : {"hello", "tomorrow", "Straße", "Idee", "été", "aujourd'hui", "I’m", " hello ", "hello,",
+                             "hello world", "après-midi"})
         EXPECT_TRUE(nl.isKnownWord(nlp::fromUtf8(word))) << word;
-    for (const char* word : {"", " ", "kubernetes", "teh", "qwrtzp", "hello world"})
+    for (const char* word : {"", " ", "?", "kubernetes", "teh", "qwrtzp", "hello qwrtzp"})
         EXPECT_FALSE(nl.isKnownWord(nlp::fromUtf8(word))) << word;
 }
 
