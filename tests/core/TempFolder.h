@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder under the system temporary folder, removed with everything in it afterwards.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>

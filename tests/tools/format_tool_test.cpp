@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int status = -1;
     std::string out;
     std::string err;
@@ -42,7 +42,7 @@ protected:
 
     // Runs the tool with the arguments and the input on standard input (through files, so no pipe can
     // fill up).
-    Run run(const std::vector<std::string>& args, const std::string& input = "") const {
+    ToolRun run(const std::vector<std::string>& args, const std::string& input = "") const {
         const auto in = file("stdin", input), out = (folder_ / "stdout").string(), err = (folder_ / "stderr").string();
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -57,7 +57,7 @@ protected:
             ::execv(SORVANE_FORMAT_TOOL, argv.data());
             ::_exit(127);
         }
-        Run result;
+        ToolRun result;
         int status = 0;
         ::waitpid(pid, &status, 0);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -96,7 +96,7 @@ TEST_F(FormatTool, BadOptionsExitWithStatus2) {
         {"--rules"},
     };
     for (const auto& args : cases) {
-        const Run r = run(args, "hello there");
+        const ToolRun r = run(args, "hello there");
         EXPECT_EQ(r.status, 2) << args[0];
         EXPECT_EQ(r.err.rfind("sorvane-format: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
@@ -105,7 +105,7 @@ TEST_F(FormatTool, BadOptionsExitWithStatus2) {
 }
 
 TEST_F(FormatTool, HelpListsTheOptions) {
-    const Run r = run({"--help"});
+    const ToolRun r = run({"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--tone", "--fillers", "--backtracking", "--lists", "--emoji", "--language",
                                "--soft-breaks", "--rules", "--learned", "--lines", "--detect", "--explain"})
@@ -126,7 +126,7 @@ TEST_F(FormatTool, FilesThatCannotBeReadOrDecodedExitWithStatus1) {
         {{"--learned", file("text.json", "not json")}, "is not a learned-corrections file"},
     };
     for (const auto& c : cases) {
-        const Run r = run(c.args, "hello");
+        const ToolRun r = run(c.args, "hello");
         EXPECT_EQ(r.status, 1) << c.args[1];
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
@@ -136,40 +136,44 @@ TEST_F(FormatTool, FilesThatCannotBeReadOrDecodedExitWithStatus1) {
 }
 
 TEST_F(FormatTool, FinishesATranscriptWithRulesAndLearnedCorrections) {
-    const Run r = run({"--rules", file("rules.json", rules), "--learned", file("learned.json", learned)},
-                      "um so we run cooper netties and graph ana at my address\n");
+    const ToolRun r = run({"--rules", file("rules.json", rules), "--learned", file("learned.json", learned)},
+                      "Um, so we run cooper netties and graph ana at my address.\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "So we run Kubernetes and Grafana at 12 Harbour Road.\n");
 }
 
 TEST_F(FormatTool, OptionsChangeTheResult) {
-    const std::string text = "um we should meet at five no at six on monday";
+    const std::string text = "Um, let's meet at 5pm, no, 6pm on monday. Thanks!";
     struct Case {
         std::vector<std::string> args;
         std::string expected;
     };
     const Case cases[] = {
-        {{}, "We should meet at six on Monday.\n"},
-        {{"--fillers", "off"}, "Um we should meet at six on Monday.\n"},
-        {{"--backtracking", "off", "--fillers", "off"}, "Um we should meet at five no at six on Monday.\n"},
-        {{"--tone", "veryCasual"}, "we should meet at six on monday\n"},
+        {{}, "Let's meet at 6pm on monday. Thanks!\n"},
+        {{"--fillers", "off"}, "Um, let's meet at 6pm on monday. Thanks!\n"},
+        {{"--backtracking", "off"}, "Let's meet at 5pm, no, 6pm on monday. Thanks!\n"},
+        {{"--fillers=off", "--backtracking=off"}, "Um, let's meet at 5pm, no, 6pm on monday. Thanks!\n"},
+        {{"--tone", "veryCasual"}, "let's meet at 6pm on monday. thanks!\n"},
+        // Without a language only the language-neutral fillers go; self-corrections need a language.
+        {{"--language", "none"}, "Let's meet at 5pm, no, 6pm on monday. Thanks!\n"},
     };
     for (const auto& c : cases) {
-        const Run r = run(c.args, text);
+        const ToolRun r = run(c.args, text);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.expected) << (c.args.empty() ? "defaults" : c.args[0]);
     }
+    EXPECT_EQ(run({"--emoji", "on"}, "great job thumbs up emoji").out, "Great job \U0001F44D\n");
 }
 
 TEST_F(FormatTool, LinesModeWritesOneLinePerTranscript) {
-    const Run r = run({"--lines", "--rules", file("rules.json", rules)},
-                      "thanks for the help my signature\n\nwe use cooper netties\r\nlast line without a line feed");
+    const ToolRun r = run({"--lines", "--rules", file("rules.json", rules)},
+                      "thanks for the help. my signature\n\nwe use cooper netties.\r\nlast line without a line feed");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Thanks for the help Best regards,\\nAnna\n\nWe use Kubernetes.\nLast line without a line feed.\n");
+    EXPECT_EQ(r.out, "Thanks for the help.\\nBest regards,\\nAnna\n\nWe use Kubernetes.\nLast line without a line feed\n");
 }
 
 TEST_F(FormatTool, DetectsTheLanguageOnce) {
-    const Run r = run({"--lines", "--detect"}, "we should meet tomorrow morning at the office with the whole team\n"
+    const ToolRun r = run({"--lines", "--detect"}, "we should meet tomorrow morning at the office with the whole team\n"
                                                "wir sollten uns morgen früh im Büro mit dem ganzen Team treffen\n"
                                                "ok\n");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -179,7 +183,7 @@ TEST_F(FormatTool, DetectsTheLanguageOnce) {
 }
 
 TEST_F(FormatTool, ExplainLabelsEveryStep) {
-    const Run r = run({"--explain", "--rules", file("rules.json", rules)}, "um we use cooper netties");
+    const ToolRun r = run({"--explain", "--rules", file("rules.json", rules)}, "Um, we use cooper netties.");
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> labels;
     for (std::size_t start = 0; start < r.out.size();) {
@@ -190,7 +194,7 @@ TEST_F(FormatTool, ExplainLabelsEveryStep) {
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"input", "rejoin", "normalize", "language", "dictionary", "clean",
                                                 "rules", "format"}));
-    EXPECT_NE(r.out.find("dictionary: Um we use Kubernetes\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("dictionary: Um, we use Kubernetes.\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("format: We use Kubernetes.\n"), std::string::npos) << r.out;
 }
 
@@ -206,10 +210,17 @@ TEST_F(FormatTool, NeverCrashesOnOddInput) {
     for (const auto& input : inputs) {
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{}, {"--lines", "--lists", "on", "--emoji", "on", "--soft-breaks", "0,3,99999"}}) {
-            const Run r = run(args, input);
+            const ToolRun r = run(args, input);
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_TRUE(r.err.empty()) << r.err;
         }
     }
     EXPECT_NE(run({}, "bad \xff byte").out.find("\xEF\xBF\xBD"), std::string::npos);
+}
+
+TEST_F(FormatTool, SoftBreaksRejoinSentences) {
+    const std::string text = "We should go. Tomorrow maybe we can talk.";
+    EXPECT_EQ(run({"--soft-breaks", "14"}, text).out, "We should go tomorrow maybe we can talk.\n");
+    EXPECT_EQ(run({"--soft-breaks=3,14"}, text).out, "We should go tomorrow maybe we can talk.\n");
+    EXPECT_EQ(run({}, text).out, "We should go. Tomorrow maybe we can talk.\n");
 }
