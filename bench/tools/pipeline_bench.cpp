@@ -86,6 +86,33 @@ void BM_Pipeline(benchmark::State& state) {
 }
 BENCHMARK(BM_Pipeline)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
+// The user's rules alone (both dictionary passes and the snippets), to tell their share of the pipeline.
+void BM_RulesOnly(benchmark::State& state) {
+    const tools::FormatSettings s = settings();
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(words(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.rules.keepCasing(s.learned));
+        benchmark::DoNotOptimize(s.rules.apply(s.rules.applyDictionary(text, s.learned), s.learned));
+    }
+}
+BENCHMARK(BM_RulesOnly)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The parts of the rules' share: the protected words, and one dictionary pass with learned corrections.
+void BM_KeepCasing(benchmark::State& state) {
+    const tools::FormatSettings s = settings();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.rules.keepCasing(s.learned));
+}
+BENCHMARK(BM_KeepCasing)->Unit(benchmark::kMicrosecond);
+
+void BM_ApplyDictionary(benchmark::State& state) {
+    const tools::FormatSettings s = settings();
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(words(static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.rules.applyDictionary(text, s.learned));
+}
+BENCHMARK(BM_ApplyDictionary)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 void BM_CorrectionsFixes300Words(benchmark::State& state) {
     const auto& nl = language();
     const std::string inserted = words(300);

@@ -33,15 +33,22 @@ bool isBlank(const icu::UnicodeString& text) {
 } // namespace
 
 icu::UnicodeString apply(const icu::UnicodeString& text, const std::vector<DictionaryEntry>& entries) {
+    // Each entry's word is tokenised once; rules refer to it by index.
+    struct Word {
+        icu::UnicodeString text;
+        icu::UnicodeString keyName; // its keys joined, to look its own key list up in the map
+    };
     struct Rule {
         std::vector<icu::UnicodeString> keys;
-        icu::UnicodeString word;
+        std::size_t word;
     };
+    std::vector<Word> words;
+    words.reserve(entries.size());
     std::vector<Rule> rules; // first-seen order
     std::unordered_map<icu::UnicodeString, std::size_t, Chars::StringHash> index;
 
-    auto add = [&](const icu::UnicodeString& variant, const icu::UnicodeString& word) {
-        std::vector<icu::UnicodeString> keys = Words::keys(variant);
+    auto add = [&](std::vector<icu::UnicodeString> keys, std::size_t word) {
+        if (keys.empty()) return; // a variant without words can never match
         const icu::UnicodeString name = joined(keys);
         if (const auto found = index.find(name); found != index.end()) {
             rules[found->second].word = word;
@@ -52,23 +59,32 @@ icu::UnicodeString apply(const icu::UnicodeString& text, const std::vector<Dicti
     };
 
     for (const auto& entry : entries) {
-        const icu::UnicodeString word = icu::UnicodeString::fromUTF8(entry.word);
+        icu::UnicodeString word = icu::UnicodeString::fromUTF8(entry.word);
         if (isBlank(word)) continue;
-        if (isOwnVariant(word, Words::tokens(word))) add(word, word);
+        const std::vector<Words::Token> tokens = Words::tokens(word);
+        std::vector<icu::UnicodeString> keys;
+        keys.reserve(tokens.size());
+        for (const auto& token : tokens)
+            keys.push_back(token.key);
+        const std::size_t w = words.size();
+        words.push_back({word, joined(keys)});
+        if (isOwnVariant(word, tokens)) add(std::move(keys), w);
         for (const auto& variant : entry.soundsLike)
-            add(icu::UnicodeString::fromUTF8(variant), word);
+            add(Words::keys(icu::UnicodeString::fromUTF8(variant)), w);
     }
 
     std::vector<Phrase> phrases;
     phrases.reserve(rules.size());
-    for (const auto& rule : rules) {
-        icu::UnicodeString word = rule.word;
+    for (auto& rule : rules) {
+        std::size_t w = rule.word;
         for (int step = 0; step < 4; ++step) {
-            const auto found = index.find(joined(Words::keys(word)));
-            if (found == index.end() || rules[found->second].word == word) break;
-            word = rules[found->second].word;
+            const auto found = index.find(words[w].keyName);
+            if (found == index.end()) break;
+            const std::size_t next = rules[found->second].word;
+            if (words[next].text == words[w].text) break;
+            w = next;
         }
-        phrases.push_back({rule.keys, word});
+        phrases.push_back({std::move(rule.keys), words[w].text});
     }
     return Words::replace(text, phrases, Words::whitespaceGap);
 }

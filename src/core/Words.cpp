@@ -41,6 +41,7 @@ bool isBlankOrTab(char16_t c) {
 std::vector<Token> tokens(const icu::UnicodeString& text) {
     std::vector<Token> out;
     const std::int32_t n = text.length();
+    out.reserve(static_cast<std::size_t>(n / 5 + 1));
     std::int32_t pos = 0;
     while (pos < n) {
         const UChar32 c = text.char32At(pos);
@@ -60,7 +61,9 @@ std::vector<Token> tokens(const icu::UnicodeString& text) {
 
 std::vector<icu::UnicodeString> keys(const icu::UnicodeString& text) {
     std::vector<icu::UnicodeString> out;
-    for (auto& token : tokens(text))
+    std::vector<Token> words = tokens(text);
+    out.reserve(words.size());
+    for (auto& token : words)
         out.push_back(std::move(token.key));
     return out;
 }
