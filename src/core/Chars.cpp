@@ -1,5 +1,6 @@
 #include "core/Chars.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <unicode/brkiter.h>
@@ -227,6 +228,19 @@ icu::UnicodeString key(const icu::UnicodeString& word) {
     icu::UnicodeString lowered = lower(word);
     return allAscii(lowered) ? lowered : nfc(lowered);
 }
+bool lowerEquals(const icu::UnicodeString& word, std::u16string_view asciiLower) {
+    if (!allAscii(word))
+        return key(word) ==
+               icu::UnicodeString(asciiLower.data(), static_cast<std::int32_t>(asciiLower.size()));
+    if (static_cast<std::size_t>(word.length()) != asciiLower.size()) return false;
+    const char16_t* p = word.getBuffer();
+    for (std::size_t i = 0; i < asciiLower.size(); ++i) {
+        const char16_t c = (p[i] >= 'A' && p[i] <= 'Z') ? static_cast<char16_t>(p[i] + 0x20) : p[i];
+        if (c != asciiLower[i]) return false;
+    }
+    return true;
+}
+
 icu::UnicodeString exactKey(const icu::UnicodeString& word) {
     return nfc(word);
 }
@@ -241,11 +255,15 @@ WordSet::WordSet(std::initializer_list<const char*> words, bool caseSensitive)
     for (const char* w : words) {
         icu::UnicodeString word = nfc(u(w));
         words_.push_back(word);
-        set_.insert(caseSensitive ? word : key(word));
+        const icu::UnicodeString k = caseSensitive ? word : key(word);
+        maxLength_ = std::max(maxLength_, k.length());
+        set_.insert(k);
     }
 }
 
 bool WordSet::contains(const icu::UnicodeString& word) const {
+    // An ASCII word keeps its length through lower-casing and composition.
+    if (word.length() > maxLength_ && allAscii(word)) return false;
     return set_.count(caseSensitive_ ? exactKey(word) : key(word)) != 0;
 }
 

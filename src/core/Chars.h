@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unordered_set>
@@ -50,6 +51,8 @@ icu::UnicodeString nfc(const icu::UnicodeString& text);
 bool equal(const icu::UnicodeString& a, const icu::UnicodeString& b);
 // The look-up key of a word in a table of lower-case words: NFC of its lower-cased text.
 icu::UnicodeString key(const icu::UnicodeString& word);
+// Whether the lower-cased word equals a lower-case ASCII word (without allocating for ASCII text).
+bool lowerEquals(const icu::UnicodeString& word, std::u16string_view asciiLower);
 // The look-up key of a word compared as written (NFC only).
 icu::UnicodeString exactKey(const icu::UnicodeString& word);
 
@@ -78,6 +81,7 @@ private:
     std::vector<icu::UnicodeString> words_;
     std::unordered_set<icu::UnicodeString, StringHash> set_;
     bool caseSensitive_;
+    std::int32_t maxLength_ = 0; // longest entry in code units, to reject longer ASCII words at once
 };
 
 } // namespace sorvane::core::Chars

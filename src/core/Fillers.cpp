@@ -83,11 +83,10 @@ void removeIn(List& tokens, std::optional<StyleLanguage> language) {
             if (removeSetOffIn(tokens, i, end, false)) next = i;
         } else if (english && token.isWord) {
             bool removed = false;
-            const icu::UnicodeString lowered = Chars::lower(token.text);
-            if (lowered == u"like") {
+            if (Chars::lowerEquals(token.text, u"like")) {
                 removed = removeSetOffIn(tokens, i, i + 1, true);
-            } else if (lowered == u"you" && i + 1 < tokens.size() && tokens[i + 1].space == u" " &&
-                       Chars::lower(tokens[i + 1].text) == u"know") {
+            } else if (Chars::lowerEquals(token.text, u"you") && i + 1 < tokens.size() &&
+                       tokens[i + 1].space == u" " && Chars::lowerEquals(tokens[i + 1].text, u"know")) {
                 removed = removeSetOffIn(tokens, i, i + 2, true);
             }
             if (removed) next = i;

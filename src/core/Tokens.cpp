@@ -56,11 +56,9 @@ TokenList split(const icu::UnicodeString& text) {
             pos = end;
             continue;
         }
-        Tok token;
-        token.space = icu::UnicodeString(text, pendingStart, pos - pendingStart);
         std::int32_t tokenEnd = end;
-        if (Chars::isLetter(c) || Chars::isNumber(c)) {
-            token.isWord = true;
+        const bool isWord = Chars::isLetter(c) || Chars::isNumber(c);
+        if (isWord) {
             while (tokenEnd < n) {
                 if (isWordChar(text, tokenEnd)) {
                     tokenEnd = Chars::clusterEnd(text, tokenEnd);
@@ -76,8 +74,10 @@ TokenList split(const icu::UnicodeString& text) {
                 break;
             }
         }
-        token.text = icu::UnicodeString(text, pos, tokenEnd - pos);
-        tokens.push_back(std::move(token));
+        Tok& token = tokens.emplace_back();
+        token.isWord = isWord;
+        if (pos > pendingStart) token.space.setTo(text, pendingStart, pos - pendingStart);
+        token.text.setTo(text, pos, tokenEnd - pos);
         pos = tokenEnd;
         pendingStart = pos;
     }

@@ -92,3 +92,54 @@ TEST(StyleSaysNothing, PunctuationHesitationsAndScratchThat) {
     for (const auto& c : cases)
         EXPECT_EQ(Style::saysNothing(U(c.text)), c.expected) << c.text;
 }
+
+#include "core/Backtracking.h"
+#include "core/Fillers.h"
+#include "core/Stutters.h"
+
+#include <random>
+
+namespace {
+
+// The cleaning steps run on a plain token list, to check the gap-buffered pass against.
+std::string cleanOnPlainList(const std::string& text, StyleLanguage language) {
+    TokenList tokens = Tokens::split(U(text));
+    Fillers::remove(tokens, language);
+    Stutters::remove(tokens, language);
+    for (std::size_t p = 1; p < tokens.size();) {
+        if (Backtracking::applyScratchThat(tokens, p, language)) continue;
+        if (Backtracking::applyCorrection(tokens, p, language)) continue;
+        ++p;
+    }
+    return S(Tokens::join(tokens));
+}
+
+} // namespace
+
+// Random soups of fillers, markers, kinds and punctuation reach every boundary of the passes.
+TEST(StyleClean, RandomTranscriptsMatchThePlainListSteps) {
+    const char* pieces[] = {"um",   "Um",       "uh",      "like",    "you", "know", "no",      "No",
+                            "wait", "scratch",  "that",    "Scratch", "at",  "5",    "6",       "Monday",
+                            "May",  "the",      "the",     "nein",    "um",  "non",  "pardon",  "à",
+                            "E",    "äh",       ",",       ",",       ".",   "?",    "!",       "…",
+                            ":",    "👍🏽", "e\u0301", "\n",      "I",   "mean", "Tuesday", "euh"};
+    std::mt19937 random(2026);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 14);
+        for (int i = 0; i < length; ++i) {
+            const char* piece = pieces[random() % std::size(pieces)];
+            if (random() % 3) text += ' ';
+            text += piece;
+        }
+        for (StyleLanguage language : StyleLanguages::all) {
+            ASSERT_EQ(S(Style::clean(U(text), options(true, true), language)),
+                      cleanOnPlainList(text, language))
+                << StyleLanguages::rawValue(language) << ": " << text;
+        }
+        TokenList tokens = Tokens::split(U(text));
+        Fillers::remove(tokens, std::nullopt);
+        ASSERT_EQ(S(Style::clean(U(text), options(true, true), std::nullopt)), S(Tokens::join(tokens)))
+            << text;
+    }
+}

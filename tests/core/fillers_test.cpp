@@ -120,6 +120,8 @@ TEST(Stutters, CollapsesAccidentalRepetitions) {
         {en, "the the. The end", "the. The end"},
         {en, "caf\u00e9 cafe\u0301", "caf\u00e9"},
         {en, "мир мир", "мир"},
+        {en, "👍🏽 👍🏽", "👍🏽 👍🏽"},
+        {en, "café café ok", "café ok"},
         {de, "Das das", "Das das"},
         {de, "ich ich gehe", "ich gehe"},
         {de, "tschüss tschüss", "tschüss tschüss"},

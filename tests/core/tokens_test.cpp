@@ -119,6 +119,8 @@ TEST(Chars, ClusterBoundariesAgreeWithIcu) {
 }
 
 TEST(Chars, ClassesAndCase) {
+    for (char16_t j : Tokens::joiners) EXPECT_TRUE(Chars::isJoiner(j)) << static_cast<int>(j);
+    EXPECT_FALSE(Chars::isJoiner(u'/'));
     EXPECT_TRUE(Chars::isNumber(U"½"[0]));
     EXPECT_TRUE(Chars::isNumber(U"²"[0]));
     EXPECT_TRUE(Chars::isNumber(U"٣"[0]));
