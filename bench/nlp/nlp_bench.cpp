@@ -17,7 +17,8 @@ const char* const tenWords[] = {
 
 icu::UnicodeString hundredWords(int which) {
     std::string text;
-    for (int i = 0; i < 10; ++i) text += std::string(i ? " " : "") + tenWords[which];
+    for (int i = 0; i < 10; ++i)
+        text += std::string(i ? " " : "") + tenWords[which];
     return nlp::fromUtf8(text);
 }
 
@@ -33,14 +34,16 @@ const nlp::SorvaneNaturalLanguage& loaded() {
 void BM_bestLanguage10(benchmark::State& state) {
     const auto& nl = loaded();
     const icu::UnicodeString text = nlp::fromUtf8(tenWords[state.range(0)]);
-    for (auto _ : state) benchmark::DoNotOptimize(nl.bestLanguage(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nl.bestLanguage(text));
 }
 BENCHMARK(BM_bestLanguage10)->DenseRange(0, 2);
 
 void BM_bestLanguage100(benchmark::State& state) {
     const auto& nl = loaded();
     const icu::UnicodeString text = hundredWords(int(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(nl.bestLanguage(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nl.bestLanguage(text));
 }
 BENCHMARK(BM_bestLanguage100)->DenseRange(0, 2);
 
@@ -50,8 +53,10 @@ void tagAll(benchmark::State& state, const icu::UnicodeString& text, core::TagSc
     for (auto _ : state) {
         auto tagger = nl.tagger(text, scheme);
         for (const auto& w : words) {
-            if (scheme == core::TagScheme::lexicalClass) benchmark::DoNotOptimize(tagger->lexicalClass(w.start));
-            else benchmark::DoNotOptimize(tagger->nameType(w.start));
+            if (scheme == core::TagScheme::lexicalClass)
+                benchmark::DoNotOptimize(tagger->lexicalClass(w.start));
+            else
+                benchmark::DoNotOptimize(tagger->nameType(w.start));
         }
     }
 }
@@ -79,7 +84,8 @@ BENCHMARK(BM_nameType100)->DenseRange(0, 2);
 void BM_isKnownWord(benchmark::State& state) {
     const auto& nl = loaded();
     const icu::UnicodeString word(u"Kubernetes");
-    for (auto _ : state) benchmark::DoNotOptimize(nl.isKnownWord(word));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nl.isKnownWord(word));
 }
 BENCHMARK(BM_isKnownWord);
 

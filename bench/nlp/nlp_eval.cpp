@@ -11,8 +11,8 @@
 #include "nlp/Text.h"
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -37,10 +37,14 @@ long residentKiB() {
     return 0;
 }
 
-double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double secondsSince(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 // Processor time of the whole process (all threads), in seconds: wall time is unreliable on a busy machine.
-double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+double cpuSeconds() {
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
 
 std::vector<Sentence> readSentences(const std::string& path) {
     std::ifstream in(path);
@@ -61,22 +65,27 @@ std::vector<Sentence> readSentences(const std::string& path) {
 struct Tally {
     int right = 0, wrong = 0, unsure = 0;
     void add(bool confident, bool correct) {
-        if (!confident) ++unsure;
-        else if (correct) ++right;
-        else ++wrong;
+        if (!confident)
+            ++unsure;
+        else if (correct)
+            ++right;
+        else
+            ++wrong;
     }
     int total() const { return right + wrong + unsure; }
     std::string cell() const {
         char buf[64];
         const double n = total() ? total() : 1;
-        std::snprintf(buf, sizeof buf, "%5.1f %5.1f %5.1f", 100 * right / n, 100 * wrong / n, 100 * unsure / n);
+        std::snprintf(buf, sizeof buf, "%5.1f %5.1f %5.1f", 100 * right / n, 100 * wrong / n,
+                      100 * unsure / n);
         return buf;
     }
 };
 
 const char* className(core::LexicalClass c) {
-    static const char* names[] = {"noun", "verb", "adjective", "adverb", "pronoun", "determiner",
-                                  "preposition", "conjunction", "particle", "number", "interjection"};
+    static const char* names[] = {"noun",     "verb",       "adjective",   "adverb",
+                                  "pronoun",  "determiner", "preposition", "conjunction",
+                                  "particle", "number",     "interjection"};
     return names[int(c)];
 }
 
@@ -115,7 +124,8 @@ int main(int argc, char** argv) {
             double probability = 0;
             bool confident = false;
             if (m < 2) {
-                const nlp::Recognition r = m == 0 ? recogniser.recognise(text) : recogniser.recogniseWithoutCld2(text);
+                const nlp::Recognition r =
+                    m == 0 ? recogniser.recognise(text) : recogniser.recogniseWithoutCld2(text);
                 answer = r.best;
                 probability = answer >= 0 ? r.probability[answer] : 0;
                 confident = probability >= nlp::confidentProbability;
@@ -137,27 +147,33 @@ int main(int argc, char** argv) {
             }
             if (m == 0 && (!confident || !correct)) {
                 char buf[512];
-                std::snprintf(buf, sizeof buf, "  [%s] %-60s → %s %.2f", core::candidateLanguages[s.language], s.text.c_str(),
-                              answer >= 0 ? core::candidateLanguages[answer] : "-", probability);
+                std::snprintf(buf, sizeof buf, "  [%s] %-60s → %s %.2f", core::candidateLanguages[s.language],
+                              s.text.c_str(), answer >= 0 ? core::candidateLanguages[answer] : "-",
+                              probability);
                 misses.push_back(buf);
             }
         }
     }
-    std::printf("Language recogniser: %zu sentences; cells are %% confident-and-right, confident-and-wrong, not confident\n",
+    std::printf("Language recogniser: %zu sentences; cells are %% confident-and-right, confident-and-wrong, "
+                "not confident\n",
                 sentences.size());
     std::printf("(confident: probability >= 0.8; CLD2 alone: its answer when it calls itself reliable)\n\n");
     std::printf("%-6s", "");
-    for (const char* m : methods) std::printf(" | %-17s", m);
+    for (const char* m : methods)
+        std::printf(" | %-17s", m);
     std::printf("\n");
     for (int l = 0; l < nlp::languageCount; ++l) {
         std::printf("%-6s", core::candidateLanguages[l]);
-        for (int m = 0; m < 3; ++m) std::printf(" | %s", perLanguage[m][l].cell().c_str());
+        for (int m = 0; m < 3; ++m)
+            std::printf(" | %s", perLanguage[m][l].cell().c_str());
         std::printf("\n");
     }
     std::printf("%-6s", "all");
-    for (int m = 0; m < 3; ++m) std::printf(" | %s", all[m].cell().c_str());
+    for (int m = 0; m < 3; ++m)
+        std::printf(" | %s", all[m].cell().c_str());
     std::printf("\n%-6s", ">=5 w");
-    for (int m = 0; m < 3; ++m) std::printf(" | %s", longer[m].cell().c_str());
+    for (int m = 0; m < 3; ++m)
+        std::printf(" | %s", longer[m].cell().c_str());
     std::printf("\n\nCalibration (share right per probability band):\n");
     const char* bandNames[] = {"< 0.5", "0.5-0.8", "0.8-0.95", ">= 0.95"};
     for (int m = 0; m < 2; ++m) {
@@ -166,10 +182,11 @@ int main(int argc, char** argv) {
             std::printf("  %s: %d/%d", bandNames[b], binsRight[m][b], bins[m][b]);
         std::printf("\n");
     }
-    std::printf("  en/de/fr sentences of 5+ words reaching 0.8 and right: %d/%d (%.1f %%)\n", clearMainConfident, clearMain,
-                100.0 * clearMainConfident / (clearMain ? clearMain : 1));
+    std::printf("  en/de/fr sentences of 5+ words reaching 0.8 and right: %d/%d (%.1f %%)\n",
+                clearMainConfident, clearMain, 100.0 * clearMainConfident / (clearMain ? clearMain : 1));
     std::printf("\nNot confident or wrong:\n");
-    for (const auto& m : misses) std::printf("%s\n", m.c_str());
+    for (const auto& m : misses)
+        std::printf("%s\n", m.c_str());
 
     // Tagger.
     std::ifstream tagged(dataDir + "/tagger-eval.txt");
@@ -226,17 +243,24 @@ int main(int argc, char** argv) {
             auto& b = perBatch[lang + " " + batch];
             ++b.second;
             if (got == e.cls) ++b.first;
-            if (got == e.cls) ++score.first;
-            else tagMisses.push_back("  [" + lang + "] " + e.word + ": " + got + " (want " + e.cls + ") in \"" + text + "\"");
+            if (got == e.cls)
+                ++score.first;
+            else
+                tagMisses.push_back("  [" + lang + "] " + e.word + ": " + got + " (want " + e.cls +
+                                    ") in \"" + text + "\"");
             const auto n = names.nameType(e.offset);
-            const std::string gotName = !n ? "" : *n == core::NameType::personalName ? "person"
-                                                : *n == core::NameType::placeName   ? "place"
-                                                                                    : "organization";
+            const std::string gotName = !n                                   ? ""
+                                        : *n == core::NameType::personalName ? "person"
+                                        : *n == core::NameType::placeName    ? "place"
+                                                                             : "organization";
             auto& ns = nameScore[lang + " " + (e.name.empty() ? "none" : e.name)];
             ++ns.second;
-            if (gotName == e.name) ++ns.first;
-            else tagMisses.push_back("  [" + lang + "] " + e.word + ": name " + (gotName.empty() ? "none" : gotName) +
-                                     " (want " + (e.name.empty() ? "none" : e.name) + ")");
+            if (gotName == e.name)
+                ++ns.first;
+            else
+                tagMisses.push_back("  [" + lang + "] " + e.word + ": name " +
+                                    (gotName.empty() ? "none" : gotName) + " (want " +
+                                    (e.name.empty() ? "none" : e.name) + ")");
         }
     }
     std::printf("\nTagger accuracy per class (right/total):\n");
@@ -248,33 +272,40 @@ int main(int argc, char** argv) {
         tot.second += v.second;
     }
     for (const auto& [k, v] : perLanguageTotal)
-        std::printf("  %-20s %3d/%-3d %5.1f %%\n", (k + " all classes").c_str(), v.first, v.second, 100.0 * v.first / v.second);
+        std::printf("  %-20s %3d/%-3d %5.1f %%\n", (k + " all classes").c_str(), v.first, v.second,
+                    100.0 * v.first / v.second);
     for (const auto& [k, v] : perBatch)
         std::printf("  %-20s %3d/%-3d %5.1f %%\n", k.c_str(), v.first, v.second, 100.0 * v.first / v.second);
     std::printf("Name types (right/total):\n");
     for (const auto& [k, v] : nameScore)
         std::printf("  %-20s %3d/%-3d %5.1f %%\n", k.c_str(), v.first, v.second, 100.0 * v.first / v.second);
     std::printf("Tagger misses:\n");
-    for (const auto& m : tagMisses) std::printf("%s\n", m.c_str());
+    for (const auto& m : tagMisses)
+        std::printf("%s\n", m.c_str());
 
     // Time per call.
     const int rounds = 20;
     std::vector<icu::UnicodeString> texts;
-    for (const Sentence& s : sentences) texts.push_back(nlp::fromUtf8(s.text));
+    for (const Sentence& s : sentences)
+        texts.push_back(nlp::fromUtf8(s.text));
     double start = cpuSeconds();
     for (int r = 0; r < rounds; ++r)
-        for (const auto& text : texts) (void)recogniser.recognise(text);
+        for (const auto& text : texts)
+            (void)recogniser.recognise(text);
     const double perRecognise = (cpuSeconds() - start) / (rounds * double(texts.size()));
     start = cpuSeconds();
     for (int r = 0; r < rounds; ++r)
-        for (const auto& text : texts) (void)nlp::LanguageRecogniser::cld2(text);
+        for (const auto& text : texts)
+            (void)nlp::LanguageRecogniser::cld2(text);
     const double perCld2 = (cpuSeconds() - start) / (rounds * double(texts.size()));
-    std::printf("\nProcessor time per call: recogniser %.1f µs (of which CLD2 %.1f µs), tagger %.1f µs per tagger built "
+    std::printf("\nProcessor time per call: recogniser %.1f µs (of which CLD2 %.1f µs), tagger %.1f µs per "
+                "tagger built "
                 "(eval sentences)\n",
                 perRecognise * 1e6, perCld2 * 1e6, tagCalls ? tagSeconds / tagCalls * 1e6 : 0.0);
     std::printf("Loading (wall / processor time): recogniser %.3f / %.3f s, tagger lexicons %.3f / %.3f s, "
                 "hunspell en/de/fr %.3f / %.3f s\n",
                 recogniserLoad, recogniserCpu, lexiconLoad, lexiconCpu, spellingLoad, spellingCpu);
-    std::printf("Memory: %ld KiB resident before loading, %ld KiB after (+%ld KiB)\n", rssStart, rssLoaded, rssLoaded - rssStart);
+    std::printf("Memory: %ld KiB resident before loading, %ld KiB after (+%ld KiB)\n", rssStart, rssLoaded,
+                rssLoaded - rssStart);
     return 0;
 }

@@ -299,16 +299,21 @@ icu::UnicodeString rejoin(const icu::UnicodeString& text, const std::vector<std:
     if (softBreaks.empty()) return text;
     UnicodeString out(text);
     const auto language = Style::language(text, nl);
+    // Every question is about the unchanged input, so one pair of taggers (made on first need) serves
+    // all breaks.
+    Taggers taggers(nl, text);
     std::vector<std::int32_t> breaks(softBreaks);
     std::sort(breaks.begin(), breaks.end(), std::greater<>());
     breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
     for (const std::int32_t b : breaks) {
         if (!(1 < b && b < text.length())) continue;
         if (text.charAt(b - 2) != u'.' || text.charAt(b - 1) != u' ') continue;
+        // The last dot of "..." is no sentence end to take back: deleting it would leave "..".
+        if (b >= 3 && text.charAt(b - 3) == u'.') continue;
         const UnicodeString word = firstWord(UnicodeString(text, b));
         if (word.isEmpty() || !Chars::firstIsUppercase(word)) continue;
         if (endsWithAbbreviation(UnicodeString(text, 0, b - 2))) continue;
-        if (Casing::keepsCapital(word, text, b, language, keepCasing, nl)) continue;
+        if (keepsCapitalWith(word, b, language, keepCasing, taggers)) continue;
         const std::int32_t n = Chars::clusterEnd(out, b) - b;
         out.replace(b, n, Chars::lower(UnicodeString(out, b, n)));
         out.remove(b - 2, 1);

@@ -196,6 +196,19 @@ const UnicodeString& emojiWord() {
     return w;
 }
 
+// Whether text is at least minLength units long and ends with "i" or "I" (every spelling of "emoji"
+// does), a quick filter before the case mapping.
+bool endsWithI(const UnicodeString& text, std::int32_t minLength) {
+    if (text.length() < minLength) return false;
+    const char16_t last = text.charAt(text.length() - 1);
+    return last == u'i' || last == u'I';
+}
+
+// Whether the token says "emoji", in any case.
+bool isEmojiWord(const Tok& token) {
+    return endsWithI(token.text, 5) && token.text.length() == 5 && Chars::key(token.text) == emojiWord();
+}
+
 // The lower-cased, composed texts of tokens [from, from + n) joined with single blanks, or none when
 // one of them is missing or not a word.
 std::optional<UnicodeString> name(const std::vector<Tok>& tokens, std::size_t from, std::size_t n) {
@@ -237,7 +250,7 @@ std::size_t longestName(const Table& table) {
 std::optional<Match> match(const std::vector<Tok>& tokens, std::size_t i, const Table& table,
                            std::size_t longest, StyleLanguage language) {
     if (i >= tokens.size()) return std::nullopt;
-    if (language == StyleLanguage::de && tokens[i].isWord) {
+    if (language == StyleLanguage::de && tokens[i].isWord && endsWithI(tokens[i].text, 7)) {
         // "Herz-Emoji" is one word: the name is everything before "-emoji".
         const UnicodeString word = Chars::key(tokens[i].text);
         if (word.length() > 6 && word.endsWith(u"-emoji")) {
@@ -246,7 +259,7 @@ std::optional<Match> match(const std::vector<Tok>& tokens, std::size_t i, const 
         }
     }
     if (language == StyleLanguage::fr) {
-        if (Chars::key(tokens[i].text) != emojiWord()) return std::nullopt;
+        if (!isEmojiWord(tokens[i])) return std::nullopt;
         for (std::size_t n = longest; n >= 1; --n) {
             const auto spoken = name(tokens, i + 1, n);
             if (!spoken) continue;
@@ -255,12 +268,11 @@ std::optional<Match> match(const std::vector<Tok>& tokens, std::size_t i, const 
         return std::nullopt;
     }
     for (std::size_t n = longest; n >= 1; --n) {
+        // The cheap test first: most positions have no "emoji" after them.
+        if (i + n >= tokens.size() || !isEmojiWord(tokens[i + n])) continue;
         const auto spoken = name(tokens, i, n);
         if (!spoken) continue;
-        auto it = table.find(*spoken);
-        if (it == table.end()) continue;
-        if (i + n < tokens.size() && Chars::key(tokens[i + n].text) == emojiWord())
-            return Match{i, i + n + 1, it->second};
+        if (auto it = table.find(*spoken); it != table.end()) return Match{i, i + n + 1, it->second};
     }
     return std::nullopt;
 }
@@ -284,22 +296,43 @@ void replace(std::vector<Tok>& tokens, std::size_t start, std::size_t end, const
     if (commaBefore) tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(start - 1));
 }
 
+// Compacts the list in one pass instead of shifting it per replacement. The write position never passes
+// the read position (a match consumes at least as many tokens as it writes), so the tokens a match reads
+// (from i on) are still the original ones, and the token before the range that `replace` would look at
+// is the last one written: the result equals replacing match by match.
 void apply(std::vector<Tok>& tokens, StyleLanguage language) {
     const Table& names = table(language);
-    const std::size_t longest = longestName(names);
+    static const std::size_t longest[] = {longestName(table(StyleLanguage::en)),
+                                          longestName(table(StyleLanguage::de)),
+                                          longestName(table(StyleLanguage::fr))};
+    const std::size_t w = longest[static_cast<int>(language)];
+    std::size_t write = 0;
     std::size_t i = 0;
     while (i < tokens.size()) {
-        auto found = match(tokens, i, names, longest, language);
+        const auto found = match(tokens, i, names, w, language);
         if (!found) {
+            if (write != i) tokens[write] = std::move(tokens[i]);
+            ++write;
             ++i;
             continue;
         }
-        const bool commaBefore =
-            found->start > 0 && !tokens[found->start - 1].isWord && tokens[found->start - 1].text == u",";
-        replace(tokens, found->start, found->end, found->emoji);
-        // The emoji now stands at start (one earlier when the comma before it went); go on after it.
-        i = commaBefore ? found->start : found->start + 1;
+        std::size_t end = found->end;
+        if (end + 1 == tokens.size() && !tokens[end].isWord && tokens[end].text == u".") ++end;
+        const bool commaBefore = write > 0 && !tokens[write - 1].isWord && tokens[write - 1].text == u",";
+        Tok emoji;
+        emoji.text = found->emoji;
+        emoji.isWord = false;
+        if (write == 0)
+            emoji.space = UnicodeString();
+        else if (commaBefore)
+            emoji.space = UnicodeString(u" ");
+        else
+            emoji.space = tokens[found->start].space;
+        if (commaBefore) --write;
+        tokens[write++] = std::move(emoji);
+        i = end;
     }
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(write), tokens.end());
 }
 
 } // namespace sorvane::core::Emoji

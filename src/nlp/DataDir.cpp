@@ -2,15 +2,26 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace sorvane::nlp {
 
 std::string dataDirectory() {
+    namespace fs = std::filesystem;
     if (const char* env = std::getenv("SORVANE_NLP_DATA"); env && *env) return env;
     std::error_code ec;
-    for (const char* dir : {SORVANE_NLP_RESOURCE_DATA, SORVANE_NLP_SOURCE_DATA}) {
-        if (std::filesystem::exists(std::filesystem::path(dir) / "chargrams.tsv", ec)) return dir;
+    std::vector<fs::path> candidates;
+    // Beside the running program ("resources/nlp" next to it or one folder up), then the build tree's
+    // resource folder, then the source tree.
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        candidates.push_back(exe.parent_path() / "resources" / "nlp");
+        candidates.push_back(exe.parent_path().parent_path() / "resources" / "nlp");
     }
+    candidates.emplace_back(SORVANE_NLP_RESOURCE_DATA);
+    candidates.emplace_back(SORVANE_NLP_SOURCE_DATA);
+    for (const fs::path& dir : candidates)
+        if (fs::exists(dir / "chargrams.tsv", ec)) return dir.string();
     return SORVANE_NLP_SOURCE_DATA;
 }
 

@@ -3,15 +3,14 @@
 #include "core/NaturalLanguage.h"
 #include "nlp/Text.h"
 
-#include <public/compact_lang_det.h>
-#include <public/encodings.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <public/compact_lang_det.h>
+#include <public/encodings.h>
 #include <sstream>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 #include <unordered_set>
 
 namespace sorvane::nlp {
@@ -49,7 +48,8 @@ std::u32string toU32(const icu::UnicodeString& s) {
 
 std::string u32ToUtf8(const std::u32string& s) {
     icu::UnicodeString u;
-    for (char32_t c : s) u.append(static_cast<UChar32>(c));
+    for (char32_t c : s)
+        u.append(static_cast<UChar32>(c));
     return toUtf8(u);
 }
 
@@ -86,7 +86,8 @@ LanguageRecogniser::LanguageRecogniser(const std::string& dataDir) {
             }
         }
         double harmonic = 0;
-        for (std::size_t r = 0; r < ranked.size(); ++r) harmonic += 1.0 / double(r + 1);
+        for (std::size_t r = 0; r < ranked.size(); ++r)
+            harmonic += 1.0 / double(r + 1);
         for (std::size_t r = 0; r < ranked.size(); ++r) {
             auto [it, inserted] = frequent_.try_emplace(ranked[r]);
             if (inserted) it->second.logp.fill(-INFINITY);
@@ -143,15 +144,18 @@ LanguageRecogniser::LanguageRecogniser(const std::string& dataDir) {
         return it == c3[lang].end() ? 0.0 : it->second / ctx->second;
     };
     const double uniform = w0 / alphabet;
-    for (int lang = 0; lang < languageCount; ++lang) floor_[lang] = float(std::log(uniform));
+    for (int lang = 0; lang < languageCount; ++lang)
+        floor_[lang] = float(std::log(uniform));
     // Every trigram, bigram and character any language has seen gets an entry for all eight.
     for (int lang = 0; lang < languageCount; ++lang) {
         for (const auto& entry : c3[lang]) {
             const std::uint64_t k = entry.first;
-            const char32_t a = char32_t(k >> 42), b = char32_t((k >> 21) & 0x1FFFFF), c = char32_t(k & 0x1FFFFF);
+            const char32_t a = char32_t(k >> 42), b = char32_t((k >> 21) & 0x1FFFFF),
+                           c = char32_t(k & 0x1FFFFF);
             if (auto [it, inserted] = trigrams_.try_emplace(k); inserted) {
                 for (int m = 0; m < languageCount; ++m)
-                    it->second.logp[m] = float(std::log(w3 * p3(m, a, b, c) + w2 * p2(m, b, c) + w1 * p1(m, c) + uniform));
+                    it->second.logp[m] =
+                        float(std::log(w3 * p3(m, a, b, c) + w2 * p2(m, b, c) + w1 * p1(m, c) + uniform));
             }
             if (auto [it, inserted] = bigrams_.try_emplace(key(0, b, c)); inserted) {
                 for (int m = 0; m < languageCount; ++m)
@@ -171,14 +175,19 @@ LanguageScores LanguageRecogniser::wordLogLikelihood(const std::u32string& word)
     auto step = [&](char32_t c) {
         const std::uint64_t k3 = key(a, b, c), k2 = key(0, b, c);
         const Probs* hit = nullptr;
-        if (auto it = trigrams_.find(k3); it != trigrams_.end()) hit = &it->second;
-        else if (auto it2 = bigrams_.find(k2); it2 != bigrams_.end()) hit = &it2->second;
-        else if (auto it1 = unigrams_.find(key(0, 0, c)); it1 != unigrams_.end()) hit = &it1->second;
-        for (int l = 0; l < languageCount; ++l) chars[l] += hit ? hit->logp[l] : floor_[l];
+        if (auto it = trigrams_.find(k3); it != trigrams_.end())
+            hit = &it->second;
+        else if (auto it2 = bigrams_.find(k2); it2 != bigrams_.end())
+            hit = &it2->second;
+        else if (auto it1 = unigrams_.find(key(0, 0, c)); it1 != unigrams_.end())
+            hit = &it1->second;
+        for (int l = 0; l < languageCount; ++l)
+            chars[l] += hit ? hit->logp[l] : floor_[l];
         a = b;
         b = c;
     };
-    for (char32_t c : word) step(c);
+    for (char32_t c : word)
+        step(c);
     step(endMark);
 
     LanguageScores out{};
@@ -200,8 +209,9 @@ Cld2Reading LanguageRecogniser::cld2(const icu::UnicodeString& text) {
     bool reliable = false;
     int validBytes = 0;
     const CLD2::CLDHints hints{nullptr, nullptr, CLD2::UNKNOWN_ENCODING, CLD2::UNKNOWN_LANGUAGE};
-    CLD2::ExtDetectLanguageSummaryCheckUTF8(utf8.data(), int(utf8.size()), true, &hints, 0, language3, percent3,
-                                            normalized, nullptr, &textBytes, &reliable, &validBytes);
+    CLD2::ExtDetectLanguageSummaryCheckUTF8(utf8.data(), int(utf8.size()), true, &hints, 0, language3,
+                                            percent3, normalized, nullptr, &textBytes, &reliable,
+                                            &validBytes);
     Cld2Reading reading;
     const int index = indexOf(CLD2::LanguageCode(language3[0]));
     if (index >= 0) reading.language = index;
@@ -210,8 +220,12 @@ Cld2Reading LanguageRecogniser::cld2(const icu::UnicodeString& text) {
     return reading;
 }
 
-Recognition LanguageRecogniser::recognise(const icu::UnicodeString& text) const { return run(text, true); }
-Recognition LanguageRecogniser::recogniseWithoutCld2(const icu::UnicodeString& text) const { return run(text, false); }
+Recognition LanguageRecogniser::recognise(const icu::UnicodeString& text) const {
+    return run(text, true);
+}
+Recognition LanguageRecogniser::recogniseWithoutCld2(const icu::UnicodeString& text) const {
+    return run(text, false);
+}
 
 Recognition LanguageRecogniser::run(const icu::UnicodeString& text, bool withCld2) const {
     Recognition r;
@@ -219,17 +233,20 @@ Recognition LanguageRecogniser::run(const icu::UnicodeString& text, bool withCld
         if (isAllDigits(w.text)) continue;
         const std::u32string folded = toU32(foldWord(w.text));
         bool letters = false;
-        for (char32_t c : folded) letters = letters || u_isalpha(UChar32(c));
+        for (char32_t c : folded)
+            letters = letters || u_isalpha(UChar32(c));
         if (!letters) continue;
         const LanguageScores s = wordLogLikelihood(folded);
-        for (int l = 0; l < languageCount; ++l) r.logScore[l] += s[l];
+        for (int l = 0; l < languageCount; ++l)
+            r.logScore[l] += s[l];
         ++r.words;
     }
     if (r.words == 0) return r;
     if (withCld2) {
         const Cld2Reading reading = cld2(text);
         if (reading.language)
-            r.logScore[*reading.language] += (reading.reliable ? cld2ReliableWeight : cld2Weight) * reading.percent / 100.0;
+            r.logScore[*reading.language] +=
+                (reading.reliable ? cld2ReliableWeight : cld2Weight) * reading.percent / 100.0;
     }
     const double top = *std::max_element(r.logScore.begin(), r.logScore.end());
     double sum = 0;
@@ -237,7 +254,8 @@ Recognition LanguageRecogniser::run(const icu::UnicodeString& text, bool withCld
         r.probability[l] = std::exp((r.logScore[l] - top) / temperature);
         sum += r.probability[l];
     }
-    for (double& p : r.probability) p /= sum;
+    for (double& p : r.probability)
+        p /= sum;
     r.best = int(std::max_element(r.logScore.begin(), r.logScore.end()) - r.logScore.begin());
     return r;
 }

@@ -4,13 +4,12 @@
 // language's dictionary; CLD2's reading of the whole text adds a bonus. The sum of log-likelihoods,
 // divided by a temperature fitted on dictation-like sentences, gives the posterior over the eight.
 
-#include <unicode/unistr.h>
-
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unicode/unistr.h>
 #include <unordered_map>
 
 namespace sorvane::nlp {
@@ -25,7 +24,7 @@ struct Cld2Reading {
 };
 
 struct Recognition {
-    LanguageScores logScore{};   // summed log-likelihoods plus the CLD2 bonus
+    LanguageScores logScore{};    // summed log-likelihoods plus the CLD2 bonus
     LanguageScores probability{}; // calibrated posterior
     int words = 0;                // words that carried evidence
     int best = -1;                // index of the best language, -1 when there were no words
@@ -57,11 +56,11 @@ private:
     struct Probs {
         std::array<float, languageCount> logp;
     };
-    std::unordered_map<std::string, Probs> frequent_;     // folded UTF-8 word → log P_freq per language
-    std::unordered_map<std::uint64_t, Probs> trigrams_;   // (a, b, c) → interpolated log P(c | a b)
-    std::unordered_map<std::uint64_t, Probs> bigrams_;    // (b, c) → backed-off log P(c | b)
-    std::unordered_map<std::uint64_t, Probs> unigrams_;   // c → backed-off log P(c)
-    std::array<float, languageCount> floor_{};            // log P of a character never seen
+    std::unordered_map<std::string, Probs> frequent_;   // folded UTF-8 word → log P_freq per language
+    std::unordered_map<std::uint64_t, Probs> trigrams_; // (a, b, c) → interpolated log P(c | a b)
+    std::unordered_map<std::uint64_t, Probs> bigrams_;  // (b, c) → backed-off log P(c | b)
+    std::unordered_map<std::uint64_t, Probs> unigrams_; // c → backed-off log P(c)
+    std::array<float, languageCount> floor_{};          // log P of a character never seen
 };
 
 } // namespace sorvane::nlp

@@ -14,11 +14,17 @@ namespace {
 
 std::optional<core::LexicalClass> classNamed(const std::string& name) {
     using C = core::LexicalClass;
-    static const std::unordered_map<std::string, C> map = {
-        {"noun", C::noun},           {"verb", C::verb},           {"adjective", C::adjective},
-        {"adverb", C::adverb},       {"pronoun", C::pronoun},     {"determiner", C::determiner},
-        {"preposition", C::preposition}, {"conjunction", C::conjunction}, {"particle", C::particle},
-        {"number", C::number},       {"interjection", C::interjection}};
+    static const std::unordered_map<std::string, C> map = {{"noun", C::noun},
+                                                           {"verb", C::verb},
+                                                           {"adjective", C::adjective},
+                                                           {"adverb", C::adverb},
+                                                           {"pronoun", C::pronoun},
+                                                           {"determiner", C::determiner},
+                                                           {"preposition", C::preposition},
+                                                           {"conjunction", C::conjunction},
+                                                           {"particle", C::particle},
+                                                           {"number", C::number},
+                                                           {"interjection", C::interjection}};
     auto it = map.find(name);
     if (it == map.end()) return std::nullopt;
     return it->second;
@@ -27,7 +33,8 @@ std::optional<core::LexicalClass> classNamed(const std::string& name) {
 std::vector<std::string> splitBlank(const std::string& s) {
     std::istringstream in(s);
     std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
+    for (std::string w; in >> w;)
+        out.push_back(w);
     return out;
 }
 
@@ -55,7 +62,8 @@ void Lexicon::readClosed(TagLanguage language, const std::string& path) {
         if (colon == std::string::npos) continue;
         const auto cls = classNamed(line.substr(0, colon));
         if (!cls) throw LoadError(path + ": unknown class in \"" + line.substr(0, colon) + "\"");
-        for (const std::string& w : splitBlank(line.substr(colon + 1))) table.try_emplace(w, *cls);
+        for (const std::string& w : splitBlank(line.substr(colon + 1)))
+            table.try_emplace(w, *cls);
     }
 }
 
@@ -75,11 +83,16 @@ void Lexicon::readNames(const std::string& path) {
             continue;
         }
         core::NameType type;
-        if (kind == "person") type = core::NameType::personalName;
-        else if (kind == "place") type = core::NameType::placeName;
-        else if (kind == "organization") type = core::NameType::organizationName;
-        else throw LoadError(path + ": unknown name type \"" + kind + "\"");
-        for (const auto& w : words) all.emplace_back(w, type);
+        if (kind == "person")
+            type = core::NameType::personalName;
+        else if (kind == "place")
+            type = core::NameType::placeName;
+        else if (kind == "organization")
+            type = core::NameType::organizationName;
+        else
+            throw LoadError(path + ": unknown name type \"" + kind + "\"");
+        for (const auto& w : words)
+            all.emplace_back(w, type);
     }
     for (const auto& [written, type] : all) {
         Name name;
@@ -96,7 +109,8 @@ void Lexicon::readNames(const std::string& path) {
         name.entry = {type, ambiguous.contains(written)};
         auto& list = names_[name.words.front()];
         bool known = false;
-        for (const auto& n : list) known = known || n.words == name.words;
+        for (const auto& n : list)
+            known = known || n.words == name.words;
         if (!known) list.push_back(std::move(name));
     }
 }
@@ -150,22 +164,24 @@ std::optional<WordNetEntry> Lexicon::wordNet(const std::string& folded) const {
         }
     };
     // The form itself, the exception lists, then WordNet's detachment rules per part of speech.
-    for (int pos = 0; pos < 4; ++pos) take(pos, folded);
+    for (int pos = 0; pos < 4; ++pos)
+        take(pos, folded);
     for (int pos = 0; pos < 4; ++pos) {
         auto it = exceptions_[pos].find(folded);
         if (it != exceptions_[pos].end())
-            for (const auto& base : it->second) take(pos, base);
+            for (const auto& base : it->second)
+                take(pos, base);
     }
     struct Rule {
         int pos;
         const char* suffix;
         const char* ending;
     };
-    static const Rule rules[] = {
-        {0, "s", ""},    {0, "ses", "s"}, {0, "xes", "x"}, {0, "zes", "z"},  {0, "ches", "ch"}, {0, "shes", "sh"},
-        {0, "men", "man"}, {0, "ies", "y"}, {1, "s", ""},  {1, "ies", "y"},  {1, "es", "e"},    {1, "es", ""},
-        {1, "ed", "e"},  {1, "ed", ""},   {1, "ing", "e"}, {1, "ing", ""},   {2, "er", ""},     {2, "est", ""},
-        {2, "er", "e"},  {2, "est", "e"}};
+    static const Rule rules[] = {{0, "s", ""},      {0, "ses", "s"},   {0, "xes", "x"},   {0, "zes", "z"},
+                                 {0, "ches", "ch"}, {0, "shes", "sh"}, {0, "men", "man"}, {0, "ies", "y"},
+                                 {1, "s", ""},      {1, "ies", "y"},   {1, "es", "e"},    {1, "es", ""},
+                                 {1, "ed", "e"},    {1, "ed", ""},     {1, "ing", "e"},   {1, "ing", ""},
+                                 {2, "er", ""},     {2, "est", ""},    {2, "er", "e"},    {2, "est", "e"}};
     for (const Rule& r : rules) {
         if (!endsWith(folded, r.suffix) || folded.size() <= std::strlen(r.suffix) + 1) continue;
         std::string base = folded.substr(0, folded.size() - std::strlen(r.suffix)) + r.ending;
@@ -178,7 +194,8 @@ std::optional<WordNetEntry> Lexicon::wordNet(const std::string& folded) const {
     return result;
 }
 
-std::optional<core::LexicalClass> Lexicon::closedClass(TagLanguage language, const std::string& folded) const {
+std::optional<core::LexicalClass> Lexicon::closedClass(TagLanguage language,
+                                                       const std::string& folded) const {
     const auto& table = closed_[int(language)];
     auto it = table.find(folded);
     if (it == table.end()) return std::nullopt;
@@ -192,14 +209,13 @@ const std::vector<Lexicon::Name>* Lexicon::namesStartingWith(const std::string& 
 
 bool Lexicon::isWeekdayOrMonth(const std::string& folded) {
     static const std::unordered_set<std::string> set = {
-        "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday",
-        "january", "february", "march", "april", "may", "june", "july", "august", "september", "october",
-        "november", "december",
-        "montag", "dienstag", "mittwoch", "donnerstag", "freitag", "samstag", "sonnabend", "sonntag",
-        "januar", "februar", "märz", "mai", "juni", "juli", "oktober", "dezember",
-        "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche",
-        "janvier", "février", "mars", "avril", "juin", "juillet", "août", "septembre", "octobre",
-        "novembre", "décembre"};
+        "monday",   "tuesday",   "wednesday", "thursday", "friday",   "saturday", "sunday",     "january",
+        "february", "march",     "april",     "may",      "june",     "july",     "august",     "september",
+        "october",  "november",  "december",  "montag",   "dienstag", "mittwoch", "donnerstag", "freitag",
+        "samstag",  "sonnabend", "sonntag",   "januar",   "februar",  "märz",     "mai",        "juni",
+        "juli",     "oktober",   "dezember",  "lundi",    "mardi",    "mercredi", "jeudi",      "vendredi",
+        "samedi",   "dimanche",  "janvier",   "février",  "mars",     "avril",    "juin",       "juillet",
+        "août",     "septembre", "octobre",   "novembre", "décembre"};
     return set.contains(folded);
 }
 

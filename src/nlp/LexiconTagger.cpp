@@ -2,10 +2,9 @@
 
 #include "nlp/SpellChecker.h"
 
+#include <algorithm>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
-
-#include <algorithm>
 #include <unordered_set>
 
 namespace sorvane::nlp {
@@ -26,11 +25,13 @@ std::string capitalised(const icu::UnicodeString& folded) {
 }
 
 bool opensSentence(UChar32 c) {
-    return c == '.' || c == '!' || c == '?' || c == 0x2026 || c == '\n' || c == '\r' || c == '"' || c == 0x201C ||
-           c == 0xAB || c == 0xBF || c == 0xA1 || c == ':';
+    return c == '.' || c == '!' || c == '?' || c == 0x2026 || c == '\n' || c == '\r' || c == '"' ||
+           c == 0x201C || c == 0xAB || c == 0xBF || c == 0xA1 || c == ':';
 }
 
-bool isA(int c, LexicalClass k) { return c == int(k); }
+bool isA(int c, LexicalClass k) {
+    return c == int(k);
+}
 
 } // namespace
 
@@ -43,12 +44,15 @@ LexiconTagger::LexiconTagger(const icu::UnicodeString& text, core::TagScheme sch
     for (std::size_t i = 0; i < words_.size(); ++i) {
         folded_.push_back(foldWordUtf8(words_[i].text));
         bool start = i == 0;
-        for (std::int32_t k = previousEnd; !start && k < words_[i].start; ++k) start = opensSentence(text.charAt(k));
+        for (std::int32_t k = previousEnd; !start && k < words_[i].start; ++k)
+            start = opensSentence(text.charAt(k));
         sentenceStart_.push_back(start);
         previousEnd = words_[i].end;
     }
-    if (scheme == core::TagScheme::lexicalClass && spelling) tagClasses(lexicon, *spelling);
-    else tagNames(lexicon);
+    if (scheme == core::TagScheme::lexicalClass && spelling)
+        tagClasses(lexicon, *spelling);
+    else
+        tagNames(lexicon);
 }
 
 int LexiconTagger::wordAt(std::int32_t offset) const {
@@ -80,15 +84,21 @@ void LexiconTagger::tagClasses(const Lexicon& lexicon, const SpellChecker& spell
         }
         const std::string& f = folded_[i];
         // A capitalised month or weekday in mid-sentence is the name of the month ("in May").
-        if (Lexicon::isWeekdayOrMonth(f) &&
-            (language_ != TagLanguage::en || (f != "may" && f != "march") || (startsUpper(words_[i].text) && !sentenceStart_[i]))) {
+        if (Lexicon::isWeekdayOrMonth(f) && (language_ != TagLanguage::en || (f != "may" && f != "march") ||
+                                             (startsUpper(words_[i].text) && !sentenceStart_[i]))) {
             classes_[i] = LexicalClass::noun;
             continue;
         }
         switch (language_) {
-        case TagLanguage::en: classes_[i] = english(i, lexicon); break;
-        case TagLanguage::de: classes_[i] = german(i, lexicon, spelling); break;
-        case TagLanguage::fr: classes_[i] = french(i, lexicon, spelling); break;
+        case TagLanguage::en:
+            classes_[i] = english(i, lexicon);
+            break;
+        case TagLanguage::de:
+            classes_[i] = german(i, lexicon, spelling);
+            break;
+        case TagLanguage::fr:
+            classes_[i] = french(i, lexicon, spelling);
+            break;
         }
     }
 }
@@ -109,7 +119,8 @@ std::optional<LexicalClass> LexiconTagger::english(int i, const Lexicon& lexicon
         // "much better", "far more": a degree adverb before a comparative.
         if ((f == "much" || f == "far") && i + 1 < int(words_.size())) {
             const std::string& next = folded_[i + 1];
-            if (endsWith(next, "er") || next == "better" || next == "worse" || next == "more" || next == "less" || next == "too")
+            if (endsWith(next, "er") || next == "better" || next == "worse" || next == "more" ||
+                next == "less" || next == "too")
                 return LexicalClass::adverb;
         }
         // "the old one", "a good one".
@@ -126,16 +137,19 @@ std::optional<LexicalClass> LexiconTagger::english(int i, const Lexicon& lexicon
     }
     auto w = entry->weight;
     static const std::unordered_set<std::string> verbBefore = {
-        "to", "let's", "lets", "let", "please", "will", "would", "can", "could", "should", "shall", "must", "might",
-        "may", "don't", "didn't", "doesn't", "won't", "can't", "couldn't", "wouldn't", "shouldn't", "i", "you", "we",
-        "they", "i'll", "we'll", "you'll", "they'll", "i'd", "we'd", "you'd", "they'd", "do", "did", "not", "never",
-        "just", "also"};
-    static const std::unordered_set<std::string> formsOfBe = {"am", "is", "are", "was", "were", "be", "been", "being",
-                                                              "i'm", "you're", "we're", "they're", "it's", "he's",
-                                                              "she's", "that's", "seems", "seem", "looks", "feel", "feels"};
-    static const std::unordered_set<std::string> possessive = {"my", "your", "his", "her", "our", "their", "its"};
+        "to",      "let's",  "lets",  "let",      "please",   "will",      "would", "can",
+        "could",   "should", "shall", "must",     "might",    "may",       "don't", "didn't",
+        "doesn't", "won't",  "can't", "couldn't", "wouldn't", "shouldn't", "i",     "you",
+        "we",      "they",   "i'll",  "we'll",    "you'll",   "they'll",   "i'd",   "we'd",
+        "you'd",   "they'd", "do",    "did",      "not",      "never",     "just",  "also"};
+    static const std::unordered_set<std::string> formsOfBe = {
+        "am",      "is",   "are",  "was",   "were",   "be",    "been", "being", "i'm",  "you're", "we're",
+        "they're", "it's", "he's", "she's", "that's", "seems", "seem", "looks", "feel", "feels"};
+    static const std::unordered_set<std::string> possessive = {"my",  "your",  "his", "her",
+                                                               "our", "their", "its"};
     const bool afterDeterminer = isA(previous, LexicalClass::determiner) || possessive.contains(prev) ||
-                                 isA(previous, LexicalClass::adjective) || isA(previous, LexicalClass::number);
+                                 isA(previous, LexicalClass::adjective) ||
+                                 isA(previous, LexicalClass::number);
     if (verbBefore.contains(prev) && !afterDeterminer) w[1] *= 8;
     if (afterDeterminer) {
         w[0] *= 8;
@@ -153,27 +167,37 @@ std::optional<LexicalClass> LexiconTagger::english(int i, const Lexicon& lexicon
         w[2] *= 8;
         w[1] *= 0.2f;
     }
+    // A word followed by an article or a possessive takes an object: "and move my appointment".
+    static const std::unordered_set<std::string> objectStarts = {
+        "the",   "a",    "an",    "my",    "your", "his", "her",  "our",
+        "their", "this", "these", "those", "me",   "him", "them", "us"};
+    const bool objectFollows = i + 1 < int(words_.size()) && objectStarts.contains(folded_[i + 1]);
+    if (objectFollows && !afterDeterminer) w[1] *= 8;
     // "milk and bread": a word after "and"/"or" tends to share the class of the word before it.
     if (i > 1 && (prev == "and" || prev == "or") && classes_[i - 2]) {
-        static const LexicalClass order[] = {LexicalClass::noun, LexicalClass::verb, LexicalClass::adjective, LexicalClass::adverb};
+        static const LexicalClass order[] = {LexicalClass::noun, LexicalClass::verb, LexicalClass::adjective,
+                                             LexicalClass::adverb};
         for (int p = 0; p < 4; ++p)
             if (*classes_[i - 2] == order[p]) w[p] *= 6;
     }
     int best = 0;
     for (int p = 1; p < 4; ++p)
         if (w[p] > w[best]) best = p;
-    static const LexicalClass map[] = {LexicalClass::noun, LexicalClass::verb, LexicalClass::adjective, LexicalClass::adverb};
+    static const LexicalClass map[] = {LexicalClass::noun, LexicalClass::verb, LexicalClass::adjective,
+                                       LexicalClass::adverb};
     return map[best];
 }
 
-std::optional<LexicalClass> LexiconTagger::german(int i, const Lexicon& lexicon, const SpellChecker& spelling) const {
+std::optional<LexicalClass> LexiconTagger::german(int i, const Lexicon& lexicon,
+                                                  const SpellChecker& spelling) const {
     const std::string& f = folded_[i];
     const bool upperMid = startsUpper(words_[i].text) && !sentenceStart_[i];
     const int previous = i > 0 && classes_[i - 1] ? int(*classes_[i - 1]) : -1;
     if (auto c = lexicon.closedClass(TagLanguage::de, f)) {
         // "Morgen", "Essen": a capitalised adverb or adjective in mid-sentence that the dictionary
         // only knows capitalised is a noun.
-        if (upperMid && (*c == LexicalClass::adverb || *c == LexicalClass::adjective) && isA(previous, LexicalClass::determiner))
+        if (upperMid && (*c == LexicalClass::adverb || *c == LexicalClass::adjective) &&
+            isA(previous, LexicalClass::determiner))
             return LexicalClass::noun;
         return c;
     }
@@ -185,17 +209,20 @@ std::optional<LexicalClass> LexiconTagger::german(int i, const Lexicon& lexicon,
         // Both spellings exist ("Essen" / "essen"): capitals in mid-sentence or an article mark the noun.
         if (upperMid) return LexicalClass::noun;
     }
-    static const char* adjectiveEndings[] = {"ig", "lich", "isch", "bar", "sam", "los", "haft", "voll", "ell", "iv"};
+    static const char* adjectiveEndings[] = {"ig",  "lich", "isch", "bar", "sam",
+                                             "los", "haft", "voll", "ell", "iv"};
     for (const char* e : adjectiveEndings)
         if (endsWith(f, e)) return LexicalClass::adjective;
     if (isA(previous, LexicalClass::determiner)) return LexicalClass::adjective;
     // "sei leise", "ist müde": after a form of "sein", "werden" or "bleiben" the word is predicative.
-    static const std::unordered_set<std::string> copulas = {"ist", "sind", "bin", "bist", "seid", "sei", "war", "waren",
-                                                            "wird", "werden", "wurde", "bleibt", "bleiben", "wirkt"};
+    static const std::unordered_set<std::string> copulas = {"ist",   "sind",   "bin",     "bist", "seid",
+                                                            "sei",   "war",    "waren",   "wird", "werden",
+                                                            "wurde", "bleibt", "bleiben", "wirkt"};
     if (i > 0 && copulas.contains(folded_[i - 1])) return LexicalClass::adjective;
     // An imperative opens the sentence or follows "bitte": "ruf mich an", "bitte schreib".
     if (sentenceStart_[i] || (i > 0 && folded_[i - 1] == "bitte")) return LexicalClass::verb;
-    static const std::unordered_set<std::string> subjects = {"ich", "du", "er", "sie", "es", "wir", "ihr", "man", "zu"};
+    static const std::unordered_set<std::string> subjects = {"ich", "du",  "er",  "sie", "es",
+                                                             "wir", "ihr", "man", "zu"};
     if (i > 0 && subjects.contains(folded_[i - 1])) return LexicalClass::verb;
     static const char* verbEndings[] = {"en", "e", "t", "st", "n"};
     for (const char* e : verbEndings)
@@ -203,7 +230,8 @@ std::optional<LexicalClass> LexiconTagger::german(int i, const Lexicon& lexicon,
     return LexicalClass::adjective;
 }
 
-std::optional<LexicalClass> LexiconTagger::french(int i, const Lexicon& lexicon, const SpellChecker& spelling) const {
+std::optional<LexicalClass> LexiconTagger::french(int i, const Lexicon& lexicon,
+                                                  const SpellChecker& spelling) const {
     std::string f = folded_[i];
     const int previous = i > 0 && classes_[i - 1] ? int(*classes_[i - 1]) : -1;
     if (auto c = lexicon.closedClass(TagLanguage::fr, f)) {
@@ -213,7 +241,8 @@ std::optional<LexicalClass> LexiconTagger::french(int i, const Lexicon& lexicon,
         if (f == "en") {
             if (i + 1 < int(words_.size())) {
                 const std::string& next = folded_[i + 1];
-                if (const auto nc = lexicon.closedClass(TagLanguage::fr, next); nc && *nc == LexicalClass::verb)
+                if (const auto nc = lexicon.closedClass(TagLanguage::fr, next);
+                    nc && *nc == LexicalClass::verb)
                     return LexicalClass::pronoun;
                 bool verbOnly = false, other = false;
                 for (const std::string& a : spelling.analyze(Dictionary::fr, next)) {
@@ -238,14 +267,16 @@ std::optional<LexicalClass> LexiconTagger::french(int i, const Lexicon& lexicon,
         if (endsWith(f, "ment")) return LexicalClass::adverb;
         return spelling.accepts(Dictionary::fr, f) ? std::nullopt : std::optional(LexicalClass::noun);
     }
-    static const std::unordered_set<std::string> subjects = {"je", "j'", "tu", "il", "elle", "on", "nous", "vous", "ils",
-                                                             "elles", "ne", "n'", "se", "s'", "me", "m'", "te", "t'"};
+    static const std::unordered_set<std::string> subjects = {"je",   "j'",   "tu",  "il",    "elle", "on",
+                                                             "nous", "vous", "ils", "elles", "ne",   "n'",
+                                                             "se",   "s'",   "me",  "m'",    "te",   "t'"};
     const std::string prev = i > 0 ? folded_[i - 1] : std::string();
     if (verb && (subjects.contains(prev) || isA(previous, LexicalClass::particle))) return LexicalClass::verb;
     if (adjective && noun) {
         // Both readings ("petite", "rouge"): an adjective after a noun, a verb or an adverb, and between
         // a determiner and a noun.
-        if (isA(previous, LexicalClass::noun) || isA(previous, LexicalClass::verb) || isA(previous, LexicalClass::adverb))
+        if (isA(previous, LexicalClass::noun) || isA(previous, LexicalClass::verb) ||
+            isA(previous, LexicalClass::adverb))
             return LexicalClass::adjective;
         if (isA(previous, LexicalClass::determiner) && i + 1 < int(words_.size())) {
             int nn = 0, nv = 0, na = 0, nd = 0;
@@ -264,13 +295,15 @@ std::optional<LexicalClass> LexiconTagger::french(int i, const Lexicon& lexicon,
     return LexicalClass::adjective;
 }
 
-void LexiconTagger::readFrench(const SpellChecker& spelling, const std::string& folded, bool capitalisedInText, int& noun,
-                               int& verb, int& adjective, int& adverb) const {
+void LexiconTagger::readFrench(const SpellChecker& spelling, const std::string& folded,
+                               bool capitalisedInText, int& noun, int& verb, int& adjective,
+                               int& adverb) const {
     std::vector<std::string> analyses;
     // A capital in mid-sentence asks for the proper noun first ("Marie", not "marie" of "marier").
     if (capitalisedInText) analyses = spelling.analyze(Dictionary::fr, capitalised(fromUtf8(folded)));
     bool proper = false;
-    for (const std::string& a : analyses) proper = proper || a.find("po:prn") != std::string::npos || a.find("po:npr") != std::string::npos;
+    for (const std::string& a : analyses)
+        proper = proper || a.find("po:prn") != std::string::npos || a.find("po:npr") != std::string::npos;
     if (proper) {
         ++noun;
         return;
@@ -279,11 +312,16 @@ void LexiconTagger::readFrench(const SpellChecker& spelling, const std::string& 
     for (const std::string& a : analyses) {
         for (std::size_t p = a.find("po:"); p != std::string::npos; p = a.find("po:", p + 3)) {
             const std::size_t blank = a.find(' ', p);
-            const std::string tag = a.substr(p + 3, blank == std::string::npos ? std::string::npos : blank - p - 3);
-            if (tag == "nom" || tag == "npr" || tag == "prn") ++noun;
-            else if (tag == "adj") ++adjective;
-            else if (tag == "adv") ++adverb;
-            else if (tag.size() >= 2 && tag[0] == 'v' && tag[1] >= '0' && tag[1] <= '3') ++verb;
+            const std::string tag =
+                a.substr(p + 3, blank == std::string::npos ? std::string::npos : blank - p - 3);
+            if (tag == "nom" || tag == "npr" || tag == "prn")
+                ++noun;
+            else if (tag == "adj")
+                ++adjective;
+            else if (tag == "adv")
+                ++adverb;
+            else if (tag.size() >= 2 && tag[0] == 'v' && tag[1] >= '0' && tag[1] <= '3')
+                ++verb;
         }
     }
 }
@@ -312,7 +350,8 @@ void LexiconTagger::tagNames(const Lexicon& lexicon) {
             if (!best || name.words.size() > best->words.size()) best = &name;
         }
         if (!best) continue;
-        for (std::size_t k = 0; k < best->words.size(); ++k) names_[i + k] = best->entry.type;
+        for (std::size_t k = 0; k < best->words.size(); ++k)
+            names_[i + k] = best->entry.type;
     }
 }
 

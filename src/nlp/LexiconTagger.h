@@ -17,8 +17,8 @@ class SpellChecker;
 class LexiconTagger final : public core::Tagger {
 public:
     // The spell checker is needed for the lexical-class scheme only (it may be null for names).
-    LexiconTagger(const icu::UnicodeString& text, core::TagScheme scheme, TagLanguage language, const Lexicon& lexicon,
-                  const SpellChecker* spelling);
+    LexiconTagger(const icu::UnicodeString& text, core::TagScheme scheme, TagLanguage language,
+                  const Lexicon& lexicon, const SpellChecker* spelling);
 
     std::optional<core::LexicalClass> lexicalClass(std::int32_t offset) const override;
     std::optional<core::NameType> nameType(std::int32_t offset) const override;
@@ -30,11 +30,13 @@ private:
     void tagClasses(const Lexicon& lexicon, const SpellChecker& spelling);
     void tagNames(const Lexicon& lexicon);
     std::optional<core::LexicalClass> english(int i, const Lexicon& lexicon) const;
-    std::optional<core::LexicalClass> german(int i, const Lexicon& lexicon, const SpellChecker& spelling) const;
-    std::optional<core::LexicalClass> french(int i, const Lexicon& lexicon, const SpellChecker& spelling) const;
+    std::optional<core::LexicalClass> german(int i, const Lexicon& lexicon,
+                                             const SpellChecker& spelling) const;
+    std::optional<core::LexicalClass> french(int i, const Lexicon& lexicon,
+                                             const SpellChecker& spelling) const;
     // Counts the French dictionary's readings of a word per part of speech.
-    void readFrench(const SpellChecker& spelling, const std::string& folded, bool capitalisedInText, int& noun, int& verb,
-                    int& adjective, int& adverb) const;
+    void readFrench(const SpellChecker& spelling, const std::string& folded, bool capitalisedInText,
+                    int& noun, int& verb, int& adjective, int& adverb) const;
 
     TagLanguage language_;
     std::vector<WordSpan> words_;

@@ -7,11 +7,10 @@
 #include "nlp/SpellChecker.h"
 #include "nlp/Text.h"
 
-#include <unicode/uchar.h>
-
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <unicode/uchar.h>
 
 namespace sorvane::nlp {
 
@@ -60,14 +59,17 @@ const LanguageRecogniser* SorvaneNaturalLanguage::recogniser() const {
     return loadOnce(parts_->recogniserOnce, parts_->recogniser, dataDir_);
 }
 
-const Lexicon* SorvaneNaturalLanguage::lexicon() const { return loadOnce(parts_->lexiconOnce, parts_->lexicon, dataDir_); }
+const Lexicon* SorvaneNaturalLanguage::lexicon() const {
+    return loadOnce(parts_->lexiconOnce, parts_->lexicon, dataDir_);
+}
 
 const SpellChecker& SorvaneNaturalLanguage::spellChecker() const {
     std::call_once(parts_->spellingOnce, [&] { parts_->spelling = std::make_unique<SpellChecker>(); });
     return *parts_->spelling;
 }
 
-std::optional<core::LanguageHypothesis> SorvaneNaturalLanguage::bestLanguage(const icu::UnicodeString& text) const {
+std::optional<core::LanguageHypothesis>
+SorvaneNaturalLanguage::bestLanguage(const icu::UnicodeString& text) const {
     const LanguageRecogniser* model = recogniser();
     if (!model) return std::nullopt;
     const Recognition r = model->recognise(text);
@@ -83,7 +85,8 @@ std::optional<std::string> SorvaneNaturalLanguage::dominantLanguage(const icu::U
     return std::string(core::candidateLanguages[r.best]);
 }
 
-std::unique_ptr<core::Tagger> SorvaneNaturalLanguage::tagger(const icu::UnicodeString& text, core::TagScheme scheme) const {
+std::unique_ptr<core::Tagger> SorvaneNaturalLanguage::tagger(const icu::UnicodeString& text,
+                                                             core::TagScheme scheme) const {
     const Lexicon* words = lexicon();
     if (!words) return std::make_unique<EmptyTagger>();
     if (scheme == core::TagScheme::nameType)
@@ -101,7 +104,9 @@ std::unique_ptr<core::Tagger> SorvaneNaturalLanguage::tagger(const icu::UnicodeS
     return std::make_unique<LexiconTagger>(text, scheme, language, *words, &spellChecker());
 }
 
-bool SorvaneNaturalLanguage::isKnownWord(const icu::UnicodeString& word) const { return spellChecker().isKnown(word); }
+bool SorvaneNaturalLanguage::isKnownWord(const icu::UnicodeString& word) const {
+    return spellChecker().isKnown(word);
+}
 
 std::shared_ptr<const SorvaneNaturalLanguage> makeNaturalLanguage() {
     static const std::shared_ptr<const SorvaneNaturalLanguage> shared =
@@ -123,7 +128,8 @@ std::optional<std::unordered_set<std::string>> readLowercaseWords(const std::str
 }
 
 const std::optional<std::unordered_set<std::string>>& systemLowercaseWords() {
-    static const std::optional<std::unordered_set<std::string>> words = readLowercaseWords("/usr/share/dict/words");
+    static const std::optional<std::unordered_set<std::string>> words =
+        readLowercaseWords("/usr/share/dict/words");
     return words;
 }
 

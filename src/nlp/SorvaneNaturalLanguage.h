@@ -26,7 +26,8 @@ public:
 
     std::optional<core::LanguageHypothesis> bestLanguage(const icu::UnicodeString& text) const override;
     std::optional<std::string> dominantLanguage(const icu::UnicodeString& text) const override;
-    std::unique_ptr<core::Tagger> tagger(const icu::UnicodeString& text, core::TagScheme scheme) const override;
+    std::unique_ptr<core::Tagger> tagger(const icu::UnicodeString& text,
+                                         core::TagScheme scheme) const override;
     bool isKnownWord(const icu::UnicodeString& word) const override;
 
     // The parts, loaded on first use; none when the lexicons cannot be read (logged once).

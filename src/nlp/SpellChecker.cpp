@@ -2,9 +2,8 @@
 
 #include "nlp/Text.h"
 
-#include <hunspell/hunspell.hxx>
-
 #include <filesystem>
+#include <hunspell/hunspell.hxx>
 #include <thread>
 
 namespace sorvane::nlp {
@@ -19,17 +18,22 @@ SpellChecker::SpellChecker(const std::string& directory) {
     for (int i = 0; i < 3; ++i) {
         const std::string base = directory + "/" + names[i];
         std::error_code ec;
-        if (!std::filesystem::exists(base + ".aff", ec) || !std::filesystem::exists(base + ".dic", ec)) continue;
+        if (!std::filesystem::exists(base + ".aff", ec) || !std::filesystem::exists(base + ".dic", ec))
+            continue;
         loaders.emplace_back([this, i, base] {
-            entries_[i].hunspell = std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
+            entries_[i].hunspell =
+                std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
         });
     }
-    for (auto& t : loaders) t.join();
+    for (auto& t : loaders)
+        t.join();
 }
 
 SpellChecker::~SpellChecker() = default;
 
-bool SpellChecker::isOpen(Dictionary dictionary) const { return entries_[int(dictionary)].hunspell != nullptr; }
+bool SpellChecker::isOpen(Dictionary dictionary) const {
+    return entries_[int(dictionary)].hunspell != nullptr;
+}
 
 bool SpellChecker::accepts(Dictionary dictionary, const std::string& word) const {
     const Entry& e = entries_[int(dictionary)];

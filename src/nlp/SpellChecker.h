@@ -2,11 +2,10 @@
 // The spell checker: hunspell with the en_US, de_DE and fr_FR dictionaries. Hunspell objects are not
 // thread-safe, so each dictionary has its own lock; every call is safe from any thread.
 
-#include <unicode/unistr.h>
-
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unicode/unistr.h>
 #include <vector>
 
 class Hunspell;

@@ -12,7 +12,9 @@ std::string toUtf8(const icu::UnicodeString& text) {
     return out;
 }
 
-icu::UnicodeString fromUtf8(const std::string& text) { return icu::UnicodeString::fromUTF8(text); }
+icu::UnicodeString fromUtf8(const std::string& text) {
+    return icu::UnicodeString::fromUTF8(text);
+}
 
 icu::UnicodeString foldWord(const icu::UnicodeString& word) {
     icu::UnicodeString out(word);
@@ -22,14 +24,23 @@ icu::UnicodeString foldWord(const icu::UnicodeString& word) {
     return out;
 }
 
-std::string foldWordUtf8(const icu::UnicodeString& word) { return toUtf8(foldWord(word)); }
+std::string foldWordUtf8(const icu::UnicodeString& word) {
+    return toUtf8(foldWord(word));
+}
 
 namespace {
 
-bool isWordChar(UChar32 c) { return u_isalpha(c) || u_isdigit(c) || u_getIntPropertyValue(c, UCHAR_GENERAL_CATEGORY) == U_NON_SPACING_MARK; }
-bool isJoiner(UChar32 c) { return c == '\'' || c == 0x2019 || c == 0x02BC || c == '-' || c == 0x2010; }
+bool isWordChar(UChar32 c) {
+    return u_isalpha(c) || u_isdigit(c) ||
+           u_getIntPropertyValue(c, UCHAR_GENERAL_CATEGORY) == U_NON_SPACING_MARK;
+}
+bool isJoiner(UChar32 c) {
+    return c == '\'' || c == 0x2019 || c == 0x02BC || c == '-' || c == 0x2010;
+}
 
-UChar32 charAt(const icu::UnicodeString& text, std::int32_t i) { return i < text.length() ? text.char32At(i) : U_SENTINEL; }
+UChar32 charAt(const icu::UnicodeString& text, std::int32_t i) {
+    return i < text.length() ? text.char32At(i) : U_SENTINEL;
+}
 
 } // namespace
 
@@ -70,15 +81,19 @@ std::vector<WordSpan> splitWords(const icu::UnicodeString& text) {
     return words;
 }
 
-bool startsUpper(const icu::UnicodeString& word) { return !word.isEmpty() && u_isupper(word.char32At(0)); }
+bool startsUpper(const icu::UnicodeString& word) {
+    return !word.isEmpty() && u_isupper(word.char32At(0));
+}
 
 bool isAllDigits(const icu::UnicodeString& word) {
     if (word.isEmpty()) return false;
     bool digit = false;
     for (std::int32_t i = 0; i < word.length();) {
         const UChar32 c = word.char32At(i);
-        if (u_isdigit(c)) digit = true;
-        else if (c != '.' && c != ',') return false;
+        if (u_isdigit(c))
+            digit = true;
+        else if (c != '.' && c != ',')
+            return false;
         i += U16_LENGTH(c);
     }
     return digit;

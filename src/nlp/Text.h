@@ -1,10 +1,9 @@
 #pragma once
 // Small text helpers shared by the recogniser and the tagger.
 
-#include <unicode/unistr.h>
-
 #include <cstdint>
 #include <string>
+#include <unicode/unistr.h>
 #include <vector>
 
 namespace sorvane::nlp {

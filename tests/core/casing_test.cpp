@@ -132,6 +132,7 @@ TEST(CasingRejoin, UndoesSoftBreaksBeforeWordsThatDoNotKeepTheirCapital) {
         {"Go. Now", {0, 1, 7, 99, -3, 2, 3}, &en, "Go. Now"},
         {"Go, Now", {4}, &en, "Go, Now"},
         {"Go. now", {4}, &en, "Go. now"},
+        {"Wait... Then go", {8}, &en, "Wait... Then go"},
         {"Go. 3D", {4}, &en, "Go. 3D"},
         {"Wir gehen. Morgen kommt er", {11}, &de, "Wir gehen. Morgen kommt er"},
         {"Wir gehen. Dann kommt er", {11}, &de, "Wir gehen dann kommt er"},
@@ -142,6 +143,15 @@ TEST(CasingRejoin, UndoesSoftBreaksBeforeWordsThatDoNotKeepTheirCapital) {
     for (const auto& c : cases) {
         EXPECT_EQ(utf8(Casing::rejoin(u(c.text), c.breaks, keep({"Sorvane"}), *c.nl)), c.expected) << c.text;
     }
+}
+
+TEST(CasingRejoin, AsksOnePairOfTaggersForAllBreaks) {
+    FixedLanguage nl;
+    nl.name("Paris", NameType::placeName);
+    const icu::UnicodeString text = u("We go. Tomorrow we land. Paris is next. Then home");
+    EXPECT_EQ(utf8(Casing::rejoin(text, {7, 25, 40}, {}, nl)),
+              "We go tomorrow we land. Paris is next then home");
+    EXPECT_LE(nl.taggersCreated, 2);
 }
 
 TEST(CasingNormalize, CollapsesBlanksUnshoutsAndCapitalises) {

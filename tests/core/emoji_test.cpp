@@ -109,3 +109,38 @@ TEST(Emoji, MatchGivesTheRangeAndReplaceDropsTheCommaBefore) {
     EXPECT_FALSE(edited[1].isWord);
     EXPECT_EQ(utf8(Tokens::join(edited)), "ok \u2764\uFE0F");
 }
+
+// apply builds its result in one pass; it must agree with replacing match by match in place.
+TEST(Emoji, OnePassApplyAgreesWithReplacingInPlace) {
+    const char* texts[] = {
+        "Great job, thumbs up emoji",
+        ", heart emoji",
+        "fire emoji, fire emoji.",
+        "ok, fire emoji, , heart emoji heart emoji.",
+        "heart emoji. heart emoji",
+        "a, b, c. cake emoji, then beer emoji, later.",
+        "emoji emoji heart emoji emoji.",
+        "nothing here",
+        "Bravo, emoji pouce levé emoji cœur.",
+        "Ein, Herz-Emoji, Kuchen Emoji.",
+    };
+    for (const char* text : texts) {
+        for (StyleLanguage language : {StyleLanguage::en, StyleLanguage::de, StyleLanguage::fr}) {
+            auto reference = Tokens::split(u(text));
+            const auto& names = Emoji::table(language);
+            for (std::size_t i = 0; i < reference.size();) {
+                const auto found = Emoji::match(reference, i, names, Emoji::longestName(names), language);
+                if (!found) {
+                    ++i;
+                    continue;
+                }
+                const bool comma = found->start > 0 && reference[found->start - 1].text == u",";
+                Emoji::replace(reference, found->start, found->end, found->emoji);
+                i = comma ? found->start : found->start + 1;
+            }
+            auto tokens = Tokens::split(u(text));
+            Emoji::apply(tokens, language);
+            EXPECT_EQ(tokens, reference) << text;
+        }
+    }
+}

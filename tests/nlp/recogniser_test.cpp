@@ -2,9 +2,8 @@
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "nlp/Text.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <thread>
 
@@ -12,7 +11,9 @@ using namespace sorvane;
 
 namespace {
 
-const nlp::SorvaneNaturalLanguage& nl() { return *nlp::makeNaturalLanguage(); }
+const nlp::SorvaneNaturalLanguage& nl() {
+    return *nlp::makeNaturalLanguage();
+}
 
 struct Case {
     const char* text;
@@ -45,7 +46,8 @@ TEST(Recogniser, ShortDictationsAreRecognisedConfidently) {
         ASSERT_TRUE(best) << c.text;
         EXPECT_EQ(best->code, c.language) << c.text;
         EXPECT_GE(best->probability, nlp::confidentProbability) << c.text;
-        EXPECT_EQ(nl().dominantLanguage(nlp::fromUtf8(c.text)), std::optional<std::string>(c.language)) << c.text;
+        EXPECT_EQ(nl().dominantLanguage(nlp::fromUtf8(c.text)), std::optional<std::string>(c.language))
+            << c.text;
     }
 }
 
@@ -63,8 +65,10 @@ TEST(Recogniser, ProbabilitiesFormADistribution) {
         const nlp::Recognition r = model->recognise(nlp::fromUtf8(text));
         ASSERT_GE(r.best, 0) << text;
         EXPECT_NEAR(std::accumulate(r.probability.begin(), r.probability.end(), 0.0), 1.0, 1e-9) << text;
-        for (double p : r.probability) EXPECT_TRUE(p >= 0 && p <= 1) << text;
-        EXPECT_EQ(*std::max_element(r.probability.begin(), r.probability.end()), r.probability[r.best]) << text;
+        for (double p : r.probability)
+            EXPECT_TRUE(p >= 0 && p <= 1) << text;
+        EXPECT_EQ(*std::max_element(r.probability.begin(), r.probability.end()), r.probability[r.best])
+            << text;
     }
 }
 
@@ -118,7 +122,8 @@ TEST(Recogniser, MissingDataGivesNoAnswerInsteadOfFailing) {
 // Every query may come from any thread: answers under contention equal the single-threaded ones.
 TEST(NaturalLanguage, ConcurrentQueriesGiveTheSameAnswers) {
     const std::vector<icu::UnicodeString> texts = {u"On va partir demain matin", u"Ich finde die Idee gut",
-                                                   u"Let's Meet tomorrow in Paris", u"andiamo al mare domani"};
+                                                   u"Let's Meet tomorrow in Paris",
+                                                   u"andiamo al mare domani"};
     struct Answer {
         std::optional<core::LanguageHypothesis> best;
         std::optional<core::LexicalClass> cls;
@@ -132,7 +137,8 @@ TEST(NaturalLanguage, ConcurrentQueriesGiveTheSameAnswers) {
                       nl().isKnownWord(t.tempSubString(0, t.indexOf(u' ')))};
     };
     std::vector<Answer> expected;
-    for (const auto& t : texts) expected.push_back(ask(t));
+    for (const auto& t : texts)
+        expected.push_back(ask(t));
     std::vector<std::thread> threads;
     std::vector<int> mismatches(4, 0);
     for (int k = 0; k < 4; ++k)
@@ -141,6 +147,7 @@ TEST(NaturalLanguage, ConcurrentQueriesGiveTheSameAnswers) {
                 for (std::size_t i = 0; i < texts.size(); ++i)
                     if (!(ask(texts[i]) == expected[i])) ++mismatches[k];
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }

@@ -1,19 +1,18 @@
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "nlp/Text.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace sorvane;
 
 // Known when no word is misspelled: every word accepted by the en_US, de_DE or fr_FR dictionary.
 TEST(SpellChecker, AWordIsKnownWhenAnyOfTheThreeDictionariesAcceptsIt) {
     const auto& nl = *nlp::makeNaturalLanguage();
-    for (const char* word : {"hello", "tomorrow", "Straße", "Idee", "été", "aujourd'hui", "I’m", " hello ", "hello,",
-                             "hello world", "après-midi"})
+    for (const char* word : {"hello", "tomorrow", "Straße", "Idee", "été", "aujourd'hui", "I’m", " hello ",
+                             "hello,", "hello world", "après-midi"})
         EXPECT_TRUE(nl.isKnownWord(nlp::fromUtf8(word))) << word;
     for (const char* word : {"", " ", "?", "kubernetes", "teh", "qwrtzp", "hello qwrtzp"})
         EXPECT_FALSE(nl.isKnownWord(nlp::fromUtf8(word))) << word;
@@ -31,7 +30,9 @@ TEST(WordList, KeepsOnlyLinesThatBeginWithALowercaseLetter) {
     EXPECT_EQ(*words, (std::unordered_set<std::string>{"apple", "éclair", "zebra's", "last"}));
 }
 
-TEST(WordList, MissingFileGivesNone) { EXPECT_FALSE(nlp::readLowercaseWords("/nonexistent/words")); }
+TEST(WordList, MissingFileGivesNone) {
+    EXPECT_FALSE(nlp::readLowercaseWords("/nonexistent/words"));
+}
 
 TEST(WordList, SystemListIsReadOnce) {
     if (!std::filesystem::exists("/usr/share/dict/words")) GTEST_SKIP() << "no system word list";

@@ -10,12 +10,15 @@ using core::TagScheme;
 
 namespace {
 
-const nlp::SorvaneNaturalLanguage& nl() { return *nlp::makeNaturalLanguage(); }
+const nlp::SorvaneNaturalLanguage& nl() {
+    return *nlp::makeNaturalLanguage();
+}
 
 // The UTF-16 offset of the n-th occurrence of word in text.
 std::int32_t offsetOf(const icu::UnicodeString& text, const char* word, int occurrence = 0) {
     std::int32_t at = -1;
-    for (int k = 0; k <= occurrence; ++k) at = text.indexOf(nlp::fromUtf8(word), at + 1);
+    for (int k = 0; k <= occurrence; ++k)
+        at = text.indexOf(nlp::fromUtf8(word), at + 1);
     return at;
 }
 
@@ -114,7 +117,8 @@ TEST(Tagger, OffsetsAreUtf16AndCoverTheWholeWord) {
     const std::int32_t paris = text.indexOf(u"Paris");
     ASSERT_EQ(paris, 14); // the emoji takes two UTF-16 units
     const auto names = nl().tagger(text, TagScheme::nameType);
-    for (std::int32_t at = paris; at < paris + 5; ++at) EXPECT_EQ(names->nameType(at), NameType::placeName) << at;
+    for (std::int32_t at = paris; at < paris + 5; ++at)
+        EXPECT_EQ(names->nameType(at), NameType::placeName) << at;
     EXPECT_FALSE(names->nameType(paris - 1));
     EXPECT_FALSE(names->nameType(text.length()));
     EXPECT_FALSE(names->nameType(-1));
