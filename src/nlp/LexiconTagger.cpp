@@ -298,6 +298,27 @@ std::optional<LexicalClass> LexiconTagger::french(int i, const Lexicon& lexicon,
 void LexiconTagger::readFrench(const SpellChecker& spelling, const std::string& folded,
                                bool capitalisedInText, int& noun, int& verb, int& adjective,
                                int& adverb) const {
+    // Each word form is analysed once per text (a word is also looked at as the next word's neighbour).
+    const std::string key = capitalisedInText ? folded + '\x01' : folded;
+    if (auto it = frenchReadings_.find(key); it != frenchReadings_.end()) {
+        noun += it->second[0];
+        verb += it->second[1];
+        adjective += it->second[2];
+        adverb += it->second[3];
+        return;
+    }
+    int counts[4] = {0, 0, 0, 0};
+    countFrench(spelling, folded, capitalisedInText, counts[0], counts[1], counts[2], counts[3]);
+    frenchReadings_.emplace(key, std::array<int, 4>{counts[0], counts[1], counts[2], counts[3]});
+    noun += counts[0];
+    verb += counts[1];
+    adjective += counts[2];
+    adverb += counts[3];
+}
+
+void LexiconTagger::countFrench(const SpellChecker& spelling, const std::string& folded,
+                                bool capitalisedInText, int& noun, int& verb, int& adjective,
+                                int& adverb) const {
     std::vector<std::string> analyses;
     // A capital in mid-sentence asks for the proper noun first ("Marie", not "marie" of "marier").
     if (capitalisedInText) analyses = spelling.analyze(Dictionary::fr, capitalised(fromUtf8(folded)));

@@ -7,7 +7,10 @@
 #include "nlp/Lexicon.h"
 #include "nlp/Text.h"
 
+#include <array>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sorvane::nlp {
@@ -37,6 +40,8 @@ private:
     // Counts the French dictionary's readings of a word per part of speech.
     void readFrench(const SpellChecker& spelling, const std::string& folded, bool capitalisedInText,
                     int& noun, int& verb, int& adjective, int& adverb) const;
+    void countFrench(const SpellChecker& spelling, const std::string& folded, bool capitalisedInText,
+                     int& noun, int& verb, int& adjective, int& adverb) const;
 
     TagLanguage language_;
     std::vector<WordSpan> words_;
@@ -44,6 +49,8 @@ private:
     std::vector<bool> sentenceStart_;
     std::vector<std::optional<core::LexicalClass>> classes_;
     std::vector<std::optional<core::NameType>> names_;
+    // French readings per word form, kept only while the tagger is being built.
+    mutable std::unordered_map<std::string, std::array<int, 4>> frenchReadings_;
 };
 
 } // namespace sorvane::nlp

@@ -76,7 +76,7 @@ std::vector<WordSpan> splitWords(const icu::UnicodeString& text) {
             }
             break;
         }
-        words.push_back({start, i, text.tempSubStringBetween(start, i)});
+        words.push_back({start, i, icu::UnicodeString(text, start, i - start)});
     }
     return words;
 }

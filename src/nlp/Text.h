@@ -18,7 +18,7 @@ std::string foldWordUtf8(const icu::UnicodeString& word);
 struct WordSpan {
     std::int32_t start = 0;
     std::int32_t end = 0;
-    icu::UnicodeString text;
+    icu::UnicodeString text; // a copy: it does not refer to the text it came from
 };
 
 // The words of a text: runs of letters and digits, joined by an apostrophe, a hyphen or (between

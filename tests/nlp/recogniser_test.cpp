@@ -1,3 +1,4 @@
+#include "nlp/DataDir.h"
 #include "nlp/LanguageRecogniser.h"
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "nlp/Text.h"
@@ -119,7 +120,8 @@ TEST(Recogniser, MissingDataGivesNoAnswerInsteadOfFailing) {
     EXPECT_FALSE(tagger->nameType(11));
 }
 
-// Every query may come from any thread: answers under contention equal the single-threaded ones.
+// Every query may come from any thread, the first ones (which load the lexicons) included: answers
+// under contention on a fresh instance equal the shared instance's single-threaded ones.
 TEST(NaturalLanguage, ConcurrentQueriesGiveTheSameAnswers) {
     const std::vector<icu::UnicodeString> texts = {u"On va partir demain matin", u"Ich finde die Idee gut",
                                                    u"Let's Meet tomorrow in Paris",
@@ -131,21 +133,22 @@ TEST(NaturalLanguage, ConcurrentQueriesGiveTheSameAnswers) {
         bool known;
         bool operator==(const Answer&) const = default;
     };
-    auto ask = [&](const icu::UnicodeString& t) {
-        return Answer{nl().bestLanguage(t), nl().tagger(t, core::TagScheme::lexicalClass)->lexicalClass(6),
-                      nl().tagger(t, core::TagScheme::nameType)->nameType(t.length() - 2),
-                      nl().isKnownWord(t.tempSubString(0, t.indexOf(u' ')))};
+    auto ask = [&](const core::NaturalLanguage& n, const icu::UnicodeString& t) {
+        return Answer{n.bestLanguage(t), n.tagger(t, core::TagScheme::lexicalClass)->lexicalClass(6),
+                      n.tagger(t, core::TagScheme::nameType)->nameType(t.length() - 2),
+                      n.isKnownWord(t.tempSubString(0, t.indexOf(u' ')))};
     };
     std::vector<Answer> expected;
     for (const auto& t : texts)
-        expected.push_back(ask(t));
+        expected.push_back(ask(nl(), t));
+    const nlp::SorvaneNaturalLanguage fresh(nlp::dataDirectory());
     std::vector<std::thread> threads;
     std::vector<int> mismatches(4, 0);
     for (int k = 0; k < 4; ++k)
         threads.emplace_back([&, k] {
             for (int round = 0; round < 50; ++round)
                 for (std::size_t i = 0; i < texts.size(); ++i)
-                    if (!(ask(texts[i]) == expected[i])) ++mismatches[k];
+                    if (!(ask(fresh, texts[i]) == expected[i])) ++mismatches[k];
         });
     for (auto& t : threads)
         t.join();
