@@ -49,10 +49,10 @@ LexiconTagger::LexiconTagger(const icu::UnicodeString& text, core::TagScheme sch
         sentenceStart_.push_back(start);
         previousEnd = words_[i].end;
     }
-    if (scheme == core::TagScheme::lexicalClass && spelling)
+    if (scheme == core::TagScheme::nameType)
+        tagNames(lexicon, spelling);
+    else if (spelling)
         tagClasses(lexicon, *spelling);
-    else
-        tagNames(lexicon);
 }
 
 int LexiconTagger::wordAt(std::int32_t offset) const {
@@ -347,14 +347,17 @@ void LexiconTagger::countFrench(const SpellChecker& spelling, const std::string&
     }
 }
 
-void LexiconTagger::tagNames(const Lexicon& lexicon) {
+void LexiconTagger::tagNames(const Lexicon& lexicon, const SpellChecker* spelling) {
     names_.assign(words_.size(), std::nullopt);
     for (int i = 0; i < int(words_.size()); ++i) {
         if (names_[i]) continue;
         std::string f = folded_[i];
         if (endsWith(f, "'s")) f.resize(f.size() - 2);
         const auto* candidates = lexicon.namesStartingWith(f);
-        if (!candidates) continue;
+        if (!candidates) {
+            if (spelling) names_[i] = dictionaryName(i, f, lexicon, *spelling);
+            continue;
+        }
         const bool upper = startsUpper(words_[i].text);
         const Lexicon::Name* best = nullptr;
         for (const auto& name : *candidates) {
@@ -370,10 +373,35 @@ void LexiconTagger::tagNames(const Lexicon& lexicon) {
             if (name.entry.ambiguous && sentenceStart_[i]) continue;
             if (!best || name.words.size() > best->words.size()) best = &name;
         }
-        if (!best) continue;
+        if (!best) continue; // an ambiguous name in the wrong place, or part of a longer name
         for (std::size_t k = 0; k < best->words.size(); ++k)
             names_[i + k] = best->entry.type;
     }
+}
+
+std::optional<core::NameType> LexiconTagger::dictionaryName(int i, const std::string& folded,
+                                                            const Lexicon& lexicon,
+                                                            const SpellChecker& spelling) const {
+    // A capitalised word that the English or French dictionary knows only with its capital is a
+    // proper name ("Asheville", "Hadrian"); the French dictionary also says whether it is a first
+    // name. Weekdays, months, function words and single letters ("I") are left out.
+    const icu::UnicodeString& word = words_[i].text;
+    if (!startsUpper(word) || word.length() < 2 || Lexicon::isWeekdayOrMonth(folded)) return std::nullopt;
+    for (TagLanguage l : {TagLanguage::en, TagLanguage::de, TagLanguage::fr})
+        if (lexicon.closedClass(l, folded)) return std::nullopt;
+    const std::string written = capitalised(fromUtf8(folded));
+    // In German every noun is capitalised, and many are also names elsewhere ("Essen", "Zug"): there
+    // a word the German dictionary knows is left to the gazetteer.
+    if (language_ == TagLanguage::de && spelling.accepts(Dictionary::de, written)) return std::nullopt;
+    if (!spelling.accepts(Dictionary::fr, folded)) {
+        for (const std::string& a : spelling.analyze(Dictionary::fr, written)) {
+            if (a.find("po:prn") != std::string::npos) return core::NameType::personalName;
+            if (a.find("po:npr") != std::string::npos) return core::NameType::placeName;
+        }
+    }
+    if (spelling.accepts(Dictionary::en, written) && !spelling.accepts(Dictionary::en, folded))
+        return core::NameType::personalName;
+    return std::nullopt;
 }
 
 } // namespace sorvane::nlp

@@ -19,7 +19,7 @@ class SpellChecker;
 
 class LexiconTagger final : public core::Tagger {
 public:
-    // The spell checker is needed for the lexical-class scheme only (it may be null for names).
+    // Without a spell checker, lexical classes are not tagged and names come from the gazetteer only.
     LexiconTagger(const icu::UnicodeString& text, core::TagScheme scheme, TagLanguage language,
                   const Lexicon& lexicon, const SpellChecker* spelling);
 
@@ -31,7 +31,9 @@ public:
 private:
     int wordAt(std::int32_t offset) const;
     void tagClasses(const Lexicon& lexicon, const SpellChecker& spelling);
-    void tagNames(const Lexicon& lexicon);
+    void tagNames(const Lexicon& lexicon, const SpellChecker* spelling);
+    std::optional<core::NameType> dictionaryName(int i, const std::string& folded, const Lexicon& lexicon,
+                                                 const SpellChecker& spelling) const;
     std::optional<core::LexicalClass> english(int i, const Lexicon& lexicon) const;
     std::optional<core::LexicalClass> german(int i, const Lexicon& lexicon,
                                              const SpellChecker& spelling) const;

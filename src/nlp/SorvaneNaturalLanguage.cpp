@@ -89,8 +89,6 @@ std::unique_ptr<core::Tagger> SorvaneNaturalLanguage::tagger(const icu::UnicodeS
                                                              core::TagScheme scheme) const {
     const Lexicon* words = lexicon();
     if (!words) return std::make_unique<EmptyTagger>();
-    if (scheme == core::TagScheme::nameType)
-        return std::make_unique<LexiconTagger>(text, scheme, TagLanguage::en, *words, nullptr);
     // The tagger knows English, German and French: the likeliest of the three.
     const LanguageRecogniser* model = recogniser();
     const Recognition r = model ? model->recognise(text) : Recognition{};

@@ -92,6 +92,12 @@ TEST(Tagger, NameTypes) {
         {"Tell Will to call me", "Will", NameType::personalName},
         {"Ich treffe Anna in München", "München", NameType::placeName},
         {"Je vais à Lyon avec Marie", "Marie", NameType::personalName},
+        // Not in the gazetteer: proper names the English or French dictionary knows only capitalised.
+        {"I talked to Hadrian yesterday", "Hadrian", NameType::personalName},
+        {"J'ai vu Agathe hier soir", "Agathe", NameType::personalName},
+        {"Je pars à Agadir demain", "Agadir", NameType::placeName},
+        {"Der Zug kommt gleich", "Zug", std::nullopt}, // a German noun, though also a town
+        {"I think so", "I", std::nullopt},
         {"We should go. Tomorrow maybe", "Tomorrow", std::nullopt},
         {"Hey, are you free for lunch tomorrow? Let's do 12 if that works for you.", "Hey", std::nullopt},
         {"Hey, are you free for lunch tomorrow? Let's do 12 if that works for you.", "Let's", std::nullopt},
