@@ -45,13 +45,21 @@ std::string TextRules::skippedMessage(int skipped) {
     return std::to_string(skipped) + " entries weren't imported";
 }
 
-icu::UnicodeString TextRules::applyDictionary(const icu::UnicodeString& text,
-                                              const LearnedCorrections& learned) const {
-    if (learned.entries.empty()) return Vocabulary::apply(text, dictionary);
+Vocabulary::Compiled TextRules::compiledDictionary(const LearnedCorrections& learned) const {
+    if (learned.entries.empty()) return Vocabulary::Compiled(dictionary);
     std::vector<DictionaryEntry> entries = dictionary;
     for (auto& entry : learned.asDictionary())
         entries.push_back(std::move(entry));
-    return Vocabulary::apply(text, entries);
+    return Vocabulary::Compiled(entries);
+}
+
+icu::UnicodeString TextRules::applyDictionary(const icu::UnicodeString& text,
+                                              const LearnedCorrections& learned) const {
+    return compiledDictionary(learned).apply(text);
+}
+
+icu::UnicodeString TextRules::apply(const icu::UnicodeString& text, const Vocabulary::Compiled& compiled) const {
+    return SnippetExpander::apply(compiled.apply(text), snippets);
 }
 
 icu::UnicodeString TextRules::apply(const icu::UnicodeString& text, const LearnedCorrections& learned) const {

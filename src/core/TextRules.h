@@ -7,6 +7,7 @@
 #include "core/LearnedCorrections.h"
 #include "core/Snippet.h"
 #include "core/SnippetExpander.h"
+#include "core/Vocabulary.h"
 
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
@@ -33,6 +34,10 @@ struct TextRules {
 
     // The dictionary followed by the learned corrections.
     icu::UnicodeString applyDictionary(const icu::UnicodeString& text, const LearnedCorrections& learned) const;
+    // The dictionary followed by the learned corrections, built once to apply to several texts.
+    Vocabulary::Compiled compiledDictionary(const LearnedCorrections& learned) const;
+    // A compiled dictionary, then the snippets: apply(text, learned) with the dictionary built once.
+    icu::UnicodeString apply(const icu::UnicodeString& text, const Vocabulary::Compiled& dictionary) const;
     // applyDictionary, then the snippets.
     icu::UnicodeString apply(const icu::UnicodeString& text, const LearnedCorrections& learned) const;
     // The dictionary alone, then the snippets.

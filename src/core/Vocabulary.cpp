@@ -33,6 +33,14 @@ bool isBlank(const icu::UnicodeString& text) {
 } // namespace
 
 icu::UnicodeString apply(const icu::UnicodeString& text, const std::vector<DictionaryEntry>& entries) {
+    return Compiled(entries).apply(text);
+}
+
+icu::UnicodeString Compiled::apply(const icu::UnicodeString& text) const {
+    return Words::replace(text, phrases_, Words::whitespaceGap);
+}
+
+Compiled::Compiled(const std::vector<DictionaryEntry>& entries) {
     // Each entry's word is tokenised once; rules refer to it by index.
     struct Word {
         icu::UnicodeString text;
@@ -73,7 +81,7 @@ icu::UnicodeString apply(const icu::UnicodeString& text, const std::vector<Dicti
             add(Words::keys(icu::UnicodeString::fromUTF8(variant)), w);
     }
 
-    std::vector<Phrase> phrases;
+    std::vector<Phrase>& phrases = phrases_;
     phrases.reserve(rules.size());
     for (auto& rule : rules) {
         std::size_t w = rule.word;
@@ -86,7 +94,6 @@ icu::UnicodeString apply(const icu::UnicodeString& text, const std::vector<Dicti
         }
         phrases.push_back({std::move(rule.keys), words[w].text});
     }
-    return Words::replace(text, phrases, Words::whitespaceGap);
 }
 
 } // namespace sorvane::core::Vocabulary

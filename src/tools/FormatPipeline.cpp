@@ -42,9 +42,11 @@ FormatResult finish(const icu::UnicodeString& text, const FormatSettings& settin
     FormatResult result;
     Prepared p = prepare(text, settings, nl);
     result.language = p.language;
-    const icu::UnicodeString dictionary = settings.rules.applyDictionary(p.normalized, settings.learned);
+    // The same dictionary runs before and after cleaning; its phrases are built once.
+    const core::Vocabulary::Compiled compiled = settings.rules.compiledDictionary(settings.learned);
+    const icu::UnicodeString dictionary = compiled.apply(p.normalized);
     const icu::UnicodeString cleaned = core::Style::clean(dictionary, settings.options, p.language);
-    const icu::UnicodeString ruled = settings.rules.apply(cleaned, settings.learned);
+    const icu::UnicodeString ruled = settings.rules.apply(cleaned, compiled);
     result.text = core::Style::format(ruled, settings.options, p.language, p.keep, nl);
     if (recordSteps) {
         icu::UnicodeString languageName(u"none");

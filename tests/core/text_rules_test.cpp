@@ -84,6 +84,10 @@ TEST(TextRules, ApplyOrderDictionaryLearnedSnippets) {
     EXPECT_EQ(S(rules.applyDictionary(U("ask jon about cooper netties"), learned)), "ask John about Kubes");
     EXPECT_EQ(S(rules.apply(U("jon said deploy note"), learned)), "John said Deployed to Kubernetes.");
     EXPECT_EQ(S(rules.apply(U("jon said deploy note"))), "jon said Deployed to Kubernetes.");
+    // The dictionary built once gives the same results.
+    const auto compiled = rules.compiledDictionary(learned);
+    EXPECT_EQ(S(compiled.apply(U("ask jon about cooper netties"))), "ask John about Kubes");
+    EXPECT_EQ(S(rules.apply(U("jon said deploy note"), compiled)), "John said Deployed to Kubernetes.");
 }
 
 TEST(TextRules, KeepCasing) {
