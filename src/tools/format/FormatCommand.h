@@ -1,0 +1,40 @@
+#pragma once
+// The command line of sorvane-format: options, messages and exit statuses.
+
+#include "tools/format/FormatPipeline.h"
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace sorvane::tools {
+
+inline constexpr int exitOk = 0;
+inline constexpr int exitFileError = 1; // a rules or learned file that cannot be read or decoded
+inline constexpr int exitUsage = 2;     // a bad option
+
+struct FormatCommand {
+    FormatSettings settings;
+    std::string rulesFile;   // empty: no rules
+    std::string learnedFile; // empty: no learned corrections
+    bool lines = false;
+    bool detectOnly = false;
+    bool explain = false;
+    bool help = false;
+};
+
+// The usage text of --help.
+const char* usage();
+
+// The command of the arguments (without the program name), or the message of the first bad one.
+std::variant<FormatCommand, std::string> parseArguments(const std::vector<std::string>& args);
+
+// Runs the whole tool: parses, loads the files, reads all of in, writes results to out and messages
+// to err; gives the exit status. language is asked for the natural-language stand-ins only when text
+// is processed.
+int runFormat(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+              const std::function<const core::NaturalLanguage&()>& language);
+
+} // namespace sorvane::tools
