@@ -27,15 +27,7 @@ const std::vector<Marker>& markers(StyleLanguage language) {
     static const std::vector<Marker> de = makeMarkers({{"nein", "warte"}, {"ich", "meine"}, {"nein"}});
     static const std::vector<Marker> fr =
         makeMarkers({{"je", "veux", "dire"}, {"non", "pardon"}, {"enfin", "non"}, {"non"}, {"pardon"}});
-    switch (language) {
-    case StyleLanguage::de:
-        return de;
-    case StyleLanguage::fr:
-        return fr;
-    case StyleLanguage::en:
-        break;
-    }
-    return en;
+    return StyleLanguages::pick(language, en, de, fr);
 }
 
 const Marker& scratchThat() {
@@ -50,15 +42,7 @@ const Chars::WordSet& prepositions(StyleLanguage language) {
                                    "mit", "von", "zu", "ab", "nach", "vor"};
     static const Chars::WordSet fr{"à",   "au",   "en",   "pour",  "avec", "de",
                                    "dès", "vers", "chez", "avant", "après"};
-    switch (language) {
-    case StyleLanguage::de:
-        return de;
-    case StyleLanguage::fr:
-        return fr;
-    case StyleLanguage::en:
-        break;
-    }
-    return en;
+    return StyleLanguages::pick(language, en, de, fr);
 }
 
 const Chars::WordSet& weekdays() {

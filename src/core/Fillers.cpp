@@ -8,15 +8,7 @@ const Chars::WordSet& hesitations(StyleLanguage language) {
     static const Chars::WordSet en{"um", "umm", "uhm", "uh", "uhh", "er", "erm", "hmm", "mm"};
     static const Chars::WordSet de{"äh", "ähm", "ähh", "öh", "öhm", "hm", "hmm"};
     static const Chars::WordSet fr{"euh", "euhh", "heu"};
-    switch (language) {
-    case StyleLanguage::de:
-        return de;
-    case StyleLanguage::fr:
-        return fr;
-    case StyleLanguage::en:
-        break;
-    }
-    return en;
+    return StyleLanguages::pick(language, en, de, fr);
 }
 
 const Chars::WordSet& unmistakable() {

@@ -65,15 +65,7 @@ const LanguageWords& words(StyleLanguage language) {
                 {"neuvièmement"},
                 {"dixièmement"}}},
               {"un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf", "dix"}, "numéro");
-    switch (language) {
-    case StyleLanguage::en:
-        return en;
-    case StyleLanguage::de:
-        return de;
-    case StyleLanguage::fr:
-        return fr;
-    }
-    return en;
+    return StyleLanguages::pick(language, en, de, fr);
 }
 
 bool isNonWord(const Tok& token, std::initializer_list<const char16_t*> texts) {

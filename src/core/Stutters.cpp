@@ -13,15 +13,7 @@ const Chars::WordSet& validDoubles(StyleLanguage language) {
                                    "gut", "bis", "tschüss", "na",  "ganz", "immer", "nun"};
     static const Chars::WordSet fr{"nous", "vous", "très", "oui",  "non",    "si",
                                    "bon",  "bien", "tout", "plus", "encore", "bye"};
-    switch (language) {
-    case StyleLanguage::de:
-        return de;
-    case StyleLanguage::fr:
-        return fr;
-    case StyleLanguage::en:
-        break;
-    }
-    return en;
+    return StyleLanguages::pick(language, en, de, fr);
 }
 
 namespace {

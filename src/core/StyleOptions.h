@@ -23,6 +23,11 @@ inline constexpr std::array<StyleLanguage, 3> all = {StyleLanguage::en, StyleLan
 std::string_view rawValue(StyleLanguage language);
 // The language with this raw value, or none.
 std::optional<StyleLanguage> from(std::string_view raw);
+// The one of three per-language values that belongs to language.
+template <typename T>
+const T& pick(StyleLanguage language, const T& en, const T& de, const T& fr) {
+    return language == StyleLanguage::de ? de : language == StyleLanguage::fr ? fr : en;
+}
 } // namespace StyleLanguages
 
 namespace Tones {
