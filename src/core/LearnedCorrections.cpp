@@ -14,7 +14,8 @@ namespace {
 
 std::string lowered(std::string_view utf8) {
     std::string out;
-    Chars::lower(icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size()))))
+    Chars::lower(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size()))))
         .toUTF8String(out);
     return out;
 }
@@ -44,7 +45,8 @@ std::string LearnedCorrections::forgottenKey(std::string_view heard, std::string
     return lowered(heard) + " \xE2\x86\x92 " + std::string(written);
 }
 
-std::optional<LearnedCorrections::Entry> LearnedCorrections::record(const CorrectionFix& fix, Source, Date date) {
+std::optional<LearnedCorrections::Entry> LearnedCorrections::record(const CorrectionFix& fix, Source,
+                                                                    Date date) {
     if (forgotten.count(forgottenKey(fix.heard, fix.written))) return std::nullopt;
     const std::string heardKey = lowered(fix.heard);
     std::erase_if(entries, [&](const Entry& e) { return lowered(e.heard) == heardKey; });
@@ -57,7 +59,8 @@ std::optional<LearnedCorrections::Entry> LearnedCorrections::record(const Correc
 }
 
 void LearnedCorrections::remove(const Uuid& id) {
-    const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.id == id; });
+    const auto found =
+        std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.id == id; });
     if (found == entries.end()) return;
     forgotten.insert(forgottenKey(found->heard, found->written));
     std::erase_if(entries, [&](const Entry& e) { return e.id == id; });
@@ -97,13 +100,7 @@ std::string LearnedCorrections::encoded() const {
 }
 
 LearnedCorrections LearnedCorrections::decode(std::string_view text) {
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        throw RulesDecodingError(std::string("not JSON: ") + e.what());
-    }
-    return fromJson(json);
+    return fromJson(JsonFields::parse(text));
 }
 
 LearnedCorrections LearnedCorrections::read(const std::filesystem::path& file) {
@@ -111,14 +108,7 @@ LearnedCorrections LearnedCorrections::read(const std::filesystem::path& file) {
 }
 
 LearnedCorrections LearnedCorrections::load(const std::filesystem::path& file) {
-    const auto text = JsonFiles::read(file);
-    if (!text) return {};
-    try {
-        return decode(*text);
-    } catch (const RulesDecodingError&) {
-        JsonFiles::setAside(file);
-        return {};
-    }
+    return JsonFields::loadOrSetAside<LearnedCorrections>(file);
 }
 
 void LearnedCorrections::save(const std::filesystem::path& file) const {

@@ -45,6 +45,14 @@ Uuid uuid(const nlohmann::json& object, const char* key) {
     return *id;
 }
 
+nlohmann::json parse(std::string_view text) {
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        throw RulesDecodingError(std::string("not JSON: ") + e.what());
+    }
+}
+
 } // namespace JsonFields
 
 nlohmann::json Snippet::toJson() const {

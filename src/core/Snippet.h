@@ -1,6 +1,7 @@
 #pragma once
 // One snippet: a spoken cue of two or more words and the text it expands to.
 
+#include "core/JsonFiles.h"
 #include "core/Uuid.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -34,6 +35,21 @@ const std::string& string(const nlohmann::json& object, const char* key);
 const nlohmann::json& array(const nlohmann::json& object, const char* key);
 double number(const nlohmann::json& object, const char* key);
 Uuid uuid(const nlohmann::json& object, const char* key);
+// The JSON document in text; throws RulesDecodingError when it is not JSON.
+nlohmann::json parse(std::string_view text);
+// A stored document decoded with T::decode: empty data when the file is missing; an undecodable file
+// is set aside (never overwritten) and empty data is used.
+template <typename T>
+T loadOrSetAside(const std::filesystem::path& file) {
+    const auto text = JsonFiles::read(file);
+    if (!text) return {};
+    try {
+        return T::decode(*text);
+    } catch (const RulesDecodingError&) {
+        JsonFiles::setAside(file);
+        return {};
+    }
+}
 } // namespace JsonFields
 
 } // namespace sorvane::core

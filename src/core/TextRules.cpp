@@ -15,7 +15,8 @@ namespace sorvane::core {
 namespace {
 
 icu::UnicodeString fromUtf8(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    return icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
 }
 
 std::string toUtf8(const icu::UnicodeString& text) {
@@ -58,7 +59,8 @@ icu::UnicodeString TextRules::applyDictionary(const icu::UnicodeString& text,
     return compiledDictionary(learned).apply(text);
 }
 
-icu::UnicodeString TextRules::apply(const icu::UnicodeString& text, const Vocabulary::Compiled& compiled) const {
+icu::UnicodeString TextRules::apply(const icu::UnicodeString& text,
+                                    const Vocabulary::Compiled& compiled) const {
     return SnippetExpander::apply(compiled.apply(text), snippets);
 }
 
@@ -87,7 +89,8 @@ KeepCasing TextRules::keepCasing(const LearnedCorrections& learned) const {
 }
 
 void TextRules::save(const DictionaryEntry& entry) {
-    if (auto same = std::find_if(dictionary.begin(), dictionary.end(), [&](const auto& e) { return e.id == entry.id; });
+    if (auto same = std::find_if(dictionary.begin(), dictionary.end(),
+                                 [&](const auto& e) { return e.id == entry.id; });
         same != dictionary.end()) {
         *same = entry;
         return;
@@ -97,8 +100,9 @@ void TextRules::save(const DictionaryEntry& entry) {
         same != dictionary.end()) {
         same->word = entry.word;
         for (const auto& variant : entry.soundsLike) {
-            const bool known = std::any_of(same->soundsLike.begin(), same->soundsLike.end(),
-                                           [&](const std::string& v) { return equalIgnoringCase(v, variant); });
+            const bool known =
+                std::any_of(same->soundsLike.begin(), same->soundsLike.end(),
+                            [&](const std::string& v) { return equalIgnoringCase(v, variant); });
             if (!known) same->soundsLike.push_back(variant);
         }
         return;
@@ -135,7 +139,8 @@ SnippetExpander::CueCheck TextRules::checkCue(std::string_view cue, std::optiona
     if (isBlank(cue)) return {{}, false};
     if (cueTaken(cue, except)) return {SnippetExpander::cueTakenMessage, false};
     const auto problem = SnippetExpander::problem(cue);
-    if (problem == SnippetExpander::CueProblem::commonPhrase) return {SnippetExpander::commonPhraseMessage, true};
+    if (problem == SnippetExpander::CueProblem::commonPhrase)
+        return {SnippetExpander::commonPhraseMessage, true};
     if (problem == SnippetExpander::CueProblem::tooShort) return {SnippetExpander::tooShortMessage, false};
     return {};
 }
@@ -151,7 +156,8 @@ int TextRules::importing(const TextRules& other) {
         save(entry);
     }
     for (const auto& snippet : other.snippets) {
-        if (SnippetExpander::problem(snippet.cue) == SnippetExpander::CueProblem::tooShort || isBlank(snippet.expansion)) {
+        if (SnippetExpander::problem(snippet.cue) == SnippetExpander::CueProblem::tooShort ||
+            isBlank(snippet.expansion)) {
             ++skipped;
             continue;
         }
@@ -190,24 +196,11 @@ std::string TextRules::encoded() const {
 }
 
 TextRules TextRules::decode(std::string_view text) {
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        throw RulesDecodingError(std::string("not JSON: ") + e.what());
-    }
-    return fromJson(json);
+    return fromJson(JsonFields::parse(text));
 }
 
 TextRules TextRules::load(const std::filesystem::path& file) {
-    const auto text = JsonFiles::read(file);
-    if (!text) return {};
-    try {
-        return decode(*text);
-    } catch (const RulesDecodingError&) {
-        JsonFiles::setAside(file);
-        return {};
-    }
+    return JsonFields::loadOrSetAside<TextRules>(file);
 }
 
 TextRules TextRules::read(const std::filesystem::path& file) {

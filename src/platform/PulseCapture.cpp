@@ -104,13 +104,13 @@ void PulseCaptureEngine::start() {
     PulseLock lock(connection_->loop());
     defaultSource_ = server ? server->defaultSourceName : std::string();
 
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(tapFormat_.sampleRate),
+    pa_sample_spec sampleSpec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(tapFormat_.sampleRate),
                         static_cast<std::uint8_t>(tapFormat_.channels)};
     pa_channel_map map;
-    pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    stream_ = pa_stream_new(connection_->context(), "Dictation", &spec, &map);
+    pa_channel_map_init_extend(&map, sampleSpec.channels, PA_CHANNEL_MAP_DEFAULT);
+    stream_ = pa_stream_new(connection_->context(), "Dictation", &sampleSpec, &map);
     if (!stream_) throw CaptureEngineError(connection_->lastError());
-    frameBytes_ = pa_frame_size(&spec);
+    frameBytes_ = pa_frame_size(&sampleSpec);
     pa_stream_set_state_callback(stream_, &PulseCaptureEngine::onStreamState, this);
     pa_stream_set_read_callback(stream_, &PulseCaptureEngine::onRead, this);
     pa_stream_set_moved_callback(stream_, &PulseCaptureEngine::onMoved, this);

@@ -41,8 +41,8 @@ public:
     OwnPlayer() : connection_(PulseConnection::shared()) {
         if (!connection_) return;
         PulseLock lock(connection_->loop());
-        pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 2};
-        stream_ = pa_stream_new(connection_->context(), "own sound", &spec, nullptr);
+        pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, 48000, 2};
+        stream_ = pa_stream_new(connection_->context(), "own sound", &sampleSpec, nullptr);
         pa_stream_set_write_callback(
             stream_,
             [](pa_stream* s, std::size_t bytes, void*) {
