@@ -1,5 +1,6 @@
 // The speech service driving the real reference worker (resources/app.bundle) on its real model.
 #include "../support/AwaitTask.h"
+#include "../support/WorkerProcess.h"
 #include "app/ASRService.h"
 
 #include <QTemporaryDir>
@@ -15,39 +16,11 @@ using app::ASRError;
 using app::ASRService;
 using ipc::ModelStatus;
 using sorvane::testing::awaitTask;
+using sorvane::testing::speechPcm;
+using sorvane::testing::workerProcesses;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Speech from flite as 16 kHz mono 16-bit PCM.
-std::vector<std::uint8_t> speech(const fs::path& dir, const std::string& text) {
-    const fs::path wav = dir / "speech.wav", raw = dir / "speech.raw";
-    const std::string cmd = "flite -voice slt -t '" + text + "' -o '" + wav.string() + "' && sox '" +
-                            wav.string() + "' -r 16000 -c 1 -b 16 -e signed-integer -t raw '" + raw.string() +
-                            "'";
-    if (std::system(cmd.c_str()) != 0) return {};
-    std::ifstream in(raw, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Process ids of our own children running the worker bundle.
-std::vector<pid_t> workerProcesses() {
-    std::vector<pid_t> out;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        if (close == std::string::npos || line.find("(app.bundle)") == std::string::npos) continue;
-        char state;
-        int ppid = 0;
-        std::sscanf(line.c_str() + close + 2, "%c %d", &state, &ppid);
-        if (ppid == ::getpid() && state != 'Z') out.push_back(std::stoi(name));
-    }
-    return out;
-}
 
 class RealWorker : public ::testing::Test {
 protected:
@@ -67,7 +40,7 @@ protected:
 TEST_F(RealWorker, DictationEndToEnd) {
     startReady();
     EXPECT_GT(asr.modelDiskUsage(), 1'000'000) << "the model lies in the models folder";
-    const auto pcm = speech(home, "hello world");
+    const auto pcm = speechPcm(home, "hello world");
     ASSERT_FALSE(pcm.empty());
     auto sink = awaitTask(asr.begin());
     for (std::size_t at = 0; at < pcm.size(); at += 3200)

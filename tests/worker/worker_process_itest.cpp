@@ -1,5 +1,6 @@
 // The real speech worker (resources/app.bundle) driven through the worker host.
 
+#include "../support/WorkerProcess.h"
 #include "app/WorkerHost.h"
 
 #include <QCoreApplication>
@@ -48,16 +49,8 @@ int run(const std::string& command) {
     return std::system(command.c_str());
 }
 
-// Speech from flite (16 kHz, mono, 16-bit) as raw PCM.
 ipc::Bytes speech(const std::string& text, const std::string& voice = "slt") {
-    const fs::path wav = scratch() / "speech.wav";
-    const fs::path raw = scratch() / "speech.raw";
-    const std::string cmd = "flite -voice " + voice + " -t '" + text + "' -o '" + wav.string() +
-                            "' && sox '" + wav.string() + "' -r 16000 -c 1 -b 16 -e signed-integer -t raw '" +
-                            raw.string() + "'";
-    if (run(cmd) != 0) return {};
-    std::ifstream in(raw, std::ios::binary);
-    return ipc::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return sorvane::testing::speechPcm(scratch(), text, voice);
 }
 
 ipc::Bytes silence(double seconds) {
@@ -285,25 +278,6 @@ int countWords(const std::string& text, const std::vector<std::string>& words) {
     return n;
 }
 
-// The pid of our child running app.bundle.
-pid_t workerPid() {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        if (close == std::string::npos || line.find("(app.bundle)") == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state;
-        pid_t parent;
-        rest >> state >> parent;
-        if (parent == ::getpid()) return static_cast<pid_t>(std::stol(name));
-    }
-    return -1;
-}
-
 struct EnvGuard {
     explicit EnvGuard(const std::string& url) { ::setenv("SORVANE_MODEL_URL", url.c_str(), 1); }
     EnvGuard() { ::unsetenv("SORVANE_MODEL_URL"); }
@@ -368,9 +342,9 @@ TEST(WorkerProcess, AWorkerKilledMidDictationIsReported) {
     ASSERT_TRUE(worker.waitForState(ModelStatus::State::ready));
     worker.send(AppMessage::dictationStart);
     worker.sendAudio(speech("one two three"));
-    const pid_t pid = workerPid();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    const auto pids = sorvane::testing::workerProcesses();
+    ASSERT_EQ(pids.size(), 1u);
+    ASSERT_EQ(::kill(pids[0], SIGKILL), 0);
     ASSERT_TRUE(worker.waitUntil([&] { return !worker.failures.empty(); }, 30));
     EXPECT_EQ(worker.failures.front(), "Worker closed the IPC stream");
 }
