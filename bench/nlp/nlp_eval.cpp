@@ -82,7 +82,7 @@ struct Tally {
     }
 };
 
-const char* className(core::LexicalClass c) {
+const char* className(text::LexicalClass c) {
     static const char* names[] = {"noun",     "verb",       "adjective",   "adverb",
                                   "pronoun",  "determiner", "preposition", "conjunction",
                                   "particle", "number",     "interjection"};
@@ -147,8 +147,8 @@ int main(int argc, char** argv) {
             }
             if (m == 0 && (!confident || !correct)) {
                 char buf[512];
-                std::snprintf(buf, sizeof buf, "  [%s] %-60s → %s %.2f", core::candidateLanguages[s.language],
-                              s.text.c_str(), answer >= 0 ? core::candidateLanguages[answer] : "-",
+                std::snprintf(buf, sizeof buf, "  [%s] %-60s → %s %.2f", text::candidateLanguages[s.language],
+                              s.text.c_str(), answer >= 0 ? text::candidateLanguages[answer] : "-",
                               probability);
                 misses.push_back(buf);
             }
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
         std::printf(" | %-17s", m);
     std::printf("\n");
     for (int l = 0; l < nlp::languageCount; ++l) {
-        std::printf("%-6s", core::candidateLanguages[l]);
+        std::printf("%-6s", text::candidateLanguages[l]);
         for (int m = 0; m < 3; ++m)
             std::printf(" | %s", perLanguage[m][l].cell().c_str());
         std::printf("\n");
@@ -230,11 +230,11 @@ int main(int argc, char** argv) {
         const icu::UnicodeString u = nlp::fromUtf8(text);
         const auto tl = nlp::TagLanguage(language);
         const double start = cpuSeconds();
-        nlp::LexiconTagger classes(u, core::TagScheme::lexicalClass, tl, lexicon, &spelling);
-        nlp::LexiconTagger names(u, core::TagScheme::nameType, tl, lexicon, &spelling);
+        nlp::LexiconTagger classes(u, text::TagScheme::lexicalClass, tl, lexicon, &spelling);
+        nlp::LexiconTagger names(u, text::TagScheme::nameType, tl, lexicon, &spelling);
         tagSeconds += cpuSeconds() - start;
         tagCalls += 2;
-        const std::string lang = core::candidateLanguages[language];
+        const std::string lang = text::candidateLanguages[language];
         for (const Expect& e : expects) {
             const auto c = classes.lexicalClass(e.offset);
             const std::string got = c ? className(*c) : "none";
@@ -250,8 +250,8 @@ int main(int argc, char** argv) {
                                     ") in \"" + text + "\"");
             const auto n = names.nameType(e.offset);
             const std::string gotName = !n                                   ? ""
-                                        : *n == core::NameType::personalName ? "person"
-                                        : *n == core::NameType::placeName    ? "place"
+                                        : *n == text::NameType::personalName ? "person"
+                                        : *n == text::NameType::placeName    ? "place"
                                                                              : "organization";
             auto& ns = nameScore[lang + " " + (e.name.empty() ? "none" : e.name)];
             ++ns.second;

@@ -1,14 +1,14 @@
 // Style::clean on dictated transcripts of 10, 100 and 1,000 words with hesitations, stutters and
 // self-corrections mixed in, as a speaker would produce them.
 
-#include "core/Style.h"
-#include "core/Tokens.h"
+#include "text/Style.h"
+#include "text/Tokens.h"
 
 #include <benchmark/benchmark.h>
 #include <sstream>
 #include <string>
 
-using namespace sorvane::core;
+using namespace sorvane::text;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Style::format on dictated transcripts of 10, 100 and 1,000 words: emoji, lists, casing and tone with
 // the natural-language stand-ins the application uses.
-#include "core/StyleFormat.h"
 #include "nlp/SorvaneNaturalLanguage.h"
+#include "text/Style.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-using namespace sorvane::core;
+using namespace sorvane::text;
 
 namespace {
 

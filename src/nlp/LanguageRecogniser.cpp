@@ -1,7 +1,7 @@
 #include "nlp/LanguageRecogniser.h"
 
-#include "core/NaturalLanguage.h"
 #include "nlp/Text.h"
+#include "text/NaturalLanguage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,14 +63,14 @@ double logAdd(double a, double b) {
 
 int LanguageRecogniser::indexOf(const std::string& code) {
     for (int i = 0; i < languageCount; ++i)
-        if (code == core::candidateLanguages[i]) return i;
+        if (code == text::candidateLanguages[i]) return i;
     return -1;
 }
 
 LanguageRecogniser::LanguageRecogniser(const std::string& dataDir) {
     // Frequent words: ranked, Zipf-weighted, normalised to frequentMass per language.
     for (int lang = 0; lang < languageCount; ++lang) {
-        const std::string path = dataDir + "/freq/" + core::candidateLanguages[lang] + ".txt";
+        const std::string path = dataDir + "/freq/" + text::candidateLanguages[lang] + ".txt";
         std::ifstream in(path);
         if (!in) throw LoadError("cannot read " + path);
         std::vector<std::string> ranked;
@@ -125,7 +125,7 @@ LanguageRecogniser::LanguageRecogniser(const std::string& dataDir) {
         total[lang] += n;
     }
     for (int lang = 0; lang < languageCount; ++lang)
-        if (total[lang] <= 0) throw LoadError(path + " has no counts for " + core::candidateLanguages[lang]);
+        if (total[lang] <= 0) throw LoadError(path + " has no counts for " + text::candidateLanguages[lang]);
 
     auto p1 = [&](int lang, char32_t c) {
         auto it = c1[lang].find(c);

@@ -9,7 +9,7 @@
 
 namespace sorvane::nlp {
 
-using core::LexicalClass;
+using text::LexicalClass;
 
 namespace {
 
@@ -35,7 +35,7 @@ bool isA(int c, LexicalClass k) {
 
 } // namespace
 
-LexiconTagger::LexiconTagger(const icu::UnicodeString& text, core::TagScheme scheme, TagLanguage language,
+LexiconTagger::LexiconTagger(const icu::UnicodeString& text, text::TagScheme scheme, TagLanguage language,
                              const Lexicon& lexicon, const SpellChecker* spelling)
     : language_(language), words_(splitWords(text)) {
     folded_.reserve(words_.size());
@@ -49,7 +49,7 @@ LexiconTagger::LexiconTagger(const icu::UnicodeString& text, core::TagScheme sch
         sentenceStart_.push_back(start);
         previousEnd = words_[i].end;
     }
-    if (scheme == core::TagScheme::nameType)
+    if (scheme == text::TagScheme::nameType)
         tagNames(lexicon, spelling);
     else if (spelling)
         tagClasses(lexicon, *spelling);
@@ -69,7 +69,7 @@ std::optional<LexicalClass> LexiconTagger::lexicalClass(std::int32_t offset) con
     return classes_[i];
 }
 
-std::optional<core::NameType> LexiconTagger::nameType(std::int32_t offset) const {
+std::optional<text::NameType> LexiconTagger::nameType(std::int32_t offset) const {
     const int i = wordAt(offset);
     if (i < 0 || names_.empty()) return std::nullopt;
     return names_[i];
@@ -379,7 +379,7 @@ void LexiconTagger::tagNames(const Lexicon& lexicon, const SpellChecker* spellin
     }
 }
 
-std::optional<core::NameType> LexiconTagger::dictionaryName(int i, const std::string& folded,
+std::optional<text::NameType> LexiconTagger::dictionaryName(int i, const std::string& folded,
                                                             const Lexicon& lexicon,
                                                             const SpellChecker& spelling) const {
     // A capitalised word that the English or French dictionary knows only with its capital is a
@@ -395,12 +395,12 @@ std::optional<core::NameType> LexiconTagger::dictionaryName(int i, const std::st
     if (language_ == TagLanguage::de && spelling.accepts(Dictionary::de, written)) return std::nullopt;
     if (!spelling.accepts(Dictionary::fr, folded)) {
         for (const std::string& a : spelling.analyze(Dictionary::fr, written)) {
-            if (a.find("po:prn") != std::string::npos) return core::NameType::personalName;
-            if (a.find("po:npr") != std::string::npos) return core::NameType::placeName;
+            if (a.find("po:prn") != std::string::npos) return text::NameType::personalName;
+            if (a.find("po:npr") != std::string::npos) return text::NameType::placeName;
         }
     }
     if (spelling.accepts(Dictionary::en, written) && !spelling.accepts(Dictionary::en, folded))
-        return core::NameType::personalName;
+        return text::NameType::personalName;
     return std::nullopt;
 }
 

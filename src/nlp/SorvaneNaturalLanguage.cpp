@@ -17,10 +17,10 @@ namespace sorvane::nlp {
 namespace {
 
 // The tagger of a system whose lexicons could not be read: no word has a tag.
-class EmptyTagger final : public core::Tagger {
+class EmptyTagger final : public text::Tagger {
 public:
-    std::optional<core::LexicalClass> lexicalClass(std::int32_t) const override { return std::nullopt; }
-    std::optional<core::NameType> nameType(std::int32_t) const override { return std::nullopt; }
+    std::optional<text::LexicalClass> lexicalClass(std::int32_t) const override { return std::nullopt; }
+    std::optional<text::NameType> nameType(std::int32_t) const override { return std::nullopt; }
 };
 
 } // namespace
@@ -68,13 +68,13 @@ const SpellChecker& SorvaneNaturalLanguage::spellChecker() const {
     return *parts_->spelling;
 }
 
-std::optional<core::LanguageHypothesis>
+std::optional<text::LanguageHypothesis>
 SorvaneNaturalLanguage::bestLanguage(const icu::UnicodeString& text) const {
     const LanguageRecogniser* model = recogniser();
     if (!model) return std::nullopt;
     const Recognition r = model->recognise(text);
     if (r.best < 0) return std::nullopt;
-    return core::LanguageHypothesis{core::candidateLanguages[r.best], r.probability[r.best]};
+    return text::LanguageHypothesis{text::candidateLanguages[r.best], r.probability[r.best]};
 }
 
 std::optional<std::string> SorvaneNaturalLanguage::dominantLanguage(const icu::UnicodeString& text) const {
@@ -82,11 +82,11 @@ std::optional<std::string> SorvaneNaturalLanguage::dominantLanguage(const icu::U
     if (!model) return std::nullopt;
     const Recognition r = model->recognise(text);
     if (r.best < 0) return std::nullopt;
-    return std::string(core::candidateLanguages[r.best]);
+    return std::string(text::candidateLanguages[r.best]);
 }
 
-std::unique_ptr<core::Tagger> SorvaneNaturalLanguage::tagger(const icu::UnicodeString& text,
-                                                             core::TagScheme scheme) const {
+std::unique_ptr<text::Tagger> SorvaneNaturalLanguage::tagger(const icu::UnicodeString& text,
+                                                             text::TagScheme scheme) const {
     const Lexicon* words = lexicon();
     if (!words) return std::make_unique<EmptyTagger>();
     // The tagger knows English, German and French: the likeliest of the three.

@@ -1,10 +1,11 @@
-#include "core/Backtracking.h"
+#include "text/Backtracking.h"
 
-#include "core/TokenBuffer.h"
+#include "text/TokenBuffer.h"
+#include "text/WordTables.h"
 
 #include <initializer_list>
 
-namespace sorvane::core::Backtracking {
+namespace sorvane::text::Backtracking {
 
 namespace {
 
@@ -45,23 +46,6 @@ const Chars::WordSet& prepositions(StyleLanguage language) {
     return StyleLanguages::pick(language, en, de, fr);
 }
 
-const Chars::WordSet& weekdays() {
-    static const Chars::WordSet words{
-        "monday", "tuesday",  "wednesday", "thursday",   "friday",   "saturday", "sunday",
-        "montag", "dienstag", "mittwoch",  "donnerstag", "freitag",  "samstag",  "sonntag",
-        "lundi",  "mardi",    "mercredi",  "jeudi",      "vendredi", "samedi",   "dimanche"};
-    return words;
-}
-
-const Chars::WordSet& months() {
-    static const Chars::WordSet words{
-        "january",   "february", "march",    "april",     "may",     "june",     "july",    "august",
-        "september", "october",  "november", "december",  "januar",  "februar",  "märz",    "mai",
-        "juni",      "juli",     "oktober",  "dezember",  "janvier", "février",  "mars",    "avril",
-        "juin",      "juillet",  "août",     "septembre", "octobre", "novembre", "décembre"};
-    return words;
-}
-
 namespace {
 
 bool isPunctuationBeforeMarker(const Tok& token) {
@@ -90,8 +74,8 @@ std::optional<Kind> kindIn(const List& tokens, std::size_t i, StyleLanguage lang
     const bool capital = Chars::firstIsUppercase(token.text);
     if (language != StyleLanguage::en || capital) {
         const icu::UnicodeString k = Chars::key(token.text);
-        if (weekdays().containsKey(k)) return Kind::weekday;
-        if (months().containsKey(k)) return Kind::month;
+        if (WordTables::weekdays().containsKey(k)) return Kind::weekday;
+        if (WordTables::months().containsKey(k)) return Kind::month;
     }
     if (capital && !Tokens::atSentenceStart(tokens, i)) return Kind::name;
     return std::nullopt;
@@ -221,4 +205,4 @@ bool applyScratchThat(TokenBuffer& t, std::size_t p, StyleLanguage l) {
     return applyScratchThatIn(t, p, l);
 }
 
-} // namespace sorvane::core::Backtracking
+} // namespace sorvane::text::Backtracking

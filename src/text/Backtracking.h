@@ -4,15 +4,15 @@
 // is applied only when the repair is a number, weekday or month (or a preposition followed by one)
 // and an item of the same kind stands within the last four words before the marker.
 
-#include "core/Chars.h"
-#include "core/StyleOptions.h"
-#include "core/Tokens.h"
+#include "text/Chars.h"
+#include "text/StyleOptions.h"
+#include "text/Tokens.h"
 
 #include <cstddef>
 #include <optional>
 #include <vector>
 
-namespace sorvane::core {
+namespace sorvane::text {
 
 class TokenBuffer;
 
@@ -29,9 +29,6 @@ const std::vector<Marker>& markers(StyleLanguage language);
 // The English "scratch that".
 const Marker& scratchThat();
 const Chars::WordSet& prepositions(StyleLanguage language);
-// Weekday and month names of all three languages, lower case.
-const Chars::WordSet& weekdays();
-const Chars::WordSet& months();
 
 // The index after the marker matched at p (one comma allowed between its words), or none.
 std::optional<std::size_t> matchMarker(const TokenList& tokens, std::size_t p, const Marker& marker);
@@ -61,4 +58,4 @@ bool applyScratchThat(TokenBuffer& tokens, std::size_t p, StyleLanguage language
 
 } // namespace Backtracking
 
-} // namespace sorvane::core
+} // namespace sorvane::text

@@ -1,16 +1,16 @@
-#include "core/Casing.h"
+#include "text/Casing.h"
 
-#include "core/Backtracking.h"
-#include "core/CasingChars.h"
-#include "core/Style.h"
-#include "core/ToneRules.h"
+#include "text/Backtracking.h"
+#include "text/Style.h"
+#include "text/WordTables.h"
+#include "text/internal/Graphemes.h"
 
 #include <algorithm>
 #include <memory>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 
-namespace sorvane::core::Casing {
+namespace sorvane::text::Casing {
 
 namespace {
 
@@ -34,10 +34,10 @@ bool isName(std::optional<NameType> type) {
 }
 
 bool isWeekday(const UnicodeString& word) {
-    return Backtracking::weekdays().contains(word);
+    return WordTables::weekdays().contains(word);
 }
 bool isMonth(const UnicodeString& word) {
-    return Backtracking::months().contains(word);
+    return WordTables::months().contains(word);
 }
 
 StyleLanguage effectiveLanguage(std::optional<StyleLanguage> language, const UnicodeString& text,
@@ -80,7 +80,7 @@ bool keepsCapitalWith(const UnicodeString& word, std::int32_t offset, std::optio
 // Every character a lowercase letter or one of "'", "’", "-".
 bool plainLowercase(const UnicodeString& word) {
     bool plain = true;
-    chars::forEachChar(word, [&](std::int32_t start, std::int32_t end) {
+    Graphemes::forEachChar(word, [&](std::int32_t start, std::int32_t end) {
         const UChar32 c = word.char32At(start);
         const bool joiner = end - start == 1 && (c == u'\'' || c == u'\u2019' || c == u'-');
         plain = joiner || (Chars::isLetter(c) && Chars::isLowercase(word, start, end));
@@ -200,7 +200,7 @@ std::optional<bool> startsSentence(const std::vector<Tok>& tokens, std::size_t i
     // over such marks (iteratively, however many there are).
     while (true) {
         if (i == 0) return true;
-        if (chars::has(tokens[i].space, u'\n')) return true;
+        if (Graphemes::has(tokens[i].space, u'\n')) return true;
         if (opensSentence(tokens[i - 1]) && tokens[i].space.isEmpty()) {
             --i;
             continue;
@@ -218,8 +218,8 @@ std::optional<bool> startsSentence(const std::vector<Tok>& tokens, std::size_t i
     if (i == 1) return true;
     const Tok& beforeEnd = tokens[i - 2];
     if (!beforeEnd.isWord) return true;
-    if (chars::has(beforeEnd.text, u'.')) return std::nullopt;
-    if (ToneRules::abbreviations().contains(beforeEnd.text)) return std::nullopt;
+    if (Graphemes::has(beforeEnd.text, u'.')) return std::nullopt;
+    if (WordTables::abbreviations().contains(beforeEnd.text)) return std::nullopt;
     return true;
 }
 
@@ -237,7 +237,7 @@ bool capitalisesNouns(const icu::UnicodeString& text, const NaturalLanguage& nl)
 
 icu::UnicodeString firstWord(const icu::UnicodeString& text) {
     std::int32_t end = 0;
-    chars::forEachChar(text, [&](std::int32_t start, std::int32_t next) {
+    Graphemes::forEachChar(text, [&](std::int32_t start, std::int32_t next) {
         const UChar32 c = text.char32At(start);
         if (!(Chars::isLetter(c) || Chars::isNumber(c) || c == u'\'' || c == u'\u2019' || c == u'-'))
             return false;
@@ -264,7 +264,8 @@ bool endsWithAbbreviation(const icu::UnicodeString& text) {
     const auto tokens = Tokens::split(UnicodeString(text, from, end - from));
     if (tokens.empty()) return false;
     const Tok& last = tokens.back();
-    return last.isWord && (chars::has(last.text, u'.') || ToneRules::abbreviations().contains(last.text));
+    return last.isWord &&
+           (Graphemes::has(last.text, u'.') || WordTables::abbreviations().contains(last.text));
 }
 
 bool spaceAfter(const icu::UnicodeString& ch) {
@@ -281,7 +282,7 @@ bool landed(const icu::UnicodeString& text, const icu::UnicodeString& before,
             const icu::UnicodeString& after) {
     std::int32_t start = 0, end = 0;
     bool seen = false;
-    chars::forEachChar(text, [&](std::int32_t st, std::int32_t next) {
+    Graphemes::forEachChar(text, [&](std::int32_t st, std::int32_t next) {
         const UChar32 c = text.char32At(st);
         if (Chars::isWhitespace(c) || Chars::isPunctuation(c)) return true;
         if (!seen) start = st;
@@ -370,7 +371,7 @@ icu::UnicodeString normalize(const icu::UnicodeString& text, const KeepCasing& k
     std::size_t first = 0;
     while (first < tokens.size() && opensSentence(tokens[first]))
         ++first;
-    if (first < tokens.size() && tokens[first].isWord && chars::startsLowercase(tokens[first].text) &&
+    if (first < tokens.size() && tokens[first].isWord && Graphemes::startsLowercase(tokens[first].text) &&
         !keepCasing.contains(tokens[first].text))
         Tokens::capitalize(tokens[first]);
 
@@ -430,14 +431,14 @@ void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> lan
             if (isWeekday(token.text) || (isMonth(token.text) && lowered != u"may" && lowered != u"march"))
                 continue;
             if (isName(taggers.names().nameType(offsets[j]))) continue;
-            token.text = chars::lowerFirst(token.text);
+            token.text = Graphemes::lowerFirst(token.text);
             continue;
         }
         if (titles().contains(token.text)) continue;
         if (keeps(j)) continue;
         if (!stray(j)) continue;
         if (inRun(j)) continue;
-        token.text = chars::lowerFirst(token.text);
+        token.text = Graphemes::lowerFirst(token.text);
     }
 }
 
@@ -447,7 +448,7 @@ icu::UnicodeString fit(const icu::UnicodeString& text, const icu::UnicodeString&
     UnicodeString out(text);
     const UnicodeString trimmed = trimTrailingBlanks(before);
     if (!trimmed.isEmpty()) {
-        const UnicodeString last = chars::lastChar(trimmed);
+        const UnicodeString last = Graphemes::lastChar(trimmed);
         const bool endsSentence = last.length() == 1 && sentenceEnds().indexOf(last.charAt(0)) >= 0;
         if (!endsSentence) {
             auto tokens = Tokens::split(text);
@@ -456,10 +457,10 @@ icu::UnicodeString fit(const icu::UnicodeString& text, const icu::UnicodeString&
                 Tok& word = tokens[0];
                 if (language == StyleLanguage::de) {
                     if (germanFunctionWords().contains(word.text) && !keepCasing.contains(word.text))
-                        word.text = chars::lowerFirst(word.text);
+                        word.text = Graphemes::lowerFirst(word.text);
                 } else if (!Casing::keepsCapital(word.text, text, word.space.length(), language, keepCasing,
                                                  nl)) {
-                    word.text = chars::lowerFirst(word.text);
+                    word.text = Graphemes::lowerFirst(word.text);
                 }
                 out = Tokens::join(tokens);
             }
@@ -477,4 +478,4 @@ icu::UnicodeString fit(const icu::UnicodeString& text, const icu::UnicodeString&
     return out;
 }
 
-} // namespace sorvane::core::Casing
+} // namespace sorvane::text::Casing

@@ -3,11 +3,11 @@
 // and stray mid-sentence capitals set per tone, and the first capital and final full stop fitted to
 // the text around the insertion point. Names and word classes come from the natural-language tagger.
 
-#include "core/Chars.h"
-#include "core/KeepCasing.h"
-#include "core/NaturalLanguage.h"
-#include "core/StyleOptions.h"
-#include "core/Tokens.h"
+#include "text/Chars.h"
+#include "text/KeepCasing.h"
+#include "text/NaturalLanguage.h"
+#include "text/StyleOptions.h"
+#include "text/Tokens.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include <unicode/unistr.h>
 #include <vector>
 
-namespace sorvane::core::Casing {
+namespace sorvane::text::Casing {
 
 // Word tables (composed, lower case unless said otherwise).
 const Chars::WordSet& titles();
@@ -68,4 +68,4 @@ bool isList(const icu::UnicodeString& text);
 bool landed(const icu::UnicodeString& text, const icu::UnicodeString& before,
             const icu::UnicodeString& after);
 
-} // namespace sorvane::core::Casing
+} // namespace sorvane::text::Casing

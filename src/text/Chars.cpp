@@ -1,4 +1,4 @@
-#include "core/Chars.h"
+#include "text/Chars.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,7 +8,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/utf16.h>
 
-namespace sorvane::core::Chars {
+namespace sorvane::text::Chars {
 
 namespace {
 
@@ -267,4 +267,4 @@ bool WordSet::contains(const icu::UnicodeString& word) const {
     return set_.count(caseSensitive_ ? exactKey(word) : key(word)) != 0;
 }
 
-} // namespace sorvane::core::Chars
+} // namespace sorvane::text::Chars

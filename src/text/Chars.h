@@ -8,10 +8,11 @@
 #include <string_view>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-namespace sorvane::core::Chars {
+namespace sorvane::text::Chars {
 
 // Scalar classes.
 bool isLetter(UChar32 c);      // Alphabetic
@@ -65,6 +66,10 @@ struct StringHash {
     }
 };
 
+// A hash map keyed by text (compared exactly; make keys with key() or exactKey()).
+template <typename V>
+using Map = std::unordered_map<icu::UnicodeString, V, StringHash>;
+
 // A constant table of words, kept in its given order, looked up by key (or by exactKey when built
 // case-sensitive). Entries are stored in NFC so that look-ups honour canonical equivalence.
 class WordSet {
@@ -84,4 +89,4 @@ private:
     std::int32_t maxLength_ = 0; // longest entry in code units, to reject longer ASCII words at once
 };
 
-} // namespace sorvane::core::Chars
+} // namespace sorvane::text::Chars

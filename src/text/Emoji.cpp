@@ -1,9 +1,11 @@
-#include "core/Emoji.h"
+#include "text/Emoji.h"
+
+#include "text/internal/Graphemes.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace sorvane::core::Emoji {
+namespace sorvane::text::Emoji {
 
 namespace {
 
@@ -335,4 +337,4 @@ void apply(std::vector<Tok>& tokens, StyleLanguage language) {
     tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(write), tokens.end());
 }
 
-} // namespace sorvane::core::Emoji
+} // namespace sorvane::text::Emoji

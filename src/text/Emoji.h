@@ -2,19 +2,19 @@
 // Spoken emoji: a name followed by the word "emoji" (in French, "emoji" followed by the name) is
 // replaced by the emoji itself. "Great job, thumbs up emoji" becomes "Great job 👍".
 
-#include "core/CasingChars.h"
-#include "core/StyleOptions.h"
-#include "core/Tokens.h"
+#include "text/Chars.h"
+#include "text/StyleOptions.h"
+#include "text/Tokens.h"
 
 #include <cstddef>
 #include <optional>
 #include <unicode/unistr.h>
 #include <vector>
 
-namespace sorvane::core::Emoji {
+namespace sorvane::text::Emoji {
 
 // One language's names (lower case, words separated by single blanks, composed) to emoji.
-using Table = chars::Map<icu::UnicodeString>;
+using Table = Chars::Map<icu::UnicodeString>;
 
 // The table of a language (48 English, 35 German, 35 French names).
 const Table& table(StyleLanguage language);
@@ -37,4 +37,4 @@ std::optional<Match> match(const std::vector<Tok>& tokens, std::size_t i, const 
 // comma right before it.
 void replace(std::vector<Tok>& tokens, std::size_t start, std::size_t end, const icu::UnicodeString& emoji);
 
-} // namespace sorvane::core::Emoji
+} // namespace sorvane::text::Emoji

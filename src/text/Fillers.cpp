@@ -1,8 +1,8 @@
-#include "core/Fillers.h"
+#include "text/Fillers.h"
 
-#include "core/TokenBuffer.h"
+#include "text/TokenBuffer.h"
 
-namespace sorvane::core::Fillers {
+namespace sorvane::text::Fillers {
 
 const Chars::WordSet& hesitations(StyleLanguage language) {
     static const Chars::WordSet en{"um", "umm", "uhm", "uh", "uhh", "er", "erm", "hmm", "mm"};
@@ -102,4 +102,4 @@ void remove(TokenBuffer& tokens, std::optional<StyleLanguage> language) {
     removeIn(tokens, language);
 }
 
-} // namespace sorvane::core::Fillers
+} // namespace sorvane::text::Fillers

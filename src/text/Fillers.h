@@ -2,14 +2,14 @@
 // Hesitation sounds ("um", "äh", "euh") and the English verbal fillers "like" and "you know", removed
 // only where punctuation sets them off from the sentence ("We could, um, try" loses "um").
 
-#include "core/Chars.h"
-#include "core/StyleOptions.h"
-#include "core/Tokens.h"
+#include "text/Chars.h"
+#include "text/StyleOptions.h"
+#include "text/Tokens.h"
 
 #include <cstddef>
 #include <optional>
 
-namespace sorvane::core {
+namespace sorvane::text {
 
 class TokenBuffer;
 
@@ -37,4 +37,4 @@ bool removeSetOff(TokenBuffer& tokens, std::size_t start, std::size_t end, bool 
 
 } // namespace Fillers
 
-} // namespace sorvane::core
+} // namespace sorvane::text

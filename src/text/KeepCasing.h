@@ -2,13 +2,13 @@
 // The set of words (exact case) whose capitals no rule may change. Words are kept in canonical
 // composition so that a look-up honours canonical equivalence while staying case-sensitive.
 
-#include "core/Chars.h"
+#include "text/Chars.h"
 
 #include <initializer_list>
 #include <unicode/unistr.h>
 #include <unordered_set>
 
-namespace sorvane::core {
+namespace sorvane::text {
 
 class KeepCasing {
 public:
@@ -31,4 +31,4 @@ private:
     std::unordered_set<icu::UnicodeString, Chars::StringHash> words_;
 };
 
-} // namespace sorvane::core
+} // namespace sorvane::text

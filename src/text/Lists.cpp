@@ -1,11 +1,11 @@
-#include "core/Lists.h"
+#include "text/Lists.h"
 
-#include "core/CasingChars.h"
+#include "text/internal/Graphemes.h"
 
 #include <array>
 #include <unicode/uchar.h>
 
-namespace sorvane::core::Lists {
+namespace sorvane::text::Lists {
 
 namespace {
 
@@ -86,7 +86,7 @@ std::optional<int> cardinal(const UnicodeString& lowered, const LanguageWords& w
 std::optional<int> digit(const Tok& token) {
     if (!token.isWord || token.text.isEmpty()) return std::nullopt;
     bool allNumbers = true;
-    chars::forEachChar(token.text, [&](std::int32_t start, std::int32_t) {
+    Graphemes::forEachChar(token.text, [&](std::int32_t start, std::int32_t) {
         allNumbers = Chars::isNumber(token.text.char32At(start));
         return allNumbers;
     });
@@ -188,4 +188,4 @@ std::optional<icu::UnicodeString> format(const std::vector<Tok>& tokens, StyleLa
     return UnicodeString(*intro).append(u":\n").append(body);
 }
 
-} // namespace sorvane::core::Lists
+} // namespace sorvane::text::Lists

@@ -3,15 +3,15 @@
 // "Shopping:", then "1. Apples", "2. Pears", "3. Plums" on lines of their own. Anything that is not one
 // clean, unambiguous sequence of markers is left as spoken.
 
-#include "core/StyleOptions.h"
-#include "core/Tokens.h"
+#include "text/StyleOptions.h"
+#include "text/Tokens.h"
 
 #include <cstddef>
 #include <optional>
 #include <unicode/unistr.h>
 #include <vector>
 
-namespace sorvane::core::Lists {
+namespace sorvane::text::Lists {
 
 enum class MarkerType { ordinal, numbered, cardinal };
 
@@ -37,4 +37,4 @@ std::optional<int> number(const Tok& token, StyleLanguage language);
 std::optional<icu::UnicodeString> text(const std::vector<Tok>& tokens, std::size_t start, std::size_t end,
                                        bool capitalize);
 
-} // namespace sorvane::core::Lists
+} // namespace sorvane::text::Lists

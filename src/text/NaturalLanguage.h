@@ -9,7 +9,7 @@
 #include <string>
 #include <unicode/unistr.h>
 
-namespace sorvane::core {
+namespace sorvane::text {
 
 // The eight candidate languages of every recogniser question, in this order.
 inline constexpr const char* candidateLanguages[] = {"en", "de", "fr", "es", "it", "nl", "pt", "pl"};
@@ -61,4 +61,4 @@ public:
     virtual bool isKnownWord(const icu::UnicodeString& word) const = 0;
 };
 
-} // namespace sorvane::core
+} // namespace sorvane::text

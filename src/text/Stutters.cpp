@@ -1,8 +1,8 @@
-#include "core/Stutters.h"
+#include "text/Stutters.h"
 
-#include "core/TokenBuffer.h"
+#include "text/TokenBuffer.h"
 
-namespace sorvane::core::Stutters {
+namespace sorvane::text::Stutters {
 
 const Chars::WordSet& validDoubles(StyleLanguage language) {
     static const Chars::WordSet en{"had",  "that",  "is",   "very", "really", "so",   "no",
@@ -56,4 +56,4 @@ void remove(TokenBuffer& tokens, StyleLanguage language) {
     removeIn(tokens, language);
 }
 
-} // namespace sorvane::core::Stutters
+} // namespace sorvane::text::Stutters

@@ -2,11 +2,11 @@
 // Accidental word repetitions ("the the"), collapsed to one word unless the word may legitimately
 // appear twice in a row in the language ("I had had enough", "bye bye").
 
-#include "core/Chars.h"
-#include "core/StyleOptions.h"
-#include "core/Tokens.h"
+#include "text/Chars.h"
+#include "text/StyleOptions.h"
+#include "text/Tokens.h"
 
-namespace sorvane::core {
+namespace sorvane::text {
 
 class TokenBuffer;
 
@@ -21,4 +21,4 @@ void remove(TokenBuffer& tokens, StyleLanguage language);
 
 } // namespace Stutters
 
-} // namespace sorvane::core
+} // namespace sorvane::text

@@ -1,16 +1,16 @@
-#include "core/Style.h"
+#include "text/Style.h"
 
-#include "core/Backtracking.h"
-#include "core/Chars.h"
-#include "core/Fillers.h"
-#include "core/Stutters.h"
-#include "core/TokenBuffer.h"
-#include "core/Tokens.h"
+#include "text/Backtracking.h"
+#include "text/Chars.h"
+#include "text/Fillers.h"
+#include "text/Stutters.h"
+#include "text/TokenBuffer.h"
+#include "text/Tokens.h"
 
 #include <unicode/utf16.h>
 #include <vector>
 
-namespace sorvane::core {
+namespace sorvane::text {
 
 std::optional<StyleLanguage> Style::language(const icu::UnicodeString& text, const NaturalLanguage& nl) {
     int words = 0;
@@ -25,7 +25,7 @@ std::optional<StyleLanguage> Style::language(const icu::UnicodeString& text, con
     if (words < 3) return std::nullopt;
     const std::optional<LanguageHypothesis> best = nl.bestLanguage(text);
     if (!best || best->probability < languageThreshold) return std::nullopt;
-    return StyleLanguages::from(best->code);
+    return StyleLanguages::fromRawValue(best->code);
 }
 
 bool Style::keepsCapital(const icu::UnicodeString& word, const KeepCasing& keepCasing) {
@@ -36,9 +36,9 @@ bool Style::keepsCapital(const icu::UnicodeString& word, const KeepCasing& keepC
     return capitals == 1 && Chars::containsNumber(word);
 }
 
-} // namespace sorvane::core
+} // namespace sorvane::text
 
-namespace sorvane::core {
+namespace sorvane::text {
 
 bool Style::saysNothing(const icu::UnicodeString& text) {
     const TokenList tokens = Tokens::split(text);
@@ -86,4 +86,4 @@ icu::UnicodeString Style::clean(const icu::UnicodeString& text, const StyleOptio
     return Tokens::join(tokens.take());
 }
 
-} // namespace sorvane::core
+} // namespace sorvane::text

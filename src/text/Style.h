@@ -1,18 +1,16 @@
 #pragma once
-// The entry point of the formatting rules: which supported language a text is in, whether a word's
-// capitals belong to its spelling, the cleaning pass (fillers, stutters, self-corrections) and the
-// test for a text that says nothing.
+// The style pipeline: which supported language a text is in, whether a word's capitals belong to its
+// spelling, the test for a text that says nothing, the cleaning pass (fillers, stutters,
+// self-corrections) and the formatting pass (emoji, numbered lists, casing and the tone's punctuation).
 
-#include "core/KeepCasing.h"
-#include "core/NaturalLanguage.h"
-#include "core/StyleOptions.h"
+#include "text/KeepCasing.h"
+#include "text/NaturalLanguage.h"
+#include "text/StyleOptions.h"
 
 #include <optional>
 #include <unicode/unistr.h>
 
-namespace sorvane::core {
-
-namespace Style {
+namespace sorvane::text::Style {
 
 // The recogniser's best hypothesis must reach this probability.
 inline constexpr double languageThreshold = 0.8;
@@ -29,6 +27,15 @@ bool saysNothing(const icu::UnicodeString& text);
 icu::UnicodeString clean(const icu::UnicodeString& text, const StyleOptions& options,
                          std::optional<StyleLanguage> language);
 
-} // namespace Style
+// Emoji (with the language's table, or all three tables without one), lists (only with a language),
+// then ToneRules::apply. Reads options.formatLists, options.emoji and options.tone.
+icu::UnicodeString format(const icu::UnicodeString& text, const StyleOptions& options,
+                          std::optional<StyleLanguage> language, const KeepCasing& keepCasing,
+                          const NaturalLanguage& nl);
 
-} // namespace sorvane::core
+// format(clean(text)) with the language detected once on the input: the whole pipeline without the
+// user's own rules.
+icu::UnicodeString apply(const icu::UnicodeString& text, const StyleOptions& options,
+                         const KeepCasing& keepCasing, const NaturalLanguage& nl);
+
+} // namespace sorvane::text::Style

@@ -1,12 +1,10 @@
-#include "core/StyleFormat.h"
+#include "text/Emoji.h"
+#include "text/Lists.h"
+#include "text/Style.h"
+#include "text/Tokens.h"
+#include "text/ToneRules.h"
 
-#include "core/Emoji.h"
-#include "core/Lists.h"
-#include "core/Style.h"
-#include "core/Tokens.h"
-#include "core/ToneRules.h"
-
-namespace sorvane::core::Style {
+namespace sorvane::text::Style {
 
 icu::UnicodeString format(const icu::UnicodeString& text, const StyleOptions& options,
                           std::optional<StyleLanguage> language, const KeepCasing& keepCasing,
@@ -31,4 +29,4 @@ icu::UnicodeString apply(const icu::UnicodeString& text, const StyleOptions& opt
     return format(clean(text, options, language), options, language, keepCasing, nl);
 }
 
-} // namespace sorvane::core::Style
+} // namespace sorvane::text::Style

@@ -1,8 +1,8 @@
-#include "core/StyleOptions.h"
+#include "text/StyleOptions.h"
 
 #include <nlohmann/json.hpp>
 
-namespace sorvane::core {
+namespace sorvane::text {
 
 std::string_view StyleLanguages::rawValue(StyleLanguage language) {
     switch (language) {
@@ -16,7 +16,7 @@ std::string_view StyleLanguages::rawValue(StyleLanguage language) {
     return "en";
 }
 
-std::optional<StyleLanguage> StyleLanguages::from(std::string_view raw) {
+std::optional<StyleLanguage> StyleLanguages::fromRawValue(std::string_view raw) {
     for (StyleLanguage language : all)
         if (rawValue(language) == raw) return language;
     return std::nullopt;
@@ -34,7 +34,7 @@ std::string_view Tones::rawValue(Tone tone) {
     return "formal";
 }
 
-std::optional<Tone> Tones::from(std::string_view raw) {
+std::optional<Tone> Tones::fromRawValue(std::string_view raw) {
     for (Tone tone : all)
         if (rawValue(tone) == raw) return tone;
     return std::nullopt;
@@ -64,7 +64,7 @@ void to_json(nlohmann::json& json, StyleLanguage language) {
 
 void from_json(const nlohmann::json& json, StyleLanguage& language) {
     const auto parsed =
-        json.is_string() ? StyleLanguages::from(json.get_ref<const std::string&>()) : std::nullopt;
+        json.is_string() ? StyleLanguages::fromRawValue(json.get_ref<const std::string&>()) : std::nullopt;
     if (!parsed) throw StyleOptionsError("not a style language: " + json.dump());
     language = *parsed;
 }
@@ -74,7 +74,8 @@ void to_json(nlohmann::json& json, Tone tone) {
 }
 
 void from_json(const nlohmann::json& json, Tone& tone) {
-    const auto parsed = json.is_string() ? Tones::from(json.get_ref<const std::string&>()) : std::nullopt;
+    const auto parsed =
+        json.is_string() ? Tones::fromRawValue(json.get_ref<const std::string&>()) : std::nullopt;
     if (!parsed) throw StyleOptionsError("not a tone: " + json.dump());
     tone = *parsed;
 }
@@ -105,4 +106,4 @@ void from_json(const nlohmann::json& json, StyleOptions& options) {
     options = StyleOptions::fromJson(json);
 }
 
-} // namespace sorvane::core
+} // namespace sorvane::text

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace sorvane::core {
+namespace sorvane::text {
 
 // The languages that have rule tables, in declaration order.
 enum class StyleLanguage { en, de, fr };
@@ -22,7 +22,7 @@ inline constexpr std::array<StyleLanguage, 3> all = {StyleLanguage::en, StyleLan
 // "en", "de", "fr".
 std::string_view rawValue(StyleLanguage language);
 // The language with this raw value, or none.
-std::optional<StyleLanguage> from(std::string_view raw);
+std::optional<StyleLanguage> fromRawValue(std::string_view raw);
 // The one of three per-language values that belongs to language.
 template <typename T>
 const T& pick(StyleLanguage language, const T& en, const T& de, const T& fr) {
@@ -35,7 +35,7 @@ inline constexpr std::array<Tone, 3> all = {Tone::formal, Tone::casual, Tone::ve
 // "formal", "casual", "veryCasual".
 std::string_view rawValue(Tone tone);
 // The tone with this raw value, or none.
-std::optional<Tone> from(std::string_view raw);
+std::optional<Tone> fromRawValue(std::string_view raw);
 } // namespace Tones
 
 // What to do to one transcript.
@@ -68,4 +68,4 @@ void from_json(const nlohmann::json& json, Tone& tone);
 void to_json(nlohmann::json& json, const StyleOptions& options);
 void from_json(const nlohmann::json& json, StyleOptions& options);
 
-} // namespace sorvane::core
+} // namespace sorvane::text

@@ -5,12 +5,12 @@
 // stays linear in the length of the list (a plain vector moves its whole tail on every deletion). The
 // buffer never allocates beyond the list it was built from.
 
-#include "core/Tokens.h"
+#include "text/Tokens.h"
 
 #include <cstddef>
 #include <utility>
 
-namespace sorvane::core {
+namespace sorvane::text {
 
 class TokenBuffer {
 public:
@@ -57,4 +57,4 @@ private:
     std::size_t gapEnd_ = 0;
 };
 
-} // namespace sorvane::core
+} // namespace sorvane::text

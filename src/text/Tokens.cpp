@@ -1,20 +1,20 @@
-#include "core/Tokens.h"
+#include "text/Tokens.h"
 
-#include "core/Chars.h"
-#include "core/TokenBuffer.h"
+#include "text/Chars.h"
+#include "text/TokenBuffer.h"
 
 #include <type_traits>
 #include <unicode/utf16.h>
 
-namespace sorvane::core {
+namespace sorvane::text {
 
 bool Tok::operator==(const Tok& other) const {
     return isWord == other.isWord && Chars::equal(text, other.text) && Chars::equal(space, other.space);
 }
 
-} // namespace sorvane::core
+} // namespace sorvane::text
 
-namespace sorvane::core::Tokens {
+namespace sorvane::text::Tokens {
 
 namespace {
 
@@ -191,4 +191,4 @@ void remove(TokenBuffer& tokens, std::size_t start, std::size_t end) {
     removeIn(tokens, start, end);
 }
 
-} // namespace sorvane::core::Tokens
+} // namespace sorvane::text::Tokens

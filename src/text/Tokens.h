@@ -7,7 +7,7 @@
 #include <unicode/unistr.h>
 #include <vector>
 
-namespace sorvane::core {
+namespace sorvane::text {
 
 class TokenBuffer;
 
@@ -54,4 +54,4 @@ bool hasLineBreak(const icu::UnicodeString& space);
 
 } // namespace Tokens
 
-} // namespace sorvane::core
+} // namespace sorvane::text

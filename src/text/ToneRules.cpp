@@ -1,15 +1,10 @@
-#include "core/ToneRules.h"
+#include "text/ToneRules.h"
 
-#include "core/Casing.h"
-#include "core/CasingChars.h"
+#include "text/Casing.h"
+#include "text/WordTables.h"
+#include "text/internal/Graphemes.h"
 
-namespace sorvane::core::ToneRules {
-
-const Chars::WordSet& abbreviations() {
-    static const Chars::WordSet s({"etc", "inc", "ltd", "co", "corp", "mr", "mrs", "ms", "dr", "jr", "sr",
-                                   "vs", "usw", "bzw", "evtl", "ca", "z.b"});
-    return s;
-}
+namespace sorvane::text::ToneRules {
 
 const Chars::WordSet& greetings() {
     static const Chars::WordSet s({"hey",   "hi",      "hello", "ok",    "okay", "yes",  "yeah",
@@ -27,8 +22,8 @@ void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> lan
     // Final full stop, kept after an abbreviation ("etc.", "p.m.").
     if (tokens.size() > 1 && !tokens.back().isWord && tokens.back().text == u".") {
         const Tok& before = tokens[tokens.size() - 2];
-        const bool abbreviation =
-            before.isWord && (chars::has(before.text, u'.') || abbreviations().contains(before.text));
+        const bool abbreviation = before.isWord && (Graphemes::has(before.text, u'.') ||
+                                                    WordTables::abbreviations().contains(before.text));
         if (!abbreviation) tokens.pop_back();
     }
 
@@ -40,4 +35,4 @@ void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> lan
     }
 }
 
-} // namespace sorvane::core::ToneRules
+} // namespace sorvane::text::ToneRules

@@ -2,19 +2,17 @@
 // The punctuation differences between tones, applied after casing: the casual tones drop a final full
 // stop (not after an abbreviation) and the comma after a leading greeting.
 
-#include "core/Chars.h"
-#include "core/KeepCasing.h"
-#include "core/NaturalLanguage.h"
-#include "core/StyleOptions.h"
-#include "core/Tokens.h"
+#include "text/Chars.h"
+#include "text/KeepCasing.h"
+#include "text/NaturalLanguage.h"
+#include "text/StyleOptions.h"
+#include "text/Tokens.h"
 
 #include <optional>
 #include <vector>
 
-namespace sorvane::core::ToneRules {
+namespace sorvane::text::ToneRules {
 
-// Lower-case words after which a full stop does not end a sentence ("etc", "z.b").
-const Chars::WordSet& abbreviations();
 // Leading words after which the casual tones drop the comma ("hey", "bonjour").
 const Chars::WordSet& greetings();
 
@@ -22,4 +20,4 @@ const Chars::WordSet& greetings();
 void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> language,
            const KeepCasing& keepCasing, const NaturalLanguage& nl);
 
-} // namespace sorvane::core::ToneRules
+} // namespace sorvane::text::ToneRules

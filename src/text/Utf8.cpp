@@ -1,10 +1,21 @@
-#include "core/TextTrim.h"
+#include "text/Utf8.h"
 
 #include <cstdint>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-namespace sorvane::core::TextTrim {
+namespace sorvane::text::Utf8 {
+
+std::string encode(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+icu::UnicodeString decode(std::string_view utf8) {
+    return icu::UnicodeString::fromUTF8(
+        icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
+}
 
 bool isWhitespaceOrNewline(UChar32 c) {
     return u_isUWhiteSpace(c);
@@ -38,4 +49,4 @@ std::string trimmed(std::string_view utf8, bool (*drop)(UChar32)) {
     return std::string(utf8.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
 }
 
-} // namespace sorvane::core::TextTrim
+} // namespace sorvane::text::Utf8

@@ -98,7 +98,7 @@ TEST(Recogniser, EvaluationSetFloor) {
         const icu::UnicodeString text = nlp::fromUtf8(line);
         const auto best = nl().bestLanguage(text);
         const bool confident = best && best->probability >= nlp::confidentProbability;
-        const bool right = best && best->code == core::candidateLanguages[language];
+        const bool right = best && best->code == text::candidateLanguages[language];
         ++total;
         if (confident && !right) ++confidentWrong;
         if (nlp::splitWords(text).size() >= 5) {
@@ -116,7 +116,7 @@ TEST(Recogniser, MissingDataGivesNoAnswerInsteadOfFailing) {
     const nlp::SorvaneNaturalLanguage broken("/nonexistent/nlp-data");
     EXPECT_FALSE(broken.bestLanguage(icu::UnicodeString(u"Ich finde die Idee gut")));
     EXPECT_FALSE(broken.dominantLanguage(icu::UnicodeString(u"Ich finde die Idee gut")));
-    const auto tagger = broken.tagger(icu::UnicodeString(u"We land in Paris"), core::TagScheme::nameType);
+    const auto tagger = broken.tagger(icu::UnicodeString(u"We land in Paris"), text::TagScheme::nameType);
     EXPECT_FALSE(tagger->nameType(11));
 }
 
@@ -127,15 +127,15 @@ TEST(NaturalLanguage, ConcurrentQueriesGiveTheSameAnswers) {
                                                    u"Let's Meet tomorrow in Paris",
                                                    u"andiamo al mare domani"};
     struct Answer {
-        std::optional<core::LanguageHypothesis> best;
-        std::optional<core::LexicalClass> cls;
-        std::optional<core::NameType> name;
+        std::optional<text::LanguageHypothesis> best;
+        std::optional<text::LexicalClass> cls;
+        std::optional<text::NameType> name;
         bool known;
         bool operator==(const Answer&) const = default;
     };
-    auto ask = [&](const core::NaturalLanguage& n, const icu::UnicodeString& t) {
-        return Answer{n.bestLanguage(t), n.tagger(t, core::TagScheme::lexicalClass)->lexicalClass(6),
-                      n.tagger(t, core::TagScheme::nameType)->nameType(t.length() - 2),
+    auto ask = [&](const text::NaturalLanguage& n, const icu::UnicodeString& t) {
+        return Answer{n.bestLanguage(t), n.tagger(t, text::TagScheme::lexicalClass)->lexicalClass(6),
+                      n.tagger(t, text::TagScheme::nameType)->nameType(t.length() - 2),
                       n.isKnownWord(t.tempSubString(0, t.indexOf(u' ')))};
     };
     std::vector<Answer> expected;

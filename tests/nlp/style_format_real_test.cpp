@@ -1,14 +1,13 @@
 // The casing and formatting examples that depend on the tagger and the recogniser, run against the real
 // natural-language stand-ins rather than fixed answers.
-#include "core/Casing.h"
-#include "core/Style.h"
-#include "core/StyleFormat.h"
-#include "core/Tokens.h"
 #include "nlp/SorvaneNaturalLanguage.h"
+#include "text/Casing.h"
+#include "text/Style.h"
+#include "text/Tokens.h"
 
 #include <gtest/gtest.h>
 
-using namespace sorvane::core;
+using namespace sorvane::text;
 
 namespace {
 
@@ -17,7 +16,9 @@ const NaturalLanguage& nl() {
     return *instance;
 }
 
-icu::UnicodeString u(const char* s) { return icu::UnicodeString::fromUTF8(s); }
+icu::UnicodeString u(const char* s) {
+    return icu::UnicodeString::fromUTF8(s);
+}
 std::string utf8(const icu::UnicodeString& s) {
     std::string out;
     return s.toUTF8String(out);

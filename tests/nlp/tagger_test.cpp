@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 using namespace sorvane;
-using core::LexicalClass;
-using core::NameType;
-using core::TagScheme;
+using text::LexicalClass;
+using text::NameType;
+using text::TagScheme;
 
 namespace {
 

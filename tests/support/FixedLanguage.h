@@ -1,9 +1,9 @@
 #pragma once
-// A natural-language stand-in with fixed answers for the casing and formatting tests: one language
-// hypothesis, one dominant language, and word classes and name types looked up by the exact word at
-// the asked offset. It counts the taggers it creates.
+// The one natural-language stand-in of the unit tests, with fixed answers: one language hypothesis (English
+// unless told otherwise), one dominant language, and word classes and name types looked up by the exact
+// word at the asked offset. It counts the recognitions and the taggers it is asked for.
 
-#include "core/NaturalLanguage.h"
+#include "text/NaturalLanguage.h"
 
 #include <map>
 #include <memory>
@@ -12,19 +12,19 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-namespace sorvane::core::testing {
+namespace sorvane::testing {
 
-class FixedLanguage : public NaturalLanguage {
+class FixedLanguage : public text::NaturalLanguage {
 public:
-    std::optional<LanguageHypothesis> best = LanguageHypothesis{"en", 0.99};
+    std::optional<text::LanguageHypothesis> best = text::LanguageHypothesis{"en", 0.99};
     std::optional<std::string> dominant = "en";
-    std::map<icu::UnicodeString, LexicalClass> classes;
-    std::map<icu::UnicodeString, NameType> names;
+    std::map<icu::UnicodeString, text::LexicalClass> classes;
+    std::map<icu::UnicodeString, text::NameType> names;
     mutable int taggersCreated = 0;
     mutable int recognitions = 0;
 
     FixedLanguage& speaking(const std::string& code) {
-        best = LanguageHypothesis{code, 0.99};
+        best = text::LanguageHypothesis{code, 0.99};
         dominant = code;
         return *this;
     }
@@ -33,40 +33,41 @@ public:
         dominant.reset();
         return *this;
     }
-    FixedLanguage& word(const char* w, LexicalClass c) {
+    FixedLanguage& word(const char* w, text::LexicalClass c) {
         classes[icu::UnicodeString::fromUTF8(w)] = c;
         return *this;
     }
-    FixedLanguage& name(const char* w, NameType t) {
+    FixedLanguage& name(const char* w, text::NameType t) {
         names[icu::UnicodeString::fromUTF8(w)] = t;
         return *this;
     }
 
-    std::optional<LanguageHypothesis> bestLanguage(const icu::UnicodeString&) const override {
+    std::optional<text::LanguageHypothesis> bestLanguage(const icu::UnicodeString&) const override {
         ++recognitions;
         return best;
     }
     std::optional<std::string> dominantLanguage(const icu::UnicodeString&) const override { return dominant; }
     bool isKnownWord(const icu::UnicodeString&) const override { return true; }
 
-    std::unique_ptr<Tagger> tagger(const icu::UnicodeString& text, TagScheme scheme) const override {
+    std::unique_ptr<text::Tagger> tagger(const icu::UnicodeString& text,
+                                         text::TagScheme scheme) const override {
         ++taggersCreated;
         return std::make_unique<FixedTagger>(*this, text, scheme);
     }
 
 private:
-    class FixedTagger : public Tagger {
+    class FixedTagger : public text::Tagger {
     public:
-        FixedTagger(const FixedLanguage& owner, const icu::UnicodeString& text, TagScheme scheme)
+        FixedTagger(const FixedLanguage& owner, const icu::UnicodeString& text, text::TagScheme scheme)
             : owner_(owner), text_(text), scheme_(scheme) {}
 
-        std::optional<LexicalClass> lexicalClass(std::int32_t offset) const override {
-            if (scheme_ != TagScheme::lexicalClass) return std::nullopt;
+        std::optional<text::LexicalClass> lexicalClass(std::int32_t offset) const override {
+            if (scheme_ != text::TagScheme::lexicalClass) return std::nullopt;
             auto it = owner_.classes.find(wordAt(offset));
             return it == owner_.classes.end() ? std::nullopt : std::optional(it->second);
         }
-        std::optional<NameType> nameType(std::int32_t offset) const override {
-            if (scheme_ != TagScheme::nameType) return std::nullopt;
+        std::optional<text::NameType> nameType(std::int32_t offset) const override {
+            if (scheme_ != text::TagScheme::nameType) return std::nullopt;
             auto it = owner_.names.find(wordAt(offset));
             return it == owner_.names.end() ? std::nullopt : std::optional(it->second);
         }
@@ -85,16 +86,8 @@ private:
 
         const FixedLanguage& owner_;
         icu::UnicodeString text_;
-        TagScheme scheme_;
+        text::TagScheme scheme_;
     };
 };
 
-inline icu::UnicodeString u(const char* utf8) {
-    return icu::UnicodeString::fromUTF8(utf8);
-}
-inline std::string utf8(const icu::UnicodeString& s) {
-    std::string out;
-    return s.toUTF8String(out);
-}
-
-} // namespace sorvane::core::testing
+} // namespace sorvane::testing

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace testsupport {
+namespace sorvane::testing {
 
 class TempFolder {
 public:
@@ -48,4 +48,4 @@ private:
     std::filesystem::path path_;
 };
 
-} // namespace testsupport
+} // namespace sorvane::testing

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for tests of the text library: UTF-8 in and out, readable failure messages.
 
-#include "core/Tokens.h"
+#include "text/Tokens.h"
 
 #include <ostream>
 #include <string>
@@ -16,16 +16,16 @@ inline void PrintTo(const UnicodeString& s, std::ostream* os) {
 }
 U_NAMESPACE_END
 
-namespace sorvane::core {
+namespace sorvane::text {
 inline void PrintTo(const Tok& t, std::ostream* os) {
     std::string text, space;
     t.text.toUTF8String(text);
     t.space.toUTF8String(space);
     *os << "{\"" << text << "\", " << (t.isWord ? "word" : "other") << ", space \"" << space << "\"}";
 }
-} // namespace sorvane::core
+} // namespace sorvane::text
 
-namespace testsupport {
+namespace sorvane::testing {
 
 inline icu::UnicodeString U(const std::string& utf8) {
     return icu::UnicodeString::fromUTF8(utf8);
@@ -37,31 +37,31 @@ inline std::string S(const icu::UnicodeString& s) {
     return out;
 }
 
-inline sorvane::core::Tok word(const std::string& text, const std::string& space = "") {
+inline sorvane::text::Tok word(const std::string& text, const std::string& space = "") {
     return {U(text), true, U(space)};
 }
-inline sorvane::core::Tok other(const std::string& text, const std::string& space = "") {
+inline sorvane::text::Tok other(const std::string& text, const std::string& space = "") {
     return {U(text), false, U(space)};
 }
 
-} // namespace testsupport
+} // namespace sorvane::testing
 
-#include "core/TokenBuffer.h"
+#include "text/TokenBuffer.h"
 
-namespace testsupport {
+namespace sorvane::testing {
 
 // Runs a pass on the split of text both as a plain token list and as a gap buffer, checks that both
 // give the same tokens, and gives the joined result.
 template <class Pass>
 std::string runPass(const std::string& text, Pass pass) {
-    sorvane::core::TokenList list = sorvane::core::Tokens::split(U(text));
-    sorvane::core::TokenBuffer buffer(list);
+    sorvane::text::TokenList list = sorvane::text::Tokens::split(U(text));
+    sorvane::text::TokenBuffer buffer(list);
     pass(list);
     pass(buffer);
-    const sorvane::core::TokenList fromBuffer = buffer.take();
+    const sorvane::text::TokenList fromBuffer = buffer.take();
     if (!(fromBuffer == list))
-        return "<token list and buffer disagree: " + S(sorvane::core::Tokens::join(list)) + ">";
-    return S(sorvane::core::Tokens::join(list));
+        return "<token list and buffer disagree: " + S(sorvane::text::Tokens::join(list)) + ">";
+    return S(sorvane::text::Tokens::join(list));
 }
 
-} // namespace testsupport
+} // namespace sorvane::testing

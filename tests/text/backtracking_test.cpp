@@ -1,12 +1,13 @@
-#include "TextSupport.h"
-#include "core/Backtracking.h"
-#include "core/Style.h"
+#include "support/TextSupport.h"
+#include "text/Backtracking.h"
+#include "text/Style.h"
+#include "text/WordTables.h"
 
 #include <gtest/gtest.h>
 
-using namespace sorvane::core;
-using testsupport::runPass;
-using testsupport::U;
+using namespace sorvane::text;
+using sorvane::testing::runPass;
+using sorvane::testing::U;
 using Kind = Backtracking::Kind;
 
 namespace {
@@ -37,8 +38,8 @@ TEST(Backtracking, TablesHoldTheirWordsInOrder) {
     EXPECT_EQ(Backtracking::prepositions(StyleLanguage::en).size(), 11u);
     EXPECT_EQ(Backtracking::prepositions(StyleLanguage::de).size(), 13u);
     EXPECT_EQ(Backtracking::prepositions(StyleLanguage::fr).size(), 11u);
-    EXPECT_EQ(Backtracking::weekdays().size(), 21u);
-    EXPECT_EQ(Backtracking::months().size(), 31u);
+    EXPECT_EQ(WordTables::weekdays().size(), 22u);
+    EXPECT_EQ(WordTables::months().size(), 31u);
 }
 
 TEST(Backtracking, MatchMarkerAllowsOneCommaBetweenWords) {

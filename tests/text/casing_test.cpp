@@ -1,36 +1,37 @@
-#include "core/Casing.h"
-#include "core/Tokens.h"
-#include "core/ToneRules.h"
-#include "fixed_language.h"
+#include "support/FixedLanguage.h"
+#include "support/TextSupport.h"
+#include "text/Casing.h"
+#include "text/Tokens.h"
+#include "text/ToneRules.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 
-using namespace sorvane::core;
-using sorvane::core::testing::FixedLanguage;
-using sorvane::core::testing::u;
-using sorvane::core::testing::utf8;
+using namespace sorvane::text;
+using sorvane::testing::FixedLanguage;
+using sorvane::testing::S;
+using sorvane::testing::U;
 
 namespace {
 
 KeepCasing keep(std::initializer_list<const char*> words = {}) {
     KeepCasing set;
     for (const char* w : words)
-        set.insert(u(w));
+        set.insert(U(w));
     return set;
 }
 
 std::string applied(const char* text, Tone tone, std::optional<StyleLanguage> language,
                     const FixedLanguage& nl, const KeepCasing& keepCasing = {}) {
-    auto tokens = Tokens::split(u(text));
+    auto tokens = Tokens::split(U(text));
     Casing::apply(tokens, tone, language, keepCasing, nl);
-    return utf8(Tokens::join(tokens));
+    return S(Tokens::join(tokens));
 }
 
 std::string toned(const char* text, Tone tone, const FixedLanguage& nl) {
-    auto tokens = Tokens::split(u(text));
+    auto tokens = Tokens::split(U(text));
     ToneRules::apply(tokens, tone, StyleLanguage::en, {}, nl);
-    return utf8(Tokens::join(tokens));
+    return S(Tokens::join(tokens));
 }
 
 } // namespace
@@ -70,7 +71,7 @@ TEST(CasingStartsSentence, DecidesFromThePrecedingTokens) {
         {"Say \"hi", 2, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Casing::startsSentence(Tokens::split(u(c.text)), c.index), c.expected)
+        EXPECT_EQ(Casing::startsSentence(Tokens::split(U(c.text)), c.index), c.expected)
             << c.text << " at " << c.index;
     }
 }
@@ -99,8 +100,8 @@ TEST(CasingKeepsCapital, NamesCalendarWordsAndGermanContentWordsKeepTheirCapital
         {"Haus", std::nullopt, true},           {"Sorvane", StyleLanguage::en, true}, // in keepCasing
     };
     for (const auto& c : cases) {
-        const icu::UnicodeString text = u(c.word) + u(" is here");
-        EXPECT_EQ(Casing::keepsCapital(u(c.word), text, 0, c.language, keep({"Sorvane"}), nl), c.expected)
+        const icu::UnicodeString text = U(c.word) + U(" is here");
+        EXPECT_EQ(Casing::keepsCapital(U(c.word), text, 0, c.language, keep({"Sorvane"}), nl), c.expected)
             << c.word;
     }
 }
@@ -141,15 +142,15 @@ TEST(CasingRejoin, UndoesSoftBreaksBeforeWordsThatDoNotKeepTheirCapital) {
         {"Nothing. Else", {}, &en, "Nothing. Else"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(utf8(Casing::rejoin(u(c.text), c.breaks, keep({"Sorvane"}), *c.nl)), c.expected) << c.text;
+        EXPECT_EQ(S(Casing::rejoin(U(c.text), c.breaks, keep({"Sorvane"}), *c.nl)), c.expected) << c.text;
     }
 }
 
 TEST(CasingRejoin, AsksOnePairOfTaggersForAllBreaks) {
     FixedLanguage nl;
     nl.name("Paris", NameType::placeName);
-    const icu::UnicodeString text = u("We go. Tomorrow we land. Paris is next. Then home");
-    EXPECT_EQ(utf8(Casing::rejoin(text, {7, 25, 40}, {}, nl)),
+    const icu::UnicodeString text = U("We go. Tomorrow we land. Paris is next. Then home");
+    EXPECT_EQ(S(Casing::rejoin(text, {7, 25, 40}, {}, nl)),
               "We go tomorrow we land. Paris is next then home");
     EXPECT_LE(nl.taggersCreated, 2);
 }
@@ -182,7 +183,7 @@ TEST(CasingNormalize, CollapsesBlanksUnshoutsAndCapitalises) {
         {"", &en, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(utf8(Casing::normalize(u(c.text), keep({"NASA", "xkcd", "iPhone"}), *c.nl)), c.expected)
+        EXPECT_EQ(S(Casing::normalize(U(c.text), keep({"NASA", "xkcd", "iPhone"}), *c.nl)), c.expected)
             << c.text;
     }
 }
@@ -247,11 +248,11 @@ TEST(CasingApply, CreatesTwoTaggersPerCallWhateverTheLength) {
     std::string text = "so";
     for (int k = 0; k < 200; ++k)
         text += " we Meet. then Paris";
-    auto tokens = Tokens::split(u(text.c_str()));
+    auto tokens = Tokens::split(U(text.c_str()));
     Casing::apply(tokens, Tone::formal, StyleLanguage::en, {}, nl);
     EXPECT_EQ(nl.taggersCreated, 2);
-    EXPECT_EQ(utf8(tokens[2].text), "meet");
-    EXPECT_EQ(utf8(tokens[4].text), "Then");
+    EXPECT_EQ(S(tokens[2].text), "meet");
+    EXPECT_EQ(S(tokens[4].text), "Then");
 }
 
 TEST(ToneRules, CasualTonesDropTheFinalStopAndTheGreetingComma) {
@@ -317,11 +318,11 @@ TEST(CasingFit, AdaptsTheFirstCapitalAndFinalStopToTheInsertionPoint) {
         {"", "I think ", "and", &en, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(utf8(Casing::fit(u(c.text), u(c.before), u(c.after), keep({"Sorvane"}), *c.nl)), c.expected)
+        EXPECT_EQ(S(Casing::fit(U(c.text), U(c.before), U(c.after), keep({"Sorvane"}), *c.nl)), c.expected)
             << c.text << " after \"" << c.before << "\" before \"" << c.after << "\"";
     }
     // A German function word in keepCasing keeps its capital.
-    EXPECT_EQ(utf8(Casing::fit(u("Die Idee"), u("Ich finde "), u(""), keep({"Die"}), de)), "Die Idee");
+    EXPECT_EQ(S(Casing::fit(U("Die Idee"), U("Ich finde "), U(""), keep({"Die"}), de)), "Die Idee");
 }
 
 TEST(CasingInsertionAids, AnswerTheInserterQuestions) {
@@ -335,13 +336,13 @@ TEST(CasingInsertionAids, AnswerTheInserterQuestions) {
         {"\u00AB", false}, {"\u00BF", false}, {"\u00A1", false},    {")", true},
     };
     for (const auto& c : spaces)
-        EXPECT_EQ(Casing::spaceAfter(u(c.ch)), c.expected) << c.ch;
+        EXPECT_EQ(Casing::spaceAfter(U(c.ch)), c.expected) << c.ch;
 
-    EXPECT_TRUE(Casing::isList(u("1. Apples\n2. Pears")));
-    EXPECT_TRUE(Casing::isList(u("1. Apples\n2. Pears\n3. Plums")));
-    EXPECT_FALSE(Casing::isList(u("1. Apples")));
-    EXPECT_FALSE(Casing::isList(u("Shopping:\n1. Apples\n2. Pears")));
-    EXPECT_FALSE(Casing::isList(u("1.Apples\n2. Pears")));
+    EXPECT_TRUE(Casing::isList(U("1. Apples\n2. Pears")));
+    EXPECT_TRUE(Casing::isList(U("1. Apples\n2. Pears\n3. Plums")));
+    EXPECT_FALSE(Casing::isList(U("1. Apples")));
+    EXPECT_FALSE(Casing::isList(U("Shopping:\n1. Apples\n2. Pears")));
+    EXPECT_FALSE(Casing::isList(U("1.Apples\n2. Pears")));
 
     struct WordCase {
         const char* text;
@@ -353,7 +354,7 @@ TEST(CasingInsertionAids, AnswerTheInserterQuestions) {
         {"Tomorrow, maybe", "Tomorrow"},
     };
     for (const auto& c : words)
-        EXPECT_EQ(utf8(Casing::firstWord(u(c.text))), c.expected) << c.text;
+        EXPECT_EQ(S(Casing::firstWord(U(c.text))), c.expected) << c.text;
 
     struct AbbreviationCase {
         const char* text;
@@ -363,14 +364,14 @@ TEST(CasingInsertionAids, AnswerTheInserterQuestions) {
         {"", false},       {"go.", false},    {"etc  ", true},  {"Etc", true}, {"vs\n", true},
     };
     for (const auto& c : abbreviations)
-        EXPECT_EQ(Casing::endsWithAbbreviation(u(c.text)), c.expected) << c.text;
+        EXPECT_EQ(Casing::endsWithAbbreviation(U(c.text)), c.expected) << c.text;
 
     FixedLanguage nl;
-    EXPECT_FALSE(Casing::capitalisesNouns(u("Die Idee"), nl));
+    EXPECT_FALSE(Casing::capitalisesNouns(U("Die Idee"), nl));
     nl.speaking("de");
-    EXPECT_TRUE(Casing::capitalisesNouns(u("Die Idee"), nl));
+    EXPECT_TRUE(Casing::capitalisesNouns(U("Die Idee"), nl));
     nl.unknownLanguage();
-    EXPECT_FALSE(Casing::capitalisesNouns(u("Die Idee"), nl));
+    EXPECT_FALSE(Casing::capitalisesNouns(U("Die Idee"), nl));
 }
 
 TEST(CasingLanded, TellsWhetherTheInsertionShowsInTheField) {
@@ -391,6 +392,6 @@ TEST(CasingLanded, TellsWhetherTheInsertionShowsInTheField) {
         {"\u00ABHello\u00BB", "", "say Hello", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Casing::landed(u(c.text), u(c.before), u(c.after)), c.expected)
+        EXPECT_EQ(Casing::landed(U(c.text), U(c.before), U(c.after)), c.expected)
             << c.text << " in " << c.after;
 }

@@ -1,11 +1,11 @@
-#include "TextSupport.h"
-#include "core/Style.h"
+#include "support/TextSupport.h"
+#include "text/Style.h"
 
 #include <gtest/gtest.h>
 
-using namespace sorvane::core;
-using testsupport::S;
-using testsupport::U;
+using namespace sorvane::text;
+using sorvane::testing::S;
+using sorvane::testing::U;
 
 namespace {
 
@@ -93,9 +93,9 @@ TEST(StyleSaysNothing, PunctuationHesitationsAndScratchThat) {
         EXPECT_EQ(Style::saysNothing(U(c.text)), c.expected) << c.text;
 }
 
-#include "core/Backtracking.h"
-#include "core/Fillers.h"
-#include "core/Stutters.h"
+#include "text/Backtracking.h"
+#include "text/Fillers.h"
+#include "text/Stutters.h"
 
 #include <random>
 

@@ -1,19 +1,20 @@
-#include "core/Emoji.h"
-#include "core/Tokens.h"
-#include "fixed_language.h"
+#include "support/FixedLanguage.h"
+#include "support/TextSupport.h"
+#include "text/Emoji.h"
+#include "text/Tokens.h"
 
 #include <gtest/gtest.h>
 
-using namespace sorvane::core;
-using sorvane::core::testing::u;
-using sorvane::core::testing::utf8;
+using namespace sorvane::text;
+using sorvane::testing::S;
+using sorvane::testing::U;
 
 namespace {
 
 std::string applied(const char* text, StyleLanguage language) {
-    auto tokens = Tokens::split(u(text));
+    auto tokens = Tokens::split(U(text));
     Emoji::apply(tokens, language);
-    return utf8(Tokens::join(tokens));
+    return S(Tokens::join(tokens));
 }
 
 } // namespace
@@ -71,43 +72,43 @@ TEST(Emoji, TablesHoldTheirNamesWithExactCodePoints) {
     EXPECT_EQ(Emoji::longestName({}), 1u);
 
     const auto& en = Emoji::table(StyleLanguage::en);
-    const icu::UnicodeString heart = en.at(u("heart"));
+    const icu::UnicodeString heart = en.at(U("heart"));
     ASSERT_EQ(heart.length(), 2);
     EXPECT_EQ(heart.charAt(0), 0x2764);
     EXPECT_EQ(heart.charAt(1), 0xFE0F);
-    const icu::UnicodeString sun = Emoji::table(StyleLanguage::de).at(u("sonne"));
+    const icu::UnicodeString sun = Emoji::table(StyleLanguage::de).at(U("sonne"));
     ASSERT_EQ(sun.length(), 2);
     EXPECT_EQ(sun.charAt(0), 0x2600);
     EXPECT_EQ(sun.charAt(1), 0xFE0F);
-    EXPECT_EQ(en.at(u("star")).char32At(0), 0x2B50);
-    EXPECT_EQ(en.at(u("star")).length(), 1);
-    EXPECT_EQ(en.at(u("sleeping")).char32At(0), 0x1F634);
-    EXPECT_EQ(Emoji::table(StyleLanguage::fr).at(u("yeux en cœur")).char32At(0), 0x1F60D);
+    EXPECT_EQ(en.at(U("star")).char32At(0), 0x2B50);
+    EXPECT_EQ(en.at(U("star")).length(), 1);
+    EXPECT_EQ(en.at(U("sleeping")).char32At(0), 0x1F634);
+    EXPECT_EQ(Emoji::table(StyleLanguage::fr).at(U("yeux en cœur")).char32At(0), 0x1F60D);
     // Names without a German or French word.
-    EXPECT_EQ(Emoji::table(StyleLanguage::de).count(u("facepalm")), 0u);
-    EXPECT_EQ(Emoji::table(StyleLanguage::fr).count(u("schlafen")), 0u);
+    EXPECT_EQ(Emoji::table(StyleLanguage::de).count(U("facepalm")), 0u);
+    EXPECT_EQ(Emoji::table(StyleLanguage::fr).count(U("schlafen")), 0u);
 }
 
 TEST(Emoji, MatchGivesTheRangeAndReplaceDropsTheCommaBefore) {
-    const auto tokens = Tokens::split(u("ok, red heart emoji"));
+    const auto tokens = Tokens::split(U("ok, red heart emoji"));
     const auto& en = Emoji::table(StyleLanguage::en);
     const auto found = Emoji::match(tokens, 2, en, 2, StyleLanguage::en);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->start, 2u);
     EXPECT_EQ(found->end, 5u);
-    EXPECT_EQ(utf8(found->emoji), "\u2764\uFE0F");
+    EXPECT_EQ(S(found->emoji), "\u2764\uFE0F");
     EXPECT_FALSE(Emoji::match(tokens, 0, en, 2, StyleLanguage::en).has_value());
     // Started inside the name, the shorter name matches.
-    EXPECT_EQ(Emoji::match(tokens, 3, en, 2, StyleLanguage::en), (Emoji::Match{3, 5, u("\u2764\uFE0F")}));
+    EXPECT_EQ(Emoji::match(tokens, 3, en, 2, StyleLanguage::en), (Emoji::Match{3, 5, U("\u2764\uFE0F")}));
     // With the longest length capped at 1, "red heart" cannot be found.
     EXPECT_FALSE(Emoji::match(tokens, 2, en, 1, StyleLanguage::en).has_value());
 
     auto edited = tokens;
     Emoji::replace(edited, found->start, found->end, found->emoji);
     ASSERT_EQ(edited.size(), 2u);
-    EXPECT_EQ(utf8(edited[1].space), " ");
+    EXPECT_EQ(S(edited[1].space), " ");
     EXPECT_FALSE(edited[1].isWord);
-    EXPECT_EQ(utf8(Tokens::join(edited)), "ok \u2764\uFE0F");
+    EXPECT_EQ(S(Tokens::join(edited)), "ok \u2764\uFE0F");
 }
 
 // apply builds its result in one pass; it must agree with replacing match by match in place.
@@ -126,7 +127,7 @@ TEST(Emoji, OnePassApplyAgreesWithReplacingInPlace) {
     };
     for (const char* text : texts) {
         for (StyleLanguage language : {StyleLanguage::en, StyleLanguage::de, StyleLanguage::fr}) {
-            auto reference = Tokens::split(u(text));
+            auto reference = Tokens::split(U(text));
             const auto& names = Emoji::table(language);
             for (std::size_t i = 0; i < reference.size();) {
                 const auto found = Emoji::match(reference, i, names, Emoji::longestName(names), language);
@@ -138,7 +139,7 @@ TEST(Emoji, OnePassApplyAgreesWithReplacingInPlace) {
                 Emoji::replace(reference, found->start, found->end, found->emoji);
                 i = comma ? found->start : found->start + 1;
             }
-            auto tokens = Tokens::split(u(text));
+            auto tokens = Tokens::split(U(text));
             Emoji::apply(tokens, language);
             EXPECT_EQ(tokens, reference) << text;
         }

@@ -1,12 +1,12 @@
-#include "TextSupport.h"
-#include "core/Fillers.h"
-#include "core/Stutters.h"
+#include "support/TextSupport.h"
+#include "text/Fillers.h"
+#include "text/Stutters.h"
 
 #include <gtest/gtest.h>
 
-using namespace sorvane::core;
-using testsupport::runPass;
-using testsupport::U;
+using namespace sorvane::text;
+using sorvane::testing::runPass;
+using sorvane::testing::U;
 
 namespace {
 

@@ -1,13 +1,14 @@
-#include "core/StyleFormat.h"
-#include "fixed_language.h"
+#include "support/FixedLanguage.h"
+#include "support/TextSupport.h"
+#include "text/Style.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 
-using namespace sorvane::core;
-using sorvane::core::testing::FixedLanguage;
-using sorvane::core::testing::u;
-using sorvane::core::testing::utf8;
+using namespace sorvane::text;
+using sorvane::testing::FixedLanguage;
+using sorvane::testing::S;
+using sorvane::testing::U;
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(StyleFormat, PreviewSentenceInEachTone) {
         {Tone::veryCasual, "hey are you free for lunch tomorrow? let's do 12 if that works for you"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(utf8(Style::format(u(preview), options(true, true, c.tone), StyleLanguage::en, {}, nl)),
+        EXPECT_EQ(S(Style::format(U(preview), options(true, true, c.tone), StyleLanguage::en, {}, nl)),
                   c.expected);
     }
 }
@@ -75,7 +76,7 @@ TEST(StyleFormat, RunsEmojiThenListsThenCasingAndTone) {
         {"", options(true, true, Tone::casual), std::nullopt, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(utf8(Style::format(u(c.text), c.options, c.language, {}, nl)), c.expected) << c.text;
+        EXPECT_EQ(S(Style::format(U(c.text), c.options, c.language, {}, nl)), c.expected) << c.text;
     }
 }
 
@@ -83,28 +84,28 @@ TEST(StyleFormat, KeepCasingReachesTheCasingRules) {
     FixedLanguage nl;
     nl.word("Sorvane", LexicalClass::verb);
     KeepCasing keep;
-    keep.insert(u("Sorvane"));
-    const icu::UnicodeString text = u("fine. we Sorvane daily");
-    EXPECT_EQ(utf8(Style::format(text, options(false, false, Tone::formal), StyleLanguage::en, keep, nl)),
+    keep.insert(U("Sorvane"));
+    const icu::UnicodeString text = U("fine. we Sorvane daily");
+    EXPECT_EQ(S(Style::format(text, options(false, false, Tone::formal), StyleLanguage::en, keep, nl)),
               "fine. We Sorvane daily");
-    EXPECT_EQ(utf8(Style::format(text, options(false, false, Tone::formal), StyleLanguage::en, {}, nl)),
+    EXPECT_EQ(S(Style::format(text, options(false, false, Tone::formal), StyleLanguage::en, {}, nl)),
               "fine. We sorvane daily");
 }
 
 TEST(StyleApply, CleansThenFormatsWithTheLanguageDetectedOnce) {
     FixedLanguage nl;
     StyleOptions all{true, true, true, true, Tone::casual};
-    const icu::UnicodeString text = u("Um, let's meet on Monday, no wait, Tuesday. Thumbs up emoji");
-    EXPECT_EQ(utf8(Style::apply(text, all, {}, nl)), "Let's meet on Tuesday. \U0001F44D");
+    const icu::UnicodeString text = U("Um, let's meet on Monday, no wait, Tuesday. Thumbs up emoji");
+    EXPECT_EQ(S(Style::apply(text, all, {}, nl)), "Let's meet on Tuesday. \U0001F44D");
     EXPECT_EQ(nl.recognitions, 1);
 
     // Without a language neither stutters nor corrections are touched, but emoji still are.
     nl.unknownLanguage();
-    EXPECT_EQ(utf8(Style::apply(u("Monday, no wait, Tuesday, heart emoji."), all, {}, nl)),
+    EXPECT_EQ(S(Style::apply(U("Monday, no wait, Tuesday, heart emoji."), all, {}, nl)),
               "Monday, no wait, Tuesday \u2764\uFE0F");
     // Switches off: only the casing of the tone.
     StyleOptions none{false, false, false, false, Tone::veryCasual};
     nl.speaking("en");
-    EXPECT_EQ(utf8(Style::apply(u("Um, Monday, no wait, Tuesday."), none, {}, nl)),
+    EXPECT_EQ(S(Style::apply(U("Um, Monday, no wait, Tuesday."), none, {}, nl)),
               "um, Monday, no wait, Tuesday");
 }

@@ -1,20 +1,21 @@
-#include "core/Lists.h"
-#include "core/Tokens.h"
-#include "fixed_language.h"
+#include "support/FixedLanguage.h"
+#include "support/TextSupport.h"
+#include "text/Lists.h"
+#include "text/Tokens.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 
-using namespace sorvane::core;
-using sorvane::core::testing::u;
-using sorvane::core::testing::utf8;
+using namespace sorvane::text;
+using sorvane::testing::S;
+using sorvane::testing::U;
 
 namespace {
 
 std::optional<std::string> formatted(const char* text, StyleLanguage language) {
-    auto list = Lists::format(Tokens::split(u(text)), language);
+    auto list = Lists::format(Tokens::split(U(text)), language);
     if (!list) return std::nullopt;
-    return utf8(*list);
+    return S(*list);
 }
 
 } // namespace
@@ -98,7 +99,7 @@ TEST(Lists, MarkersAreSaidAtTheStartOrAfterPunctuation) {
         {"erstens", 0, StyleLanguage::en, std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Lists::marker(Tokens::split(u(c.text)), c.index, c.language), c.expected)
+        EXPECT_EQ(Lists::marker(Tokens::split(U(c.text)), c.index, c.language), c.expected)
             << c.text << " at " << c.index;
     }
 }
@@ -122,19 +123,19 @@ TEST(Lists, DigitsAndNumberWordsReadOneToTen) {
         {"eleven", std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto tokens = Tokens::split(u(c.word));
+        const auto tokens = Tokens::split(U(c.word));
         ASSERT_EQ(tokens.size(), 1u) << c.word;
         EXPECT_EQ(Lists::digit(tokens[0]), c.digit) << c.word;
         EXPECT_EQ(Lists::number(tokens[0], StyleLanguage::en), c.number) << c.word;
     }
-    EXPECT_EQ(Lists::number(Tokens::split(u("fünf"))[0], StyleLanguage::de), 5);
-    EXPECT_EQ(Lists::number(Tokens::split(u("dix"))[0], StyleLanguage::fr), 10);
+    EXPECT_EQ(Lists::number(Tokens::split(U("fünf"))[0], StyleLanguage::de), 5);
+    EXPECT_EQ(Lists::number(Tokens::split(U("dix"))[0], StyleLanguage::fr), 10);
 }
 
 TEST(Lists, ItemTextDropsEdgePunctuationOnly) {
-    const auto tokens = Tokens::split(u(", : apples, pears? ;."));
-    EXPECT_EQ(utf8(*Lists::text(tokens, 0, tokens.size(), true)), "Apples, pears?");
-    EXPECT_EQ(utf8(*Lists::text(tokens, 0, tokens.size(), false)), "apples, pears?");
-    EXPECT_FALSE(Lists::text(Tokens::split(u(", ; .")), 0, 3, true).has_value());
+    const auto tokens = Tokens::split(U(", : apples, pears? ;."));
+    EXPECT_EQ(S(*Lists::text(tokens, 0, tokens.size(), true)), "Apples, pears?");
+    EXPECT_EQ(S(*Lists::text(tokens, 0, tokens.size(), false)), "apples, pears?");
+    EXPECT_FALSE(Lists::text(Tokens::split(U(", ; .")), 0, 3, true).has_value());
     EXPECT_FALSE(Lists::text(tokens, 2, 2, true).has_value());
 }

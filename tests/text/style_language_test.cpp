@@ -1,22 +1,22 @@
-#include "FakeNaturalLanguage.h"
-#include "TextSupport.h"
-#include "core/Style.h"
+#include "support/FixedLanguage.h"
+#include "support/TextSupport.h"
+#include "text/Style.h"
 
 #include <gtest/gtest.h>
 
-using namespace sorvane::core;
-using testsupport::FakeNaturalLanguage;
-using testsupport::U;
+using namespace sorvane::text;
+using sorvane::testing::FixedLanguage;
+using sorvane::testing::U;
 
 TEST(StyleLanguage, FewerThanThreeWordsNeverAskTheRecogniser) {
-    FakeNaturalLanguage nl;
+    FixedLanguage nl;
     nl.best = LanguageHypothesis{"en", 0.99};
     for (const char* text : {"", "   ", "hello there", "  hello\t\nthere  ", "hello, there!"}) {
         EXPECT_EQ(Style::language(U(text), nl), std::nullopt) << text;
     }
-    EXPECT_EQ(nl.calls, 0);
+    EXPECT_EQ(nl.recognitions, 0);
     EXPECT_EQ(Style::language(U("hello there friend"), nl), StyleLanguage::en);
-    EXPECT_EQ(nl.calls, 1);
+    EXPECT_EQ(nl.recognitions, 1);
 }
 
 TEST(StyleLanguage, MapsASureHypothesisOfASupportedLanguage) {
@@ -33,7 +33,7 @@ TEST(StyleLanguage, MapsASureHypothesisOfASupportedLanguage) {
         {std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
-        FakeNaturalLanguage nl;
+        FixedLanguage nl;
         nl.best = c.best;
         EXPECT_EQ(Style::language(U("this is a clear sentence"), nl), c.expected)
             << (c.best ? c.best->code : "none");

@@ -1,23 +1,23 @@
-#include "core/StyleOptions.h"
+#include "text/StyleOptions.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-using namespace sorvane::core;
+using namespace sorvane::text;
 using nlohmann::json;
 
 TEST(StyleOptions, RawValuesInDeclarationOrder) {
     EXPECT_EQ(StyleLanguages::rawValue(StyleLanguage::en), "en");
     EXPECT_EQ(StyleLanguages::rawValue(StyleLanguage::fr), "fr");
-    EXPECT_EQ(StyleLanguages::from("de"), StyleLanguage::de);
-    EXPECT_EQ(StyleLanguages::from("es"), std::nullopt);
-    EXPECT_EQ(StyleLanguages::from("EN"), std::nullopt);
+    EXPECT_EQ(StyleLanguages::fromRawValue("de"), StyleLanguage::de);
+    EXPECT_EQ(StyleLanguages::fromRawValue("es"), std::nullopt);
+    EXPECT_EQ(StyleLanguages::fromRawValue("EN"), std::nullopt);
     std::vector<std::string_view> tones;
     for (Tone t : Tones::all)
         tones.push_back(Tones::rawValue(t));
     EXPECT_EQ(tones, (std::vector<std::string_view>{"formal", "casual", "veryCasual"}));
-    EXPECT_EQ(Tones::from("veryCasual"), Tone::veryCasual);
-    EXPECT_EQ(Tones::from("verycasual"), std::nullopt);
+    EXPECT_EQ(Tones::fromRawValue("veryCasual"), Tone::veryCasual);
+    EXPECT_EQ(Tones::fromRawValue("verycasual"), std::nullopt);
 }
 
 TEST(StyleOptions, JsonRoundTripHasExactlyTheFiveKeys) {

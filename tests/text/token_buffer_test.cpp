@@ -1,11 +1,11 @@
-#include "TextSupport.h"
-#include "core/TokenBuffer.h"
+#include "support/TextSupport.h"
+#include "text/TokenBuffer.h"
 
 #include <gtest/gtest.h>
 #include <random>
 
-using namespace sorvane::core;
-using testsupport::U;
+using namespace sorvane::text;
+using sorvane::testing::U;
 
 // Random deletions near and far from the previous one must leave the buffer equal to a plain list.
 TEST(TokenBuffer, DeletionsMatchAPlainList) {

@@ -1,16 +1,16 @@
-#include "TextSupport.h"
-#include "core/Chars.h"
-#include "core/Tokens.h"
+#include "support/TextSupport.h"
+#include "text/Chars.h"
+#include "text/Tokens.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <unicode/brkiter.h>
 
-using namespace sorvane::core;
-using testsupport::other;
-using testsupport::S;
-using testsupport::U;
-using testsupport::word;
+using namespace sorvane::text;
+using sorvane::testing::other;
+using sorvane::testing::S;
+using sorvane::testing::U;
+using sorvane::testing::word;
 
 namespace {
 
@@ -119,7 +119,8 @@ TEST(Chars, ClusterBoundariesAgreeWithIcu) {
 }
 
 TEST(Chars, ClassesAndCase) {
-    for (char16_t j : Tokens::joiners) EXPECT_TRUE(Chars::isJoiner(j)) << static_cast<int>(j);
+    for (char16_t j : Tokens::joiners)
+        EXPECT_TRUE(Chars::isJoiner(j)) << static_cast<int>(j);
     EXPECT_FALSE(Chars::isJoiner(u'/'));
     EXPECT_TRUE(Chars::isNumber(U"½"[0]));
     EXPECT_TRUE(Chars::isNumber(U"²"[0]));

@@ -1,7 +1,7 @@
 // The real speech worker (resources/app.bundle) driven through the worker host.
 
-#include "../support/WorkerProcess.h"
-#include "app/WorkerHost.h"
+#include "app/speech/WorkerHost.h"
+#include "support/WorkerProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

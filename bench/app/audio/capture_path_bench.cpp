@@ -1,7 +1,7 @@
 // Cost of one captured buffer on the capture thread: what the recorder's tap does with it (conversion
 // to 16 kHz mono int16, peak and level, the peak lock, the two callbacks), driven through the recorder
 // itself with an engine that hands buffers straight to the tap.
-#include "app/AudioRecorder.h"
+#include "app/audio/AudioRecorder.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -2,9 +2,9 @@
 // learned corrections, clean, dictionary and snippets, format — with 50 dictionary entries, 20
 // snippets and 100 learned corrections, on transcripts of 10, 100 and 1,000 words; and learning the
 // fixes of a 300-word field edit.
-#include "core/Corrections.h"
+#include "core/rules/Corrections.h"
+#include "core/rules/Finishing.h"
 #include "nlp/SorvaneNaturalLanguage.h"
-#include "tools/format/FormatPipeline.h"
 
 #include <benchmark/benchmark.h>
 #include <sstream>
@@ -13,6 +13,7 @@
 
 using namespace sorvane;
 using namespace sorvane::core;
+using namespace sorvane::text;
 
 namespace {
 
@@ -38,9 +39,9 @@ std::string words(int count) {
     return text;
 }
 
-tools::FormatSettings settings() {
-    tools::FormatSettings s;
-    s.options = tools::defaultOptions();
+core::Finishing::Settings settings() {
+    core::Finishing::Settings s;
+    s.options = core::Finishing::defaultOptions();
     s.rules.dictionary.push_back({Uuid::random(), "Kubernetes", {"cooper netties"}});
     s.rules.dictionary.push_back({Uuid::random(), "Grafana", {"graph ana"}});
     s.rules.dictionary.push_back({Uuid::random(), "PostgreSQL", {"post gress", "postgres"}});
@@ -78,17 +79,22 @@ const NaturalLanguage& language() {
 
 void BM_Pipeline(benchmark::State& state) {
     const auto& nl = language();
-    const tools::FormatSettings s = settings();
+    const core::Finishing::Settings s = settings();
     const icu::UnicodeString text = icu::UnicodeString::fromUTF8(words(static_cast<int>(state.range(0))));
     for (auto _ : state)
-        benchmark::DoNotOptimize(tools::finish(text, s, nl).text);
+        benchmark::DoNotOptimize(core::Finishing::run(text, s, nl).text);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_Pipeline)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_Pipeline)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 
 // The user's rules alone (both dictionary passes and the snippets), to tell their share of the pipeline.
 void BM_RulesOnly(benchmark::State& state) {
-    const tools::FormatSettings s = settings();
+    const core::Finishing::Settings s = settings();
     const icu::UnicodeString text = icu::UnicodeString::fromUTF8(words(static_cast<int>(state.range(0))));
     for (auto _ : state) {
         benchmark::DoNotOptimize(s.rules.keepCasing(s.learned));
@@ -99,14 +105,14 @@ BENCHMARK(BM_RulesOnly)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosec
 
 // The parts of the rules' share: the protected words, and one dictionary pass with learned corrections.
 void BM_KeepCasing(benchmark::State& state) {
-    const tools::FormatSettings s = settings();
+    const core::Finishing::Settings s = settings();
     for (auto _ : state)
         benchmark::DoNotOptimize(s.rules.keepCasing(s.learned));
 }
 BENCHMARK(BM_KeepCasing)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyDictionary(benchmark::State& state) {
-    const tools::FormatSettings s = settings();
+    const core::Finishing::Settings s = settings();
     const icu::UnicodeString text = icu::UnicodeString::fromUTF8(words(static_cast<int>(state.range(0))));
     for (auto _ : state)
         benchmark::DoNotOptimize(s.rules.applyDictionary(text, s.learned));
@@ -117,8 +123,8 @@ void BM_CorrectionsFixes300Words(benchmark::State& state) {
     const auto& nl = language();
     const std::string inserted = words(300);
     std::string edited = inserted;
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"cooper netties", "Kubernetes"},
-                                   {"graph ana", "Grafana"}}) {
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"cooper netties", "Kubernetes"}, {"graph ana", "Grafana"}}) {
         edited.replace(edited.find(from), from.size(), to);
     }
     const auto a = icu::UnicodeString::fromUTF8(inserted), b = icu::UnicodeString::fromUTF8(edited);

@@ -1,4 +1,6 @@
-#include "app/AudioDevices.h"
+#include "app/audio/AudioDevices.h"
+
+#include "app/Backends.h"
 
 namespace sorvane::app {
 
@@ -49,18 +51,15 @@ std::optional<std::string> uid(const std::string& named, platform::AudioSystem& 
 }
 
 std::vector<AudioInputDevice> inputs() {
-    platform::PulseAudioSystem system;
-    return inputs(system);
+    return inputs(*Backends::audioSystem());
 }
 
 std::optional<AudioInputDevice> device(const std::string& uid) {
-    platform::PulseAudioSystem system;
-    return device(uid, system);
+    return device(uid, *Backends::audioSystem());
 }
 
 std::optional<std::string> uid(const std::string& named) {
-    platform::PulseAudioSystem system;
-    return uid(named, system);
+    return uid(named, *Backends::audioSystem());
 }
 
 } // namespace AudioDevices

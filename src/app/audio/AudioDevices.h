@@ -2,7 +2,7 @@
 // The machine's input devices: the audio server's sources that are not monitors of an output and have
 // at least one channel. The UID is the source's name, the name its description.
 
-#include "platform/PulseCapture.h"
+#include "platform/AudioSystem.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,7 @@
-#include "app/AudioRecorder.h"
+#include "app/audio/AudioRecorder.h"
+
+#include "app/Backends.h"
+#include "platform/Log.h"
 
 #include <QPointer>
 #include <QPromise>
@@ -6,8 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <qcoro/qcorofuture.h>
-
-Q_LOGGING_CATEGORY(lcSorvaneAudio, "com.quellix.sorvane.audio")
 
 namespace sorvane::app {
 
@@ -18,14 +19,14 @@ constexpr std::string_view privateAggregate = "CADefaultDeviceAggregate";
 } // namespace
 
 AudioRecorder::AudioRecorder(std::shared_ptr<platform::AudioSystem> system, QObject* parent)
-    : QObject(parent), system_(system ? std::move(system) : std::make_shared<platform::PulseAudioSystem>()) {}
+    : QObject(parent), system_(system ? std::move(system) : Backends::audioSystem()) {}
 
 AudioRecorder::~AudioRecorder() {
     stopEngine();
 }
 
 QCoro::Task<bool> AudioRecorder::requestPermission() {
-    return requestPermission(std::make_shared<platform::PulseAudioSystem>());
+    return requestPermission(Backends::audioSystem());
 }
 
 QCoro::Task<bool> AudioRecorder::requestPermission(std::shared_ptr<platform::AudioSystem> system) {

@@ -9,11 +9,10 @@
 // Everything but the tap runs on the main thread. The tap only converts, measures, takes the peak lock
 // for one compare-and-store and calls onPCM and onLevel, which must be safe on any thread.
 
-#include "app/AudioDevices.h"
+#include "app/audio/AudioDevices.h"
 #include "ipc/PCMConverter.h"
-#include "platform/PulseCapture.h"
+#include "platform/AudioSystem.h"
 
-#include <QLoggingCategory>
 #include <QObject>
 #include <cstdint>
 #include <functional>
@@ -24,8 +23,6 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-
-Q_DECLARE_LOGGING_CATEGORY(lcSorvaneAudio)
 
 namespace sorvane::app {
 

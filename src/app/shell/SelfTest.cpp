@@ -1,4 +1,4 @@
-#include "app/SelfTest.h"
+#include "app/shell/SelfTest.h"
 
 #include "ipc/PCMConverter.h"
 #include "platform/AudioFile.h"
@@ -154,7 +154,7 @@ void SelfTest::handle(const WorkerMessage& message) {
     if (done_) return;
     if (const auto* m = std::get_if<WorkerMessage::ModelsStatus>(&message.value)) {
         const ModelStatus& status = m->status;
-        std::string line = "models.status " + std::string(ModelStatus::name(status.state));
+        std::string line = "models.status " + std::string(ModelStatus::rawValue(status.state));
         if (status.progress) line += format(" %.0f%%", *status.progress * 100);
         out_.log(line);
         if (status.state == ModelStatus::State::error) {

@@ -3,7 +3,7 @@
 // folder, straight to a fresh speech worker and prints each transcript and its latency. Progress goes
 // to standard error as "[selftest] " lines, results to standard output; the run ends with status 0 or 1.
 
-#include "app/WorkerHost.h"
+#include "app/speech/WorkerHost.h"
 #include "ipc/Messages.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
-#include "app/ASRService.h"
+#include "app/speech/ASRService.h"
 
-#include "app/Log.h"
-#include "core/AppPaths.h"
+#include "core/settings/AppPaths.h"
+#include "platform/Log.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -16,6 +16,7 @@ using namespace std::chrono_literals;
 using ipc::AppMessage;
 using ipc::ModelStatus;
 using ipc::WorkerMessage;
+using platform::systemLog;
 
 namespace {
 
@@ -95,7 +96,7 @@ ASRService::~ASRService() {
 }
 
 QString ASRService::modelState() const {
-    return QString::fromUtf8(ModelStatus::name(status_.state));
+    return QString::fromUtf8(ModelStatus::rawValue(status_.state));
 }
 
 bool ASRService::isReady() const {

@@ -3,7 +3,7 @@
 // after growing delays when it dies), publishes the model status, opens and closes dictations on it
 // and matches the worker's replies to them by order, and manages the model on disk.
 
-#include "app/WorkerHost.h"
+#include "app/speech/WorkerHost.h"
 #include "ipc/Messages.h"
 
 #include <QObject>

@@ -1,83 +1,18 @@
-#include "app/WorkerHost.h"
+#include "app/speech/WorkerHost.h"
 
-#include "platform/ChildProcessRuntime.h"
+#include "app/AppFacts.h"
+#include "app/Backends.h"
+#include "app/speech/WorkerEnvironment.h"
 
-#include <QCoreApplication>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 
 namespace sorvane::app {
 
 namespace fs = std::filesystem;
 using ipc::WorkerMessage;
 
-fs::path appResourceDir() {
-    if (QCoreApplication::instance()) {
-        const fs::path beside = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "resources";
-        std::error_code ec;
-        if (fs::exists(beside / "app.bundle", ec)) return beside;
-    }
-    return fs::path(SORVANE_BUILD_RESOURCE_DIR);
-}
-
-core::Edition currentEdition() {
-    static const core::Edition edition = [] {
-        const nlohmann::json info = {{"SorvaneEdition", SORVANE_EDITION}};
-        return core::Editions::from(&info);
-    }();
-    return edition;
-}
-
-std::optional<fs::path> bundledModel(core::Edition edition, const fs::path& resourceDir) {
-    if (edition != core::Edition::offline) return std::nullopt;
-    const fs::path model = resourceDir / "Model" / "sonitra-250m-eu-sub.gguf";
-    std::error_code ec;
-    if (!fs::exists(model, ec)) return std::nullopt;
-    return model;
-}
-
-std::optional<fs::path> bundledModel() {
-    return bundledModel(currentEdition(), appResourceDir());
-}
-
-std::string workerEnvironment(const fs::path& homeDir, const std::optional<std::string>& modelUrl,
-                              const std::optional<fs::path>& modelPath) {
-    nlohmann::json env = {{"HOME_DIR", homeDir.string()}};
-    if (modelUrl) env["MODEL_URL"] = *modelUrl;
-    if (modelPath) env["MODEL_PATH"] = modelPath->string();
-    return env.dump();
-}
-
-bool Outbox::push(ipc::Bytes frame) {
-    {
-        std::lock_guard lock(mutex_);
-        if (finished_) return false;
-        frames_.push_back(std::move(frame));
-    }
-    ready_.notify_one();
-    return true;
-}
-
-std::optional<ipc::Bytes> Outbox::take() {
-    std::unique_lock lock(mutex_);
-    ready_.wait(lock, [this] { return finished_ || !frames_.empty(); });
-    if (finished_) return std::nullopt; // frames not yet written are dropped
-    auto frame = std::move(frames_.front());
-    frames_.pop_front();
-    return frame;
-}
-
-void Outbox::finish() {
-    {
-        std::lock_guard lock(mutex_);
-        finished_ = true;
-        frames_.clear();
-    }
-    ready_.notify_all();
-}
-
 WorkerHost::WorkerHost(QObject* parent)
-    : QObject(parent), ownRuntime_(std::make_unique<platform::ChildProcessRuntime>(appResourceDir())) {
+    : QObject(parent), ownRuntime_(Backends::workletRuntime(appResourceDir())) {
     worklet_ = ownRuntime_->createWorklet(0, std::nullopt);
 }
 

@@ -4,7 +4,7 @@
 // frames from a writer thread, decodes what the worker sends on a reader thread, and hands every
 // message and failure to the owner on the main thread.
 
-#include "core/Edition.h"
+#include "app/speech/Outbox.h"
 #include "ipc/Messages.h"
 #include "platform/WorkletRuntime.h"
 
@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,40 +21,6 @@
 #include <thread>
 
 namespace sorvane::app {
-
-// The application's resource folder: "resources" beside the executable when it exists, else the build
-// tree's resource folder.
-std::filesystem::path appResourceDir();
-// The edition compiled into this build.
-core::Edition currentEdition();
-// The model shipped inside the offline edition: "Model/sonitra-250m-eu-sub.gguf" in the resources,
-// present only in the offline edition and only when it exists.
-std::optional<std::filesystem::path> bundledModel();
-std::optional<std::filesystem::path> bundledModel(core::Edition edition,
-                                                  const std::filesystem::path& resourceDir);
-
-// The worker environment as compact JSON: "HOME_DIR" always, "MODEL_URL" when given (also when
-// empty), "MODEL_PATH" when given.
-std::string workerEnvironment(const std::filesystem::path& homeDir,
-                              const std::optional<std::string>& modelUrl,
-                              const std::optional<std::filesystem::path>& modelPath);
-
-// An unbounded first-in first-out queue of complete frames, safe from any thread. Nothing is refused
-// until it is finished.
-class Outbox {
-public:
-    // False once the outbox is finished.
-    bool push(ipc::Bytes frame);
-    // The next frame, waiting for one; none once finished.
-    std::optional<ipc::Bytes> take();
-    void finish();
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<ipc::Bytes> frames_;
-    bool finished_ = false;
-};
 
 class WorkerHost : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "core/Acknowledgements.h"
+#include "core/about/Acknowledgements.h"
 
 #include <cerrno>
 #include <cstring>

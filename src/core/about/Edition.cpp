@@ -1,14 +1,14 @@
-#include "core/Edition.h"
+#include "core/about/Edition.h"
 
 #include <nlohmann/json.hpp>
 
 namespace sorvane::core {
 
-std::string_view Editions::name(Edition edition) {
+std::string_view Editions::rawValue(Edition edition) {
     return edition == Edition::offline ? "offline" : "standard";
 }
 
-Edition Editions::from(const nlohmann::json* info) {
+Edition Editions::fromInfo(const nlohmann::json* info) {
     if (!info || !info->is_object()) return Edition::standard;
     const auto it = info->find("SorvaneEdition");
     if (it == info->end() || !it->is_string()) return Edition::standard;

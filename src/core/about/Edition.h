@@ -12,10 +12,10 @@ enum class Edition { standard, offline };
 
 namespace Editions {
 // "standard", "offline".
-std::string_view name(Edition edition);
+std::string_view rawValue(Edition edition);
 // From the application's information dictionary: offline only when "SorvaneEdition" holds exactly the
 // string "offline"; a missing dictionary or key, another type or any other string give standard.
-Edition from(const nlohmann::json* info);
+Edition fromInfo(const nlohmann::json* info);
 } // namespace Editions
 
 } // namespace sorvane::core

@@ -1,6 +1,6 @@
-#include "core/FeedbackMail.h"
+#include "core/about/FeedbackMail.h"
 
-#include "core/TextTrim.h"
+#include "text/Utf8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +18,7 @@ std::string infoString(const nlohmann::json* info, const char* key) {
 
 std::string fact(const std::optional<std::string>& value) {
     if (!value) return "unknown";
-    auto trimmed = TextTrim::trimmedWhitespace(*value);
+    auto trimmed = text::Utf8::trimmedWhitespace(*value);
     return trimmed.empty() ? "unknown" : trimmed;
 }
 

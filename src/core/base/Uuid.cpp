@@ -1,4 +1,4 @@
-#include "core/Uuid.h"
+#include "core/base/Uuid.h"
 
 #include <random>
 #include <sys/random.h>

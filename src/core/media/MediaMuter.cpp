@@ -1,4 +1,4 @@
-#include "core/MediaMuter.h"
+#include "core/media/MediaMuter.h"
 
 namespace sorvane::core {
 

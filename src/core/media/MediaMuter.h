@@ -3,8 +3,8 @@
 // user has not muted it already; unmutes only what it muted itself. Its one piece of state is a flag
 // in the preference store, so a mute left behind by a crashed run can be undone at the next launch.
 
-#include "core/KeyValueStore.h"
-#include "core/OutputDevice.h"
+#include "core/media/OutputDevice.h"
+#include "core/settings/KeyValueStore.h"
 
 namespace sorvane::core {
 

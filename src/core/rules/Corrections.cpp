@@ -1,6 +1,6 @@
-#include "core/Corrections.h"
+#include "core/rules/Corrections.h"
 
-#include "core/Chars.h"
+#include "text/Chars.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@ namespace sorvane::core::Corrections {
 
 namespace {
 
-icu::UnicodeString joinedTexts(const TokenList& tokens) {
+icu::UnicodeString joinedTexts(const text::TokenList& tokens) {
     icu::UnicodeString out;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (i) out.append(u' ');
@@ -21,7 +21,7 @@ std::int32_t letterCount(const icu::UnicodeString& text) {
     std::int32_t count = 0;
     for (std::int32_t i = 0, n = text.length(); i < n;) {
         const UChar32 c = text.char32At(i);
-        if (Chars::isLetter(c)) ++count;
+        if (text::Chars::isLetter(c)) ++count;
         i += U16_LENGTH(c);
     }
     return count;
@@ -47,15 +47,15 @@ std::string utf8(const icu::UnicodeString& text) {
 } // namespace
 
 icu::UnicodeString soundKey(const icu::UnicodeString& text) {
-    const icu::UnicodeString lowered = Chars::lower(text);
+    const icu::UnicodeString lowered = text::Chars::lower(text);
     icu::UnicodeString key;
     for (std::int32_t i = 0, n = lowered.length(); i < n;) {
         const UChar32 c = lowered.char32At(i);
-        if (Chars::isLetter(c) || Chars::isNumber(c)) key.append(c);
+        if (text::Chars::isLetter(c) || text::Chars::isNumber(c)) key.append(c);
         i += U16_LENGTH(c);
     }
     static const char16_t* const replacements[][2] = {
-        {u"ph", u"f"}, {u"ck", u"k"}, {u"qu", u"kw"}, {u"c", u"k"}, {u"z", u"s"},
+        {u"ph", u"f"}, {u"ck", u"k"}, {u"qu", u"kw"}, {u"c", u"k"},  {u"z", u"s"},
         {u"ee", u"i"}, {u"ie", u"i"}, {u"y", u"i"},   {u"oo", u"u"}, {u"ou", u"u"},
     };
     for (const auto& [from, to] : replacements)
@@ -89,11 +89,11 @@ std::size_t distance(const icu::UnicodeString& a, const icu::UnicodeString& b) {
     return row[y.size()];
 }
 
-std::optional<CorrectionFix> check(const TokenList& heardTokens, const TokenList& writtenTokens,
+std::optional<CorrectionFix> check(const text::TokenList& heardTokens, const text::TokenList& writtenTokens,
                                    const WordTest& isKnownWord, const WordTest& isLowercaseWord) {
-    auto wordsOnly = [](const TokenList& tokens) {
+    auto wordsOnly = [](const text::TokenList& tokens) {
         return !tokens.empty() && tokens.size() <= 3 &&
-               std::all_of(tokens.begin(), tokens.end(), [](const Tok& t) { return t.isWord; });
+               std::all_of(tokens.begin(), tokens.end(), [](const text::Tok& t) { return t.isWord; });
     };
     if (!wordsOnly(heardTokens) || !wordsOnly(writtenTokens)) return std::nullopt;
 
@@ -103,16 +103,16 @@ std::optional<CorrectionFix> check(const TokenList& heardTokens, const TokenList
     if (letterCount(heard) < 3 || letterCount(written) < 3) return std::nullopt;
 
     const CorrectionFix fix{utf8(heard), utf8(written)};
-    if (Chars::lower(heard) == Chars::lower(written)) {
-        if (Chars::uppercaseCount(written) == 0) return std::nullopt;
+    if (text::Chars::lower(heard) == text::Chars::lower(written)) {
+        if (text::Chars::uppercaseCount(written) == 0) return std::nullopt;
         const WordTest& isLower = isLowercaseWord ? isLowercaseWord : isKnownWord;
         for (const auto& token : heardTokens)
-            if (!isLower(Chars::lower(token.text))) return fix;
+            if (!isLower(text::Chars::lower(token.text))) return fix;
         return std::nullopt;
     }
 
-    const bool rewording = std::all_of(writtenTokens.begin(), writtenTokens.end(), [&](const Tok& t) {
-        return Chars::uppercaseCount(t.text) == 0 && isKnownWord(Chars::lower(t.text));
+    const bool rewording = std::all_of(writtenTokens.begin(), writtenTokens.end(), [&](const text::Tok& t) {
+        return text::Chars::uppercaseCount(t.text) == 0 && isKnownWord(text::Chars::lower(t.text));
     });
     if (rewording) return std::nullopt;
     const icu::UnicodeString kh = soundKey(heard), kw = soundKey(written);
@@ -124,15 +124,15 @@ std::optional<CorrectionFix> check(const TokenList& heardTokens, const TokenList
 
 std::vector<CorrectionFix> fixes(const icu::UnicodeString& inserted, const icu::UnicodeString& edited,
                                  const WordTest& isKnownWord, const WordTest& isLowercaseWord) {
-    const TokenList a = Tokens::split(inserted), b = Tokens::split(edited);
+    const text::TokenList a = text::Tokens::split(inserted), b = text::Tokens::split(edited);
     // Tokens compare by their composed text, so canonically equivalent spellings count as equal.
     std::vector<icu::UnicodeString> ka, kb;
     ka.reserve(a.size());
     kb.reserve(b.size());
     for (const auto& t : a)
-        ka.push_back(Chars::exactKey(t.text));
+        ka.push_back(text::Chars::exactKey(t.text));
     for (const auto& t : b)
-        kb.push_back(Chars::exactKey(t.text));
+        kb.push_back(text::Chars::exactKey(t.text));
 
     const std::size_t n = a.size(), m = b.size();
     std::vector<std::uint32_t> lcs((n + 1) * (m + 1), 0);
@@ -167,10 +167,10 @@ std::vector<CorrectionFix> fixes(const icu::UnicodeString& inserted, const icu::
 
     std::vector<CorrectionFix> out;
     for (const auto& hunk : hunks) {
-        const TokenList heard(a.begin() + static_cast<std::ptrdiff_t>(hunk.a0),
-                              a.begin() + static_cast<std::ptrdiff_t>(hunk.a1));
-        const TokenList written(b.begin() + static_cast<std::ptrdiff_t>(hunk.b0),
-                                b.begin() + static_cast<std::ptrdiff_t>(hunk.b1));
+        const text::TokenList heard(a.begin() + static_cast<std::ptrdiff_t>(hunk.a0),
+                                    a.begin() + static_cast<std::ptrdiff_t>(hunk.a1));
+        const text::TokenList written(b.begin() + static_cast<std::ptrdiff_t>(hunk.b0),
+                                      b.begin() + static_cast<std::ptrdiff_t>(hunk.b1));
         auto fix = check(heard, written, isKnownWord, isLowercaseWord);
         if (!fix) return {};
         out.push_back(std::move(*fix));

@@ -2,7 +2,7 @@
 // How a user's edit of inserted text becomes learned corrections: the differing word runs between
 // the two texts, each accepted only when it looks like a misheard word rather than rewording.
 
-#include "core/Tokens.h"
+#include "text/Tokens.h"
 
 #include <functional>
 #include <optional>
@@ -32,8 +32,8 @@ std::vector<CorrectionFix> fixes(const icu::UnicodeString& inserted, const icu::
                                  const WordTest& isKnownWord, const WordTest& isLowercaseWord = {});
 
 // Whether one differing run (heard tokens against written tokens) is a learnable fix.
-std::optional<CorrectionFix> check(const TokenList& heard, const TokenList& written, const WordTest& isKnownWord,
-                                   const WordTest& isLowercaseWord = {});
+std::optional<CorrectionFix> check(const text::TokenList& heard, const text::TokenList& written,
+                                   const WordTest& isKnownWord, const WordTest& isLowercaseWord = {});
 
 // A rough phonetic key: letters and digits lower-cased, common spellings of one sound unified, runs
 // of one character collapsed ("cooper netties" gives "kupernetis").

@@ -1,6 +1,6 @@
-#include "core/DictionaryEntry.h"
+#include "core/rules/DictionaryEntry.h"
 
-#include "core/Snippet.h"
+#include "core/rules/Snippet.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +15,8 @@ DictionaryEntry DictionaryEntry::fromJson(const nlohmann::json& json) {
     entry.id = JsonFields::uuid(json, "id");
     entry.word = JsonFields::string(json, "word");
     for (const auto& variant : JsonFields::array(json, "soundsLike")) {
-        if (!variant.is_string()) throw RulesDecodingError("\"soundsLike\" holds a value that is not a string");
+        if (!variant.is_string())
+            throw RulesDecodingError("\"soundsLike\" holds a value that is not a string");
         entry.soundsLike.push_back(variant.get<std::string>());
     }
     return entry;

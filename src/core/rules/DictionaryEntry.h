@@ -1,7 +1,7 @@
 #pragma once
 // One word of the user's dictionary: the spelling to write and what the recogniser writes instead.
 
-#include "core/Uuid.h"
+#include "core/base/Uuid.h"
 
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -11,7 +11,7 @@ namespace sorvane::core {
 
 struct DictionaryEntry {
     Uuid id = Uuid::random();
-    std::string word;                   // UTF-8, the spelling to write
+    std::string word;                    // UTF-8, the spelling to write
     std::vector<std::string> soundsLike; // UTF-8 variants the recogniser writes instead
 
     bool operator==(const DictionaryEntry&) const = default;

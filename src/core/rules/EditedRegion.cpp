@@ -1,16 +1,17 @@
-#include "core/EditedRegion.h"
+#include "core/rules/EditedRegion.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace sorvane::core {
 
-std::optional<EditedRegion> EditedRegion::anchors(const icu::UnicodeString& field, const icu::UnicodeString& inserted,
-                                                  std::int32_t caret) {
+std::optional<EditedRegion> EditedRegion::anchors(const icu::UnicodeString& field,
+                                                  const icu::UnicodeString& inserted, std::int32_t caret) {
     if (inserted.isEmpty()) return std::nullopt;
     std::int32_t best = -1;
     long long bestDistance = 0;
-    for (std::int32_t found = field.indexOf(inserted); found >= 0; found = field.indexOf(inserted, found + 1)) {
+    for (std::int32_t found = field.indexOf(inserted); found >= 0;
+         found = field.indexOf(inserted, found + 1)) {
         const long long d = std::llabs(static_cast<long long>(found) + inserted.length() - caret);
         if (best < 0 || d < bestDistance) {
             best = found;

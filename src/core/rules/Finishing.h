@@ -3,10 +3,10 @@
 // insertion: soft breaks rejoined, capitals normalised, the language detected once, the dictionary
 // with the learned corrections, cleaning, the dictionary again with the snippets, then formatting.
 
-#include "core/LearnedCorrections.h"
-#include "core/NaturalLanguage.h"
-#include "core/StyleOptions.h"
-#include "core/TextRules.h"
+#include "core/rules/LearnedCorrections.h"
+#include "core/rules/TextRules.h"
+#include "text/NaturalLanguage.h"
+#include "text/StyleOptions.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,39 +14,39 @@
 #include <unicode/unistr.h>
 #include <vector>
 
-namespace sorvane::tools {
+namespace sorvane::core::Finishing {
 
-struct FormatSettings {
-    core::StyleOptions options;             // the switches and tone
-    bool detectLanguage = true;             // false: use forcedLanguage instead of detecting
-    std::optional<core::StyleLanguage> forcedLanguage;
-    std::vector<std::int32_t> softBreaks;   // UTF-16 offsets into the text
-    core::TextRules rules;
-    core::LearnedCorrections learned;
+struct Settings {
+    text::StyleOptions options; // the switches and tone
+    bool detectLanguage = true; // false: use forcedLanguage instead of detecting
+    std::optional<text::StyleLanguage> forcedLanguage;
+    std::vector<std::int32_t> softBreaks; // UTF-16 offsets into the text
+    TextRules rules;
+    LearnedCorrections learned;
 };
 
-// The text after one step, for --explain.
+// The text after one step, for explaining what each step did.
 struct Step {
     std::string label;
     icu::UnicodeString text;
 };
 
-struct FormatResult {
+struct Result {
     icu::UnicodeString text;
-    std::optional<core::StyleLanguage> language;
+    std::optional<text::StyleLanguage> language;
     std::vector<Step> steps; // filled when asked for
 };
 
 // The style options of a program of category other under the default style settings.
-core::StyleOptions defaultOptions();
+text::StyleOptions defaultOptions();
 
 // Runs the pipeline on text. The protected words are computed once from the rules and the learned
 // corrections and passed to every step that takes them.
-FormatResult finish(const icu::UnicodeString& text, const FormatSettings& settings, const core::NaturalLanguage& nl,
-                    bool recordSteps = false);
+Result run(const icu::UnicodeString& text, const Settings& settings, const text::NaturalLanguage& nl,
+           bool recordSteps = false);
 
 // Only the steps up to the language: the language the pipeline would use for text.
-std::optional<core::StyleLanguage> detect(const icu::UnicodeString& text, const FormatSettings& settings,
-                                          const core::NaturalLanguage& nl);
+std::optional<text::StyleLanguage> detect(const icu::UnicodeString& text, const Settings& settings,
+                                          const text::NaturalLanguage& nl);
 
-} // namespace sorvane::tools
+} // namespace sorvane::core::Finishing

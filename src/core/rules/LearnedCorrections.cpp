@@ -1,8 +1,8 @@
-#include "core/LearnedCorrections.h"
+#include "core/rules/LearnedCorrections.h"
 
-#include "core/Chars.h"
-#include "core/JsonFiles.h"
-#include "core/Snippet.h"
+#include "core/base/JsonFiles.h"
+#include "core/rules/Snippet.h"
+#include "text/Chars.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +14,7 @@ namespace {
 
 std::string lowered(std::string_view utf8) {
     std::string out;
-    Chars::lower(
+    text::Chars::lower(
         icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size()))))
         .toUTF8String(out);
     return out;

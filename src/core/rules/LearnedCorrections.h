@@ -2,9 +2,9 @@
 // The corrections learned from the user's own edits, and the pairs the user deleted, which are never
 // learned again. Learned corrections act as extra dictionary entries after the user's own.
 
-#include "core/Corrections.h"
-#include "core/DictionaryEntry.h"
-#include "core/Uuid.h"
+#include "core/base/Uuid.h"
+#include "core/rules/Corrections.h"
+#include "core/rules/DictionaryEntry.h"
 
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>

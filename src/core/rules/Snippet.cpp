@@ -1,4 +1,4 @@
-#include "core/Snippet.h"
+#include "core/rules/Snippet.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 // One snippet: a spoken cue of two or more words and the text it expands to.
 
-#include "core/JsonFiles.h"
-#include "core/Uuid.h"
+#include "core/base/JsonFiles.h"
+#include "core/base/Uuid.h"
 
 #include <nlohmann/json_fwd.hpp>
 #include <stdexcept>

@@ -1,18 +1,18 @@
-#include "core/SnippetExpander.h"
+#include "core/rules/SnippetExpander.h"
 
-#include "core/Chars.h"
-#include "core/Words.h"
+#include "core/rules/Words.h"
+#include "text/Chars.h"
 
 #include <unicode/uchar.h>
 
 namespace sorvane::core::SnippetExpander {
 
 const std::array<const char*, 28> commonPhrases = {
-    "thank you",  "thanks a lot", "of course",   "by the way", "in the morning", "in the afternoon",
-    "in the evening", "i think",  "you know",    "as well",    "right now",      "next week",
-    "last week",  "let me know",  "see you",     "talk soon",  "no problem",     "at the end",
-    "for example", "i mean",      "kind of",     "sort of",    "a lot",          "good morning",
-    "good night", "all right",    "of the",      "in the",
+    "thank you",      "thanks a lot", "of course", "by the way", "in the morning", "in the afternoon",
+    "in the evening", "i think",      "you know",  "as well",    "right now",      "next week",
+    "last week",      "let me know",  "see you",   "talk soon",  "no problem",     "at the end",
+    "for example",    "i mean",       "kind of",   "sort of",    "a lot",          "good morning",
+    "good night",     "all right",    "of the",    "in the",
 };
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 bool isWhitespaceOrPunctuation(const icu::UnicodeString& text) {
     for (std::int32_t i = 0, n = text.length(); i < n;) {
         const UChar32 c = text.char32At(i);
-        if (!Chars::isWhitespace(c) && !Chars::isPunctuation(c)) return false;
+        if (!text::Chars::isWhitespace(c) && !text::Chars::isPunctuation(c)) return false;
         i += U16_LENGTH(c);
     }
     return true;
@@ -44,10 +44,10 @@ std::string_view description(CueProblem problem) {
 }
 
 bool cueGap(const icu::UnicodeString& gap) {
-    static const icu::UnicodeString marks = Chars::u(",;:-\u2013\u2014");
+    static const icu::UnicodeString marks = text::Chars::u(",;:-\u2013\u2014");
     for (std::int32_t i = 0, n = gap.length(); i < n;) {
         const UChar32 c = gap.char32At(i);
-        if (!Chars::isWhitespace(c) && marks.indexOf(c) < 0) return false;
+        if (!text::Chars::isWhitespace(c) && marks.indexOf(c) < 0) return false;
         i += U16_LENGTH(c);
     }
     return true;
@@ -81,7 +81,8 @@ icu::UnicodeString apply(const icu::UnicodeString& text, const std::vector<Snipp
 }
 
 std::optional<CueProblem> problem(std::string_view cue) {
-    const auto keys = Words::keys(icu::UnicodeString::fromUTF8(icu::StringPiece(cue.data(), static_cast<std::int32_t>(cue.size()))));
+    const auto keys = Words::keys(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(cue.data(), static_cast<std::int32_t>(cue.size()))));
     if (keys.size() < 2) return CueProblem::tooShort;
     icu::UnicodeString joinedKeys;
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -89,7 +90,7 @@ std::optional<CueProblem> problem(std::string_view cue) {
         joinedKeys.append(keys[i]);
     }
     for (const char* phrase : commonPhrases)
-        if (joinedKeys == Chars::u(phrase)) return CueProblem::commonPhrase;
+        if (joinedKeys == text::Chars::u(phrase)) return CueProblem::commonPhrase;
     return std::nullopt;
 }
 

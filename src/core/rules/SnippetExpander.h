@@ -3,7 +3,7 @@
 // the whole utterance becomes the expansion when it is nothing but the cue. Also the checks the
 // snippet editor makes on a cue.
 
-#include "core/Snippet.h"
+#include "core/rules/Snippet.h"
 
 #include <array>
 #include <optional>
@@ -23,7 +23,8 @@ extern const std::array<const char*, 28> commonPhrases;
 inline constexpr std::string_view cueTakenMessage = "You already have a snippet for this cue.";
 inline constexpr std::string_view commonPhraseMessage =
     "People say this a lot \xE2\x80\x94 it may expand when you don't mean it.";
-inline constexpr std::string_view tooShortMessage = "Use two or more words, so everyday speech doesn't trigger it.";
+inline constexpr std::string_view tooShortMessage =
+    "Use two or more words, so everyday speech doesn't trigger it.";
 // The user-facing description of a problem.
 std::string_view description(CueProblem problem);
 

@@ -1,11 +1,11 @@
-#include "core/TextRules.h"
+#include "core/rules/TextRules.h"
 
-#include "core/Chars.h"
-#include "core/JsonFiles.h"
-#include "core/TextTrim.h"
-#include "core/Tokens.h"
-#include "core/Vocabulary.h"
-#include "core/Words.h"
+#include "core/base/JsonFiles.h"
+#include "core/rules/Vocabulary.h"
+#include "core/rules/Words.h"
+#include "text/Chars.h"
+#include "text/Tokens.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -26,7 +26,7 @@ std::string toUtf8(const icu::UnicodeString& text) {
 }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return Chars::key(fromUtf8(a)) == Chars::key(fromUtf8(b));
+    return text::Chars::key(fromUtf8(a)) == text::Chars::key(fromUtf8(b));
 }
 
 bool isBlank(std::string_view text) {
@@ -34,9 +34,9 @@ bool isBlank(std::string_view text) {
 }
 
 // Every word token with an uppercase character.
-void insertCapitalisedWords(KeepCasing& keep, std::string_view text) {
-    for (const auto& token : Tokens::split(fromUtf8(text)))
-        if (token.isWord && Chars::uppercaseCount(token.text) > 0) keep.insert(token.text);
+void insertCapitalisedWords(text::KeepCasing& keep, std::string_view text) {
+    for (const auto& token : text::Tokens::split(fromUtf8(text)))
+        if (token.isWord && text::Chars::uppercaseCount(token.text) > 0) keep.insert(token.text);
 }
 
 } // namespace
@@ -72,8 +72,8 @@ icu::UnicodeString TextRules::apply(const icu::UnicodeString& text) const {
     return SnippetExpander::apply(Vocabulary::apply(text, dictionary), snippets);
 }
 
-KeepCasing TextRules::keepCasing() const {
-    KeepCasing keep;
+text::KeepCasing TextRules::keepCasing() const {
+    text::KeepCasing keep;
     for (const auto& entry : dictionary)
         keep.insert(fromUtf8(entry.word));
     for (const auto& snippet : snippets)
@@ -81,8 +81,8 @@ KeepCasing TextRules::keepCasing() const {
     return keep;
 }
 
-KeepCasing TextRules::keepCasing(const LearnedCorrections& learned) const {
-    KeepCasing keep = keepCasing();
+text::KeepCasing TextRules::keepCasing(const LearnedCorrections& learned) const {
+    text::KeepCasing keep = keepCasing();
     for (const auto& entry : learned.entries)
         insertCapitalisedWords(keep, entry.written);
     return keep;
@@ -111,13 +111,13 @@ void TextRules::save(const DictionaryEntry& entry) {
 }
 
 std::string TextRules::cueKey(std::string_view cue) {
-    const icu::UnicodeString lowered = Chars::lower(fromUtf8(cue));
+    const icu::UnicodeString lowered = text::Chars::lower(fromUtf8(cue));
     icu::UnicodeString out;
     bool pendingBlank = false;
     for (std::int32_t i = 0, n = lowered.length(); i < n;) {
         const UChar32 c = lowered.char32At(i);
         i += U16_LENGTH(c);
-        if (Chars::isWhitespace(c)) {
+        if (text::Chars::isWhitespace(c)) {
             pendingBlank = !out.isEmpty();
             continue;
         }
@@ -148,7 +148,7 @@ SnippetExpander::CueCheck TextRules::checkCue(std::string_view cue, std::optiona
 int TextRules::importing(const TextRules& other) {
     int skipped = 0;
     for (DictionaryEntry entry : other.dictionary) {
-        entry.word = TextTrim::trimmedWhitespace(entry.word);
+        entry.word = text::Utf8::trimmedWhitespace(entry.word);
         if (entry.word.empty()) {
             ++skipped;
             continue;

@@ -2,12 +2,12 @@
 // The user's personal rules — dictionary and snippets — with how they apply to a transcript, which
 // words they protect from re-casing, how entries are saved and imported, and their file form.
 
-#include "core/DictionaryEntry.h"
-#include "core/KeepCasing.h"
-#include "core/LearnedCorrections.h"
-#include "core/Snippet.h"
-#include "core/SnippetExpander.h"
-#include "core/Vocabulary.h"
+#include "core/rules/DictionaryEntry.h"
+#include "core/rules/LearnedCorrections.h"
+#include "core/rules/Snippet.h"
+#include "core/rules/SnippetExpander.h"
+#include "core/rules/Vocabulary.h"
+#include "text/KeepCasing.h"
 
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
@@ -33,7 +33,8 @@ struct TextRules {
         "A word needs a spelling, and a snippet needs a cue of two or more words and something to expand to.";
 
     // The dictionary followed by the learned corrections.
-    icu::UnicodeString applyDictionary(const icu::UnicodeString& text, const LearnedCorrections& learned) const;
+    icu::UnicodeString applyDictionary(const icu::UnicodeString& text,
+                                       const LearnedCorrections& learned) const;
     // The dictionary followed by the learned corrections, built once to apply to several texts.
     Vocabulary::Compiled compiledDictionary(const LearnedCorrections& learned) const;
     // A compiled dictionary, then the snippets: apply(text, learned) with the dictionary built once.
@@ -44,9 +45,9 @@ struct TextRules {
     icu::UnicodeString apply(const icu::UnicodeString& text) const;
 
     // Every dictionary word as stored, and every word token with a capital of a snippet expansion.
-    KeepCasing keepCasing() const;
+    text::KeepCasing keepCasing() const;
     // keepCasing() plus every word token with a capital of a learned correction's written text.
-    KeepCasing keepCasing(const LearnedCorrections& learned) const;
+    text::KeepCasing keepCasing(const LearnedCorrections& learned) const;
 
     // Adds or updates a dictionary entry: same id replaces; the same word ignoring case merges (the
     // new casing and the new variants); otherwise appends.

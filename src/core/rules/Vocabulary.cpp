@@ -1,7 +1,7 @@
-#include "core/Vocabulary.h"
+#include "core/rules/Vocabulary.h"
 
-#include "core/Chars.h"
-#include "core/Words.h"
+#include "core/rules/Words.h"
+#include "text/Chars.h"
 
 #include <unordered_map>
 
@@ -53,7 +53,7 @@ Compiled::Compiled(const std::vector<DictionaryEntry>& entries) {
     std::vector<Word> words;
     words.reserve(entries.size());
     std::vector<Rule> rules; // first-seen order
-    std::unordered_map<icu::UnicodeString, std::size_t, Chars::StringHash> index;
+    std::unordered_map<icu::UnicodeString, std::size_t, text::Chars::StringHash> index;
 
     auto add = [&](std::vector<icu::UnicodeString> keys, std::size_t word) {
         if (keys.empty()) return; // a variant without words can never match

@@ -2,8 +2,8 @@
 // The user's dictionary applied to a text: every sounds-like variant (and the word itself, in any
 // casing) is replaced by the entry's spelling, matching whole words separated only by whitespace.
 
-#include "core/DictionaryEntry.h"
-#include "core/Phrase.h"
+#include "core/rules/DictionaryEntry.h"
+#include "core/rules/Phrase.h"
 
 #include <unicode/unistr.h>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "core/Words.h"
+#include "core/rules/Words.h"
 
-#include "core/Chars.h"
+#include "text/Chars.h"
 
 #include <algorithm>
 #include <unicode/uchar.h>
@@ -51,9 +51,10 @@ std::vector<Token> tokens(const icu::UnicodeString& text) {
         }
         const std::int32_t start = pos;
         std::int32_t end = runEnd(text, pos);
-        while (end < n && isInnerMark(text.charAt(end)) && end + 1 < n && isWordScalar(text.char32At(end + 1)))
+        while (end < n && isInnerMark(text.charAt(end)) && end + 1 < n &&
+               isWordScalar(text.char32At(end + 1)))
             end = runEnd(text, end + 1);
-        out.push_back({start, end, Chars::key(icu::UnicodeString(text, start, end - start))});
+        out.push_back({start, end, text::Chars::key(icu::UnicodeString(text, start, end - start))});
         pos = end;
     }
     return out;
@@ -71,14 +72,15 @@ std::vector<icu::UnicodeString> keys(const icu::UnicodeString& text) {
 bool whitespaceGap(const icu::UnicodeString& gap) {
     for (std::int32_t i = 0, n = gap.length(); i < n;) {
         const UChar32 c = gap.char32At(i);
-        if (!Chars::isWhitespace(c)) return false;
+        if (!text::Chars::isWhitespace(c)) return false;
         i += U16_LENGTH(c);
     }
     return true;
 }
 
 icu::UnicodeString replace(const icu::UnicodeString& text, const std::vector<Phrase>& phrases,
-                           const TextTest& gapAllowed, const TextTest& dropsNext, const TextTest& breaksBefore) {
+                           const TextTest& gapAllowed, const TextTest& dropsNext,
+                           const TextTest& breaksBefore) {
     std::vector<const Phrase*> sorted;
     sorted.reserve(phrases.size());
     for (const auto& phrase : phrases)
@@ -87,7 +89,7 @@ icu::UnicodeString replace(const icu::UnicodeString& text, const std::vector<Phr
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Phrase* a, const Phrase* b) { return a->keys.size() > b->keys.size(); });
     // Only phrases whose first key is the token's key can match there; the index keeps the sorted order.
-    std::unordered_map<icu::UnicodeString, std::vector<const Phrase*>, Chars::StringHash> byFirstKey;
+    std::unordered_map<icu::UnicodeString, std::vector<const Phrase*>, text::Chars::StringHash> byFirstKey;
     for (const Phrase* phrase : sorted)
         byFirstKey[phrase->keys.front()].push_back(phrase);
 
@@ -105,8 +107,9 @@ icu::UnicodeString replace(const icu::UnicodeString& text, const std::vector<Phr
                 for (std::size_t k = 1; k < n && matches; ++k) {
                     const Token& previous = words[i + k - 1];
                     const Token& current = words[i + k];
-                    matches = current.key == phrase->keys[k] &&
-                              gapAllowed(icu::UnicodeString(text, previous.end, current.start - previous.end));
+                    matches =
+                        current.key == phrase->keys[k] &&
+                        gapAllowed(icu::UnicodeString(text, previous.end, current.start - previous.end));
                 }
                 if (matches) {
                     match = phrase;
@@ -126,8 +129,10 @@ icu::UnicodeString replace(const icu::UnicodeString& text, const std::vector<Phr
             while (trimmedLength > 0 && isBlankOrTab(pending.charAt(trimmedLength - 1)))
                 --trimmedLength;
             char16_t last = 0;
-            if (trimmedLength > 0) last = pending.charAt(trimmedLength - 1);
-            else if (!output.isEmpty()) last = output.charAt(output.length() - 1);
+            if (trimmedLength > 0)
+                last = pending.charAt(trimmedLength - 1);
+            else if (!output.isEmpty())
+                last = output.charAt(output.length() - 1);
             if ((last == u'.' || last == u'!' || last == u'?') && breaksBefore(match->replacement)) {
                 output.append(pending, 0, trimmedLength).append(u'\n').append(match->replacement);
                 broke = true;
@@ -137,7 +142,8 @@ icu::UnicodeString replace(const icu::UnicodeString& text, const std::vector<Phr
         cursor = words[i + n - 1].end;
         if (dropsNext && cursor < text.length()) {
             const char16_t next = text.charAt(cursor);
-            if ((next == u'.' || next == u',' || next == u';' || next == u':' || next == u'!' || next == u'?') &&
+            if ((next == u'.' || next == u',' || next == u';' || next == u':' || next == u'!' ||
+                 next == u'?') &&
                 dropsNext(match->replacement))
                 ++cursor;
         }

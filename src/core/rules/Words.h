@@ -3,7 +3,7 @@
 // digits with single apostrophes, right single quotation marks or hyphens inside ("rock'n'roll",
 // "e-mail"); "U.S." gives "u" and "s". Independent of the token list the style rules edit.
 
-#include "core/Phrase.h"
+#include "core/rules/Phrase.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "core/AppCategory.h"
+#include "core/settings/AppCategory.h"
 
 namespace sorvane::core {
 
@@ -16,7 +16,7 @@ std::string_view AppCategories::rawValue(AppCategory category) {
     return "other";
 }
 
-std::optional<AppCategory> AppCategories::from(std::string_view raw) {
+std::optional<AppCategory> AppCategories::fromRawValue(std::string_view raw) {
     for (const auto category : allCases)
         if (rawValue(category) == raw) return category;
     return std::nullopt;

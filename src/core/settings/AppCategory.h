@@ -15,7 +15,7 @@ inline constexpr std::array<AppCategory, 4> allCases = {AppCategory::personal, A
 // "personal", "work", "email", "other".
 std::string_view rawValue(AppCategory category);
 // The category with this raw value, or none.
-std::optional<AppCategory> from(std::string_view raw);
+std::optional<AppCategory> fromRawValue(std::string_view raw);
 // "Personal messages", "Work messages", "Email", "Other".
 std::string_view title(AppCategory category);
 } // namespace AppCategories

@@ -1,6 +1,6 @@
-#include "core/AppPaths.h"
+#include "core/settings/AppPaths.h"
 
-#include "core/BrandMigration.h"
+#include "core/settings/BrandMigration.h"
 
 #include <cstdlib>
 

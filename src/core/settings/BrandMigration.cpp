@@ -1,4 +1,4 @@
-#include "core/BrandMigration.h"
+#include "core/settings/BrandMigration.h"
 
 namespace sorvane::core {
 

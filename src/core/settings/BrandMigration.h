@@ -2,7 +2,7 @@
 // The product's former names and the migrations of their data: the data directory (used by AppPaths)
 // and the user preferences (used by the settings store). Both only fill what the current name lacks.
 
-#include "core/KeyValueStore.h"
+#include "core/settings/KeyValueStore.h"
 
 #include <array>
 #include <filesystem>

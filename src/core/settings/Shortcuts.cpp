@@ -1,6 +1,6 @@
-#include "core/Shortcuts.h"
+#include "core/settings/Shortcuts.h"
 
-#include "core/TextTrim.h"
+#include "text/Utf8.h"
 
 #include <bit>
 #include <charconv>
@@ -162,7 +162,7 @@ std::string RecordedShortcut::keyName(std::uint32_t keyCode, const std::optional
     if (const auto it = functionKeys().find(keyCode); it != functionKeys().end()) return it->second;
     if (const auto it = namedKeys().find(keyCode); it != namedKeys().end()) return it->second;
     if (character) {
-        const auto trimmed = TextTrim::trimmed(*character, TextTrim::isWhitespaceOrControl);
+        const auto trimmed = text::Utf8::trimmed(*character, text::Utf8::isWhitespaceOrControl);
         if (!trimmed.empty()) {
             std::string upper;
             icu::UnicodeString::fromUTF8(trimmed).toUpper(icu::Locale::getRoot()).toUTF8String(upper);

@@ -1,4 +1,4 @@
-#include "core/StyleSettings.h"
+#include "core/settings/StyleSettings.h"
 
 #include <nlohmann/json.hpp>
 #include <set>
@@ -82,12 +82,12 @@ const StyleSettings::AppTable& StyleSettings::builtIn() {
     return table;
 }
 
-Tone StyleSettings::tone(AppCategory category) const {
+text::Tone StyleSettings::tone(AppCategory category) const {
     const auto it = tones.find(category);
-    return it == tones.end() ? Tone::formal : it->second;
+    return it == tones.end() ? text::Tone::formal : it->second;
 }
 
-void StyleSettings::setTone(Tone tone, AppCategory category) {
+void StyleSettings::setTone(text::Tone tone, AppCategory category) {
     tones[category] = tone;
 }
 
@@ -98,12 +98,12 @@ AppCategory StyleSettings::category(std::optional<std::string_view> bundleID) co
     return AppCategory::other;
 }
 
-StyleOptions StyleSettings::options(std::optional<std::string_view> bundleID) const {
-    return StyleOptions{.removeFillers = removeFillers,
-                        .fixBacktracking = fixBacktracking,
-                        .formatLists = formatLists,
-                        .emoji = emoji,
-                        .tone = tone(category(bundleID))};
+text::StyleOptions StyleSettings::options(std::optional<std::string_view> bundleID) const {
+    return text::StyleOptions{.removeFillers = removeFillers,
+                              .fixBacktracking = fixBacktracking,
+                              .formatLists = formatLists,
+                              .emoji = emoji,
+                              .tone = tone(category(bundleID))};
 }
 
 std::vector<std::string> StyleSettings::apps(AppCategory wanted) const {
@@ -129,7 +129,7 @@ void StyleSettings::assign(const std::string& bundleID, AppCategory category) {
 json StyleSettings::toJson() const {
     json toneObject = json::object();
     for (const auto& [category, tone] : tones)
-        toneObject[std::string(AppCategories::rawValue(category))] = std::string(Tones::rawValue(tone));
+        toneObject[std::string(AppCategories::rawValue(category))] = std::string(text::Tones::rawValue(tone));
     json assignedObject = json::object();
     for (const auto& [id, category] : assigned)
         assignedObject[id] = std::string(AppCategories::rawValue(category));
@@ -151,14 +151,14 @@ std::optional<StyleSettings> StyleSettings::fromJson(const json& object) {
         return std::nullopt;
     if (const auto entries = stringObject(object, "tones")) {
         for (const auto& [key, value] : *entries) {
-            const auto category = AppCategories::from(key);
-            const auto tone = Tones::from(value);
+            const auto category = AppCategories::fromRawValue(key);
+            const auto tone = text::Tones::fromRawValue(value);
             if (category && tone) out.tones[*category] = *tone;
         }
     }
     if (const auto entries = stringObject(object, "assigned")) {
         for (const auto& [id, value] : *entries)
-            if (const auto category = AppCategories::from(value)) out.assigned[id] = *category;
+            if (const auto category = AppCategories::fromRawValue(value)) out.assigned[id] = *category;
     }
     return out;
 }

@@ -3,8 +3,8 @@
 // assignments of applications (by application id) to categories, which override the built-in table.
 // Stored as compact JSON under the settings key "style".
 
-#include "core/AppCategory.h"
-#include "core/StyleOptions.h"
+#include "core/settings/AppCategory.h"
+#include "text/StyleOptions.h"
 
 #include <functional>
 #include <map>
@@ -23,20 +23,20 @@ struct StyleSettings {
     bool fixBacktracking = true;
     bool formatLists = false;
     bool emoji = false;
-    std::map<AppCategory, Tone> tones; // a category without an entry is formal
-    AppTable assigned;                 // only differences from builtIn()
+    std::map<AppCategory, text::Tone> tones; // a category without an entry is formal
+    AppTable assigned;                       // only differences from builtIn()
 
     // Well-known messaging, work-chat and mail programs, by their macOS bundle identifiers and their
     // Linux application ids. Ids are compared exactly.
     static const AppTable& builtIn();
 
-    Tone tone(AppCategory category) const;
-    void setTone(Tone tone, AppCategory category);
+    text::Tone tone(AppCategory category) const;
+    void setTone(text::Tone tone, AppCategory category);
 
     // other for no id; else the user's assignment, else the built-in table, else other.
     AppCategory category(std::optional<std::string_view> bundleID) const;
     // The four switches and the tone of the id's category.
-    StyleOptions options(std::optional<std::string_view> bundleID) const;
+    text::StyleOptions options(std::optional<std::string_view> bundleID) const;
     // Every known id (built-in or assigned) that falls into the category, in ascending order.
     std::vector<std::string> apps(AppCategory category) const;
 

@@ -1,6 +1,6 @@
-#include "core/Changelog.h"
+#include "core/update/Changelog.h"
 
-#include "core/TextTrim.h"
+#include "text/Utf8.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -91,7 +91,7 @@ std::vector<std::string> Changelog::bullets(std::string_view releaseNotes) {
         replaceAll(text, "&quot;", "\"");
         replaceAll(text, "&#39;", "'");
         replaceAll(text, "&amp;", "&");
-        text = TextTrim::trimmedWhitespace(text);
+        text = text::Utf8::trimmedWhitespace(text);
         if (!text.empty()) out.push_back(std::move(text));
         start = next;
     }

@@ -1,4 +1,4 @@
-#include "core/UpdatePresentation.h"
+#include "core/update/UpdatePresentation.h"
 
 namespace sorvane::core {
 

@@ -2,7 +2,7 @@
 // The platform-free side of updating: where the update cycle stands, the outcome of the last check,
 // and the texts and actions the menu and the About page show for them.
 
-#include "core/Edition.h"
+#include "core/about/Edition.h"
 
 #include <optional>
 #include <string>

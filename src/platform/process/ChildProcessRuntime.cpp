@@ -1,4 +1,4 @@
-#include "platform/ChildProcessRuntime.h"
+#include "platform/process/ChildProcessRuntime.h"
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>

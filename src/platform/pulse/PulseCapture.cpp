@@ -1,4 +1,4 @@
-#include "platform/PulseCapture.h"
+#include "platform/pulse/PulseCapture.h"
 
 #include <QMetaObject>
 #include <utility>
@@ -105,7 +105,7 @@ void PulseCaptureEngine::start() {
     defaultSource_ = server ? server->defaultSourceName : std::string();
 
     pa_sample_spec sampleSpec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(tapFormat_.sampleRate),
-                        static_cast<std::uint8_t>(tapFormat_.channels)};
+                              static_cast<std::uint8_t>(tapFormat_.channels)};
     pa_channel_map map;
     pa_channel_map_init_extend(&map, sampleSpec.channels, PA_CHANNEL_MAP_DEFAULT);
     stream_ = pa_stream_new(connection_->context(), "Dictation", &sampleSpec, &map);

@@ -1,4 +1,4 @@
-#include "platform/PulseConnection.h"
+#include "platform/pulse/PulseConnection.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,7 @@
-#include "platform/SystemOutput.h"
+#include "platform/pulse/SystemOutput.h"
 
-#include "platform/PulseConnection.h"
+#include "platform/Log.h"
+#include "platform/pulse/PulseConnection.h"
 
 #include <QtGlobal>
 #include <unistd.h>
@@ -42,8 +43,8 @@ void SystemOutput::setMuted(bool muted) {
         status = sink ? c->setSinkMuted(*sink, muted) : PA_ERR_NOENTITY;
     }
     if (status != 0)
-        qWarning("Sorvane: could not %s the output (%d)", muted ? "mute" : "unmute",
-                 static_cast<qint32>(status));
+        systemLog(
+            QString("Sorvane: could not %1 the output (%2)").arg(muted ? "mute" : "unmute").arg(status));
 }
 
 } // namespace sorvane::platform

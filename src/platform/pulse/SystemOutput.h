@@ -2,7 +2,7 @@
 // The default output on PulseAudio: the default sink's mute, and whether another process plays sound
 // (an uncorked sink input whose client is another process). Every call asks the server afresh.
 
-#include "core/OutputDevice.h"
+#include "core/media/OutputDevice.h"
 
 namespace sorvane::platform {
 

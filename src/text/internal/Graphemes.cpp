@@ -1,6 +1,6 @@
-#include "core/CasingChars.h"
+#include "text/internal/Graphemes.h"
 
-namespace sorvane::core::chars {
+namespace sorvane::text::Graphemes {
 
 icu::UnicodeString firstChar(const icu::UnicodeString& s) {
     if (s.isEmpty()) return {};
@@ -28,4 +28,4 @@ icu::UnicodeString lowerFirst(const icu::UnicodeString& s) {
     return out;
 }
 
-} // namespace sorvane::core::chars
+} // namespace sorvane::text::Graphemes

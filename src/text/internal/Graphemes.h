@@ -1,17 +1,13 @@
 #pragma once
-// Small character helpers of the casing, list and emoji rules, built on the shared character classes
-// of Chars: walking the characters (grapheme clusters) of a word, and testing or lowering its first one.
+// Private helpers of the casing, list and emoji rules, built on the character classes of Chars: walking
+// the characters (grapheme clusters) of a word, and testing or lowering its first or last one.
 
-#include "core/Chars.h"
+#include "text/Chars.h"
 
 #include <cstdint>
 #include <unicode/unistr.h>
-#include <unordered_map>
 
-namespace sorvane::core::chars {
-
-template <typename V>
-using Map = std::unordered_map<icu::UnicodeString, V, Chars::StringHash>;
+namespace sorvane::text::Graphemes {
 
 // Calls f(start, end) for every character of s, stopping early when f returns false.
 template <typename F>
@@ -35,4 +31,4 @@ inline bool has(const icu::UnicodeString& s, char16_t c) {
     return s.indexOf(c) >= 0;
 }
 
-} // namespace sorvane::core::chars
+} // namespace sorvane::text::Graphemes

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of sorvane-format: options, messages and exit statuses.
 
-#include "tools/format/FormatPipeline.h"
+#include "core/rules/Finishing.h"
 
 #include <functional>
 #include <iosfwd>
@@ -16,7 +16,7 @@ inline constexpr int exitFileError = 1; // a rules or learned file that cannot b
 inline constexpr int exitUsage = 2;     // a bad option
 
 struct FormatCommand {
-    FormatSettings settings;
+    core::Finishing::Settings settings;
     std::string rulesFile;   // empty: no rules
     std::string learnedFile; // empty: no learned corrections
     bool lines = false;
@@ -35,6 +35,6 @@ std::variant<FormatCommand, std::string> parseArguments(const std::vector<std::s
 // to err; gives the exit status. language is asked for the natural-language stand-ins only when text
 // is processed.
 int runFormat(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
-              const std::function<const core::NaturalLanguage&()>& language);
+              const std::function<const text::NaturalLanguage&()>& language);
 
 } // namespace sorvane::tools

@@ -1,5 +1,5 @@
-#include "app/AudioDevices.h"
-#include "audio_fakes.h"
+#include "app/audio/AudioDevices.h"
+#include "app/audio/audio_fakes.h"
 
 #include <gtest/gtest.h>
 #include <unordered_set>

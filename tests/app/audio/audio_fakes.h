@@ -2,7 +2,7 @@
 // A scripted audio system for recorder tests: sources, a default source, engines whose starts can be
 // refused, which fail when their chosen source is gone, and which the test feeds and notifies.
 
-#include "platform/PulseCapture.h"
+#include "platform/AudioSystem.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -1,5 +1,5 @@
-#include "app/AudioRecorder.h"
-#include "audio_fakes.h"
+#include "app/audio/AudioRecorder.h"
+#include "app/audio/audio_fakes.h"
 
 #include <QCoreApplication>
 #include <cmath>

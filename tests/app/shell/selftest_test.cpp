@@ -1,5 +1,5 @@
-#include "app/SelfTest.h"
-#include "fake_worklet.h"
+#include "app/shell/SelfTest.h"
+#include "app/speech/fake_worklet.h"
 
 #include <QCoro/QCoroTask>
 #include <fstream>

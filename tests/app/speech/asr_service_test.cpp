@@ -1,8 +1,8 @@
 // The speech service against a scripted stand-in worker process, for the paths the real worker
 // cannot be made to take on cue: late replies, error replies, audio limits, deaths in a row.
-#include "../support/AwaitTask.h"
-#include "app/ASRService.h"
-#include "platform/ChildProcessRuntime.h"
+#include "app/speech/ASRService.h"
+#include "platform/process/ChildProcessRuntime.h"
+#include "support/AwaitTask.h"
 
 #include <QTemporaryDir>
 #include <QTest>

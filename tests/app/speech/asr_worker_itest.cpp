@@ -1,7 +1,7 @@
 // The speech service driving the real reference worker (resources/app.bundle) on its real model.
-#include "../support/AwaitTask.h"
-#include "../support/WorkerProcess.h"
-#include "app/ASRService.h"
+#include "app/speech/ASRService.h"
+#include "support/AwaitTask.h"
+#include "support/WorkerProcess.h"
 
 #include <QTemporaryDir>
 #include <QTest>

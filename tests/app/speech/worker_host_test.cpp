@@ -1,5 +1,7 @@
-#include "app/WorkerHost.h"
-#include "fake_worklet.h"
+#include "app/speech/WorkerEnvironment.h"
+#include "app/speech/WorkerHost.h"
+#include "app/speech/fake_worklet.h"
+#include "core/about/Edition.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "core/Edition.h"
+#include "core/about/Edition.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,8 +20,8 @@ TEST(Edition, OnlyTheExactStringOfflineMakesTheOfflineEdition) {
     };
     for (const auto& c : cases) {
         const auto info = nlohmann::json::parse(c.info);
-        EXPECT_EQ(Editions::from(&info), c.expected) << c.info;
+        EXPECT_EQ(Editions::fromInfo(&info), c.expected) << c.info;
     }
-    EXPECT_EQ(Editions::from(nullptr), Edition::standard);
-    EXPECT_EQ(Editions::name(Edition::offline), "offline");
+    EXPECT_EQ(Editions::fromInfo(nullptr), Edition::standard);
+    EXPECT_EQ(Editions::rawValue(Edition::offline), "offline");
 }

@@ -1,4 +1,4 @@
-#include "core/FeedbackMail.h"
+#include "core/about/FeedbackMail.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

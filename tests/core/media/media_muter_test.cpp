@@ -1,4 +1,4 @@
-#include "core/MediaMuter.h"
+#include "core/media/MediaMuter.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,22 +1,23 @@
 // Turning a user's edit into learned fixes, the sound key and distance, and finding an edited region.
 
-#include "TextSupport.h"
-#include "core/Corrections.h"
-#include "core/EditedRegion.h"
+#include "core/rules/Corrections.h"
+#include "core/rules/EditedRegion.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 #include <set>
 
 using namespace sorvane::core;
-using testsupport::S;
-using testsupport::U;
+using namespace sorvane::text;
+using sorvane::testing::S;
+using sorvane::testing::U;
 
 namespace {
 
 // A small stand-in for the spell checker and the lower-case word list.
-const std::set<std::string> knownWords = {"we", "deploy", "on", "today", "i", "met", "him", "her", "the",
-                                          "results", "apple", "pie", "go", "john", "cat", "dog", "a",
-                                          "big", "red", "car", "house", "new", "blue", "small"};
+const std::set<std::string> knownWords = {
+    "we", "deploy", "on",  "today", "i", "met", "him", "her", "the",   "results", "apple", "pie",
+    "go", "john",   "cat", "dog",   "a", "big", "red", "car", "house", "new",     "blue",  "small"};
 bool isKnown(const icu::UnicodeString& word) {
     return knownWords.count(S(word)) != 0;
 }
@@ -35,7 +36,9 @@ TEST(Corrections, Fixes) {
         Fixes expected;
     };
     const Case cases[] = {
-        {"misheard name", "we deploy on cooper netties today", "we deploy on Kubernetes today",
+        {"misheard name",
+         "we deploy on cooper netties today",
+         "we deploy on Kubernetes today",
          {{"cooper netties", "Kubernetes"}}},
         {"capitalised spelling", "I met John", "I met Jon", {{"John", "Jon"}}},
         {"rewording", "I met him", "I met her", {}},
@@ -44,9 +47,14 @@ TEST(Corrections, Fixes) {
         {"capital of a lower-case word", "apple pie", "Apple pie", {}},
         {"capital of a name", "kubernetes", "Kubernetes", {{"kubernetes", "Kubernetes"}}},
         {"fewer than three letters", "go", "Go", {}},
-        {"two fixes", "ask jon about cooper netties", "ask Jon about Kubernetes",
+        {"two fixes",
+         "ask jon about cooper netties",
+         "ask Jon about Kubernetes",
          {{"jon", "Jon"}, {"cooper netties", "Kubernetes"}}},
-        {"three fixes", "jon met ann and bob", "Jon met Ann and Bob", {{"jon", "Jon"}, {"ann", "Ann"}, {"bob", "Bob"}}},
+        {"three fixes",
+         "jon met ann and bob",
+         "Jon met Ann and Bob",
+         {{"jon", "Jon"}, {"ann", "Ann"}, {"bob", "Bob"}}},
         {"four changes", "jon met ann and bob and tim", "Jon met Ann and Bob and Tim", {}},
         {"three changes, one rewording", "jon and ann saw the cat", "Jon and Ann saw the dog", {}},
         {"sounds too far apart", "I met Xavier", "I met Bob", {}},
@@ -80,9 +88,15 @@ TEST(Corrections, SoundKeyAndDistance) {
         std::string key;
     };
     const Case cases[] = {
-        {"cooper netties", "kupernetis"}, {"Kubernetes", "kubernetes"}, {"cuber nettis", "kubernetis"},
-        {"Phone queue", "fonekweue"},      {"Jackie", "jaki"},          {"Zoo, you!", "suiu"},
-        {"", ""},                        {"...", ""},                 {"R2-D2", "r2d2"},
+        {"cooper netties", "kupernetis"},
+        {"Kubernetes", "kubernetes"},
+        {"cuber nettis", "kubernetis"},
+        {"Phone queue", "fonekweue"},
+        {"Jackie", "jaki"},
+        {"Zoo, you!", "suiu"},
+        {"", ""},
+        {"...", ""},
+        {"R2-D2", "r2d2"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(S(Corrections::soundKey(U(c.text))), c.key) << c.text;

@@ -1,14 +1,15 @@
 // Recording and forgetting learned corrections, their dictionary form, and the learned-corrections file.
 
-#include "TempFolder.h"
-#include "TextSupport.h"
-#include "core/LearnedCorrections.h"
+#include "core/rules/LearnedCorrections.h"
+#include "support/TempFolder.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 using namespace sorvane::core;
-using testsupport::TempFolder;
+using namespace sorvane::text;
+using sorvane::testing::TempFolder;
 
 namespace {
 
@@ -35,7 +36,8 @@ const char* const learnedFile = R"({
 
 LearnedCorrections fileCorrections() {
     LearnedCorrections learned;
-    learned.entries.push_back({id("E621E1F8-C36C-495A-93FC-0C247A3E6E5F"), "cooper netties", "Kubernetes", Date{787000000.25}});
+    learned.entries.push_back(
+        {id("E621E1F8-C36C-495A-93FC-0C247A3E6E5F"), "cooper netties", "Kubernetes", Date{787000000.25}});
     learned.forgotten = {"teh \u2192 the", "a/b \u2192 c"};
     return learned;
 }
@@ -47,7 +49,8 @@ TEST(LearnedCorrections, RecordReplacesTheSameHeardWords) {
     const auto first = learned.record({"cooper netties", "Kubernetes"}, otherApp, Date{10});
     ASSERT_TRUE(first);
     learned.record({"jon", "Jon"}, otherApp, Date{11});
-    const auto second = learned.record({"Cooper Netties", "Kubernetes!"}, LearnedCorrections::Source::sorvane, Date{12});
+    const auto second =
+        learned.record({"Cooper Netties", "Kubernetes!"}, LearnedCorrections::Source::sorvane, Date{12});
     ASSERT_TRUE(second);
     EXPECT_NE(first->id, second->id);
     ASSERT_EQ(learned.entries.size(), 2u);

@@ -1,14 +1,15 @@
 // Snippet expansion and the checks on a cue.
 
-#include "TextSupport.h"
-#include "core/SnippetExpander.h"
-#include "core/TextRules.h"
+#include "core/rules/SnippetExpander.h"
+#include "core/rules/TextRules.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace sorvane::core;
-using testsupport::S;
-using testsupport::U;
+using namespace sorvane::text;
+using sorvane::testing::S;
+using sorvane::testing::U;
 
 namespace {
 
@@ -41,8 +42,10 @@ TEST(SnippetExpander, Expands) {
          "Write to 12 Harbour Road."},
         {"multi-line after a sentence end starts a new line", signature, "Thanks. my signature",
          "Thanks.\nBest regards,\nAnna Berg."},
-        {"multi-line drops the next stop", signature, "Thanks. my signature.", "Thanks.\nBest regards,\nAnna Berg."},
-        {"multi-line mid-sentence stays inline", signature, "so my signature is", "so Best regards,\nAnna Berg. is"},
+        {"multi-line drops the next stop", signature, "Thanks. my signature.",
+         "Thanks.\nBest regards,\nAnna Berg."},
+        {"multi-line mid-sentence stays inline", signature, "so my signature is",
+         "so Best regards,\nAnna Berg. is"},
         {"expansion ending in a stop drops the spoken one", sentence, "ok then sign off. bye",
          "ok then Talk soon. bye"},
         {"only one mark dropped", sentence, "then sign off!? yes", "then Talk soon.? yes"},

@@ -1,18 +1,19 @@
 // The user's rules: applying them, protected words, saving entries, importing, and the rules file.
 
-#include "TempFolder.h"
-#include "TextSupport.h"
-#include "core/JsonFiles.h"
-#include "core/TextRules.h"
+#include "core/base/JsonFiles.h"
+#include "core/rules/TextRules.h"
+#include "support/TempFolder.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 using namespace sorvane::core;
-using testsupport::S;
-using testsupport::TempFolder;
-using testsupport::U;
+using namespace sorvane::text;
+using sorvane::testing::S;
+using sorvane::testing::TempFolder;
+using sorvane::testing::U;
 
 namespace {
 
@@ -65,8 +66,10 @@ const char* const rulesFile = R"({
 
 TextRules fileRules() {
     TextRules rules;
-    rules.dictionary.push_back({id("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"), "Kubernetes", {"cooper netties", "a/b"}});
-    rules.snippets.push_back({id("0A1B2C3D-4E5F-4071-8899-AABBCCDDEEFF"), "my signature", "Best,\nAnna \"AB\" Berg"});
+    rules.dictionary.push_back(
+        {id("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"), "Kubernetes", {"cooper netties", "a/b"}});
+    rules.snippets.push_back(
+        {id("0A1B2C3D-4E5F-4071-8899-AABBCCDDEEFF"), "my signature", "Best,\nAnna \"AB\" Berg"});
     return rules;
 }
 
@@ -94,8 +97,9 @@ TEST(TextRules, KeepCasing) {
     TextRules rules;
     rules.dictionary = {entry("iPhone"), entry("New York City"), entry("gif")};
     rules.snippets = {snippet("my address", "12 Harbour Road, O'Neil-Street"), snippet("ok ok", "all lower")};
-    EXPECT_EQ(sorted(rules.keepCasing()),
-              (std::vector<std::string>{"Harbour", "New York City", "O'Neil-Street", "Road", "gif", "iPhone"}));
+    EXPECT_EQ(
+        sorted(rules.keepCasing()),
+        (std::vector<std::string>{"Harbour", "New York City", "O'Neil-Street", "Road", "gif", "iPhone"}));
 
     LearnedCorrections learned;
     learned.record({"cooper netties", "Kubernetes cluster"}, LearnedCorrections::Source::sorvane, Date{});
@@ -145,8 +149,8 @@ TEST(TextRules, ImportingCountsSkippedEntries) {
 
     TextRules other;
     other.dictionary = {entry("  \n "), entry("  Grafana\t", {"graph ana"}), entry("IPHONE", {"eye phone"})};
-    other.snippets = {snippet("home", "x"), snippet("My Address", "12 Harbour Road"), snippet("sign off", "  \n"),
-                      snippet("thank you", "Thanks!")};
+    other.snippets = {snippet("home", "x"), snippet("My Address", "12 Harbour Road"),
+                      snippet("sign off", "  \n"), snippet("thank you", "Thanks!")};
     const Uuid importedId = other.snippets[1].id;
 
     EXPECT_EQ(rules.importing(other), 3);
@@ -208,8 +212,10 @@ TEST(TextRulesFile, DamagedFilesAreSetAside) {
          R"({"dictionary": [{"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "word": 3, "soundsLike": []}], "snippets": []})"},
         {"variant of wrong type",
          R"({"dictionary": [{"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "word": "x", "soundsLike": [1]}], "snippets": []})"},
-        {"missing cue", R"({"dictionary": [], "snippets": [{"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "expansion": "x"}]})"},
-        {"bad id", R"({"dictionary": [], "snippets": [{"id": "E621E1F8C36C495A93FC0C247A3E6E5F", "cue": "a b", "expansion": "x"}]})"},
+        {"missing cue",
+         R"({"dictionary": [], "snippets": [{"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "expansion": "x"}]})"},
+        {"bad id",
+         R"({"dictionary": [], "snippets": [{"id": "E621E1F8C36C495A93FC0C247A3E6E5F", "cue": "a b", "expansion": "x"}]})"},
         {"invalid UTF-8", "{\"dictionary\": [], \"snippets\": [], \"x\": \"\xff\"}"},
         {"empty file", ""},
     };
@@ -243,15 +249,17 @@ TEST(TextRulesFile, SaveFailureLeavesTheOldFile) {
 }
 
 TEST(JsonFiles, CorruptName) {
-    EXPECT_EQ(JsonFiles::corruptName("/a/rules.json", 1765700000).string(), "/a/rules.json.corrupt-1765700000");
+    EXPECT_EQ(JsonFiles::corruptName("/a/rules.json", 1765700000).string(),
+              "/a/rules.json.corrupt-1765700000");
 }
 
 TEST(Uuid, ParsesEitherCaseAndWritesUpperCase) {
     const auto lower = Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
     ASSERT_TRUE(lower);
     EXPECT_EQ(lower->string(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
-    for (const char* bad : {"", "e621e1f8c36c495a93fc0c247a3e6e5f", "e621e1f8-c36c-495a-93fc-0c247a3e6e5", "g621e1f8-c36c-495a-93fc-0c247a3e6e5f",
-                            "e621e1f8-c36c-495a-93fc_0c247a3e6e5f", "{e621e1f8-c36c-495a-93fc-0c247a3e6e5f}"})
+    for (const char* bad : {"", "e621e1f8c36c495a93fc0c247a3e6e5f", "e621e1f8-c36c-495a-93fc-0c247a3e6e5",
+                            "g621e1f8-c36c-495a-93fc-0c247a3e6e5f", "e621e1f8-c36c-495a-93fc_0c247a3e6e5f",
+                            "{e621e1f8-c36c-495a-93fc-0c247a3e6e5f}"})
         EXPECT_FALSE(Uuid::parse(bad)) << bad;
     const Uuid a = Uuid::random(), b = Uuid::random();
     EXPECT_NE(a, b);

@@ -1,14 +1,15 @@
 // The rules' word tokenizer, phrase replacement and the dictionary.
 
-#include "TextSupport.h"
-#include "core/Vocabulary.h"
-#include "core/Words.h"
+#include "core/rules/Vocabulary.h"
+#include "core/rules/Words.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace sorvane::core;
-using testsupport::S;
-using testsupport::U;
+using namespace sorvane::text;
+using sorvane::testing::S;
+using sorvane::testing::U;
 
 namespace {
 
@@ -89,11 +90,19 @@ TEST(Vocabulary, AppliesEntries) {
          {entry("Alpha", {"al fa"}), entry("Beta", {"al fa"})},
          "al fa",
          "Beta"},
-        {"GPT and ChatGPT", {entry("GPT"), entry("ChatGPT", {"chat gpt"})}, "ask chat gpt or gpt", "ask ChatGPT or GPT"},
-        {"symbols are not their own variant", {entry("C++", {"see plus plus"}), entry(".NET", {"dot net"})},
-         "c and net in see plus plus and dot net", "c and net in C++ and .NET"},
+        {"GPT and ChatGPT",
+         {entry("GPT"), entry("ChatGPT", {"chat gpt"})},
+         "ask chat gpt or gpt",
+         "ask ChatGPT or GPT"},
+        {"symbols are not their own variant",
+         {entry("C++", {"see plus plus"}), entry(".NET", {"dot net"})},
+         "c and net in see plus plus and dot net",
+         "c and net in C++ and .NET"},
         {"blank word ignored", {entry("  ", {"hello"})}, "hello", "hello"},
-        {"chains resolve to the last word", {entry("kube", {"cube"}), entry("Kubernetes", {"kube"})}, "cube", "Kubernetes"},
+        {"chains resolve to the last word",
+         {entry("kube", {"cube"}), entry("Kubernetes", {"kube"})},
+         "cube",
+         "Kubernetes"},
         {"cycles stop after four steps", {entry("p!", {"q"}), entry("q!", {"p"})}, "q p", "p! q!"},
         {"no entries", {}, "Hello  there", "Hello  there"},
         {"multi-line text", kubernetes, "first\ncooper netties\n", "first\nKubernetes\n"},

@@ -1,4 +1,4 @@
-#include "core/AppPaths.h"
+#include "core/settings/AppPaths.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

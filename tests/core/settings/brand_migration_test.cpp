@@ -1,4 +1,4 @@
-#include "core/BrandMigration.h"
+#include "core/settings/BrandMigration.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/Shortcuts.h"
+#include "core/settings/Shortcuts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
-#include "core/StyleSettings.h"
+#include "core/settings/StyleSettings.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 using namespace sorvane::core;
+using namespace sorvane::text;
 using nlohmann::json;
 using Ids = std::vector<std::string>;
 
@@ -21,10 +22,10 @@ TEST(AppCategory, RawValuesAndTitles) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AppCategories::rawValue(c.category), c.raw);
-        EXPECT_EQ(AppCategories::from(c.raw), c.category);
+        EXPECT_EQ(AppCategories::fromRawValue(c.raw), c.category);
         EXPECT_EQ(AppCategories::title(c.category), c.title);
     }
-    EXPECT_EQ(AppCategories::from("Email"), std::nullopt);
+    EXPECT_EQ(AppCategories::fromRawValue("Email"), std::nullopt);
     EXPECT_EQ(AppCategories::allCases,
               (std::array{AppCategory::personal, AppCategory::work, AppCategory::email, AppCategory::other}));
 }

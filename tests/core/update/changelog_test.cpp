@@ -1,4 +1,4 @@
-#include "core/Changelog.h"
+#include "core/update/Changelog.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
-#include "core/QuietMoment.h"
-#include "core/UpdatePresentation.h"
+#include "core/update/QuietMoment.h"
+#include "core/update/UpdatePresentation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Without an audio server every Pulse call fails softly: nothing muted, nothing playing, no input, a
 // logged failure for mute requests, and a capture engine that refuses to start with the reason.
-#include "platform/PulseCapture.h"
-#include "platform/SystemOutput.h"
+#include "platform/pulse/PulseCapture.h"
+#include "platform/pulse/SystemOutput.h"
 
 #include <QtGlobal>
 #include <gtest/gtest.h>

@@ -1,0 +1,35 @@
+#include "app/AppFacts.h"
+
+#include <QCoreApplication>
+#include <nlohmann/json.hpp>
+
+namespace sorvane::app {
+
+namespace fs = std::filesystem;
+
+fs::path appResourceDir() {
+    if (QCoreApplication::instance()) {
+        const fs::path beside = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "resources";
+        std::error_code ec;
+        if (fs::exists(beside / "app.bundle", ec)) return beside;
+    }
+    return fs::path(SORVANE_BUILD_RESOURCE_DIR);
+}
+
+core::Edition currentEdition() {
+    static const core::Edition edition = [] {
+        const nlohmann::json info = {{"SorvaneEdition", SORVANE_EDITION}};
+        return core::Editions::fromInfo(&info);
+    }();
+    return edition;
+}
+
+std::string appVersion() {
+    return SORVANE_VERSION;
+}
+
+std::string buildNumber() {
+    return SORVANE_BUILD_NUMBER;
+}
+
+} // namespace sorvane::app
