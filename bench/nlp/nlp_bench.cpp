@@ -2,6 +2,7 @@
 
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "nlp/Text.h"
+#include "text/Utf8.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +20,7 @@ icu::UnicodeString hundredWords(int which) {
     std::string text;
     for (int i = 0; i < 10; ++i)
         text += std::string(i ? " " : "") + tenWords[which];
-    return nlp::fromUtf8(text);
+    return sorvane::text::Utf8::decode(text);
 }
 
 const nlp::SorvaneNaturalLanguage& loaded() {
@@ -33,7 +34,7 @@ const nlp::SorvaneNaturalLanguage& loaded() {
 
 void BM_bestLanguage10(benchmark::State& state) {
     const auto& nl = loaded();
-    const icu::UnicodeString text = nlp::fromUtf8(tenWords[state.range(0)]);
+    const icu::UnicodeString text = sorvane::text::Utf8::decode(tenWords[state.range(0)]);
     for (auto _ : state)
         benchmark::DoNotOptimize(nl.bestLanguage(text));
 }
@@ -62,7 +63,7 @@ void tagAll(benchmark::State& state, const icu::UnicodeString& text, text::TagSc
 }
 
 void BM_lexicalClass10(benchmark::State& state) {
-    tagAll(state, nlp::fromUtf8(tenWords[state.range(0)]), text::TagScheme::lexicalClass);
+    tagAll(state, sorvane::text::Utf8::decode(tenWords[state.range(0)]), text::TagScheme::lexicalClass);
 }
 BENCHMARK(BM_lexicalClass10)->DenseRange(0, 2);
 
@@ -72,7 +73,7 @@ void BM_lexicalClass100(benchmark::State& state) {
 BENCHMARK(BM_lexicalClass100)->DenseRange(0, 2);
 
 void BM_nameType10(benchmark::State& state) {
-    tagAll(state, nlp::fromUtf8(tenWords[state.range(0)]), text::TagScheme::nameType);
+    tagAll(state, sorvane::text::Utf8::decode(tenWords[state.range(0)]), text::TagScheme::nameType);
 }
 BENCHMARK(BM_nameType10)->DenseRange(0, 2);
 

@@ -9,6 +9,7 @@
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "nlp/SpellChecker.h"
 #include "nlp/Text.h"
+#include "text/Utf8.h"
 
 #include <chrono>
 #include <cstdio>
@@ -57,7 +58,7 @@ std::vector<Sentence> readSentences(const std::string& path) {
             continue;
         }
         if (language < 0) continue;
-        out.push_back({language, line, int(nlp::splitWords(nlp::fromUtf8(line)).size())});
+        out.push_back({language, line, int(nlp::splitWords(sorvane::text::Utf8::decode(line)).size())});
     }
     return out;
 }
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     int clearMain = 0, clearMainConfident = 0;
     std::vector<std::string> misses;
     for (const Sentence& s : sentences) {
-        const icu::UnicodeString text = nlp::fromUtf8(s.text);
+        const icu::UnicodeString text = sorvane::text::Utf8::decode(s.text);
         for (int m = 0; m < 3; ++m) {
             int answer = -1;
             double probability = 0;
@@ -221,13 +222,13 @@ int main(int argc, char** argv) {
             const auto b = a == std::string::npos ? std::string::npos : tok.find('/', a + 1);
             const std::string word = tok.substr(0, a);
             if (!text.empty()) text += ' ';
-            const std::int32_t offset = nlp::fromUtf8(text).length();
+            const std::int32_t offset = sorvane::text::Utf8::decode(text).length();
             text += word;
             if (a == std::string::npos) continue;
             expects.push_back({offset, word, tok.substr(a + 1, b == std::string::npos ? b : b - a - 1),
                                b == std::string::npos ? "" : tok.substr(b + 1)});
         }
-        const icu::UnicodeString u = nlp::fromUtf8(text);
+        const icu::UnicodeString u = sorvane::text::Utf8::decode(text);
         const auto tl = nlp::TagLanguage(language);
         const double start = cpuSeconds();
         nlp::LexiconTagger classes(u, text::TagScheme::lexicalClass, tl, lexicon, &spelling);
@@ -287,7 +288,7 @@ int main(int argc, char** argv) {
     const int rounds = 20;
     std::vector<icu::UnicodeString> texts;
     for (const Sentence& s : sentences)
-        texts.push_back(nlp::fromUtf8(s.text));
+        texts.push_back(sorvane::text::Utf8::decode(s.text));
     double start = cpuSeconds();
     for (int r = 0; r < rounds; ++r)
         for (const auto& text : texts)

@@ -2,6 +2,7 @@
 
 #include "nlp/Text.h"
 #include "text/NaturalLanguage.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +51,7 @@ std::string u32ToUtf8(const std::u32string& s) {
     icu::UnicodeString u;
     for (char32_t c : s)
         u.append(static_cast<UChar32>(c));
-    return toUtf8(u);
+    return text::Utf8::encode(u);
 }
 
 double logAdd(double a, double b) {
@@ -81,7 +82,7 @@ LanguageRecogniser::LanguageRecogniser(const std::string& dataDir) {
             std::istringstream words(line);
             std::string w;
             while (words >> w) {
-                w = foldWordUtf8(fromUtf8(w));
+                w = foldWordUtf8(text::Utf8::decode(w));
                 if (seen.insert(w).second) ranked.push_back(w);
             }
         }
@@ -201,7 +202,7 @@ LanguageScores LanguageRecogniser::wordLogLikelihood(const std::u32string& word)
 }
 
 Cld2Reading LanguageRecogniser::cld2(const icu::UnicodeString& text) {
-    const std::string utf8 = toUtf8(text);
+    const std::string utf8 = text::Utf8::encode(text);
     CLD2::Language language3[3];
     int percent3[3];
     double normalized[3];

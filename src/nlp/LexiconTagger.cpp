@@ -1,6 +1,7 @@
 #include "nlp/LexiconTagger.h"
 
 #include "nlp/SpellChecker.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <unicode/locid.h>
@@ -21,7 +22,7 @@ std::string capitalised(const icu::UnicodeString& folded) {
     if (folded.isEmpty()) return {};
     icu::UnicodeString first(folded.char32At(0));
     first.toUpper(icu::Locale::getRoot());
-    return toUtf8(first + folded.tempSubString(U16_LENGTH(folded.char32At(0))));
+    return text::Utf8::encode(first + folded.tempSubString(U16_LENGTH(folded.char32At(0))));
 }
 
 bool opensSentence(UChar32 c) {
@@ -202,7 +203,7 @@ std::optional<LexicalClass> LexiconTagger::german(int i, const Lexicon& lexicon,
         return c;
     }
     const bool lower = spelling.accepts(Dictionary::de, f);
-    const bool upper = spelling.accepts(Dictionary::de, capitalised(fromUtf8(f)));
+    const bool upper = spelling.accepts(Dictionary::de, capitalised(text::Utf8::decode(f)));
     if (upper && !lower) return LexicalClass::noun;
     if (!lower) return LexicalClass::noun; // unknown: mostly compounds and names
     if (upperMid || isA(previous, LexicalClass::determiner)) {
@@ -321,7 +322,8 @@ void LexiconTagger::countFrench(const SpellChecker& spelling, const std::string&
                                 int& adverb) const {
     std::vector<std::string> analyses;
     // A capital in mid-sentence asks for the proper noun first ("Marie", not "marie" of "marier").
-    if (capitalisedInText) analyses = spelling.analyze(Dictionary::fr, capitalised(fromUtf8(folded)));
+    if (capitalisedInText)
+        analyses = spelling.analyze(Dictionary::fr, capitalised(text::Utf8::decode(folded)));
     bool proper = false;
     for (const std::string& a : analyses)
         proper = proper || a.find("po:prn") != std::string::npos || a.find("po:npr") != std::string::npos;
@@ -389,7 +391,7 @@ std::optional<text::NameType> LexiconTagger::dictionaryName(int i, const std::st
     if (!startsUpper(word) || word.length() < 2 || Lexicon::isWeekdayOrMonth(folded)) return std::nullopt;
     for (TagLanguage l : {TagLanguage::en, TagLanguage::de, TagLanguage::fr})
         if (lexicon.closedClass(l, folded)) return std::nullopt;
-    const std::string written = capitalised(fromUtf8(folded));
+    const std::string written = capitalised(text::Utf8::decode(folded));
     // In German every noun is capitalised, and many are also names elsewhere ("Essen", "Zug"): there
     // a word the German dictionary knows is left to the gazetteer.
     if (language_ == TagLanguage::de && spelling.accepts(Dictionary::de, written)) return std::nullopt;

@@ -6,6 +6,7 @@
 #include "nlp/LexiconTagger.h"
 #include "nlp/SpellChecker.h"
 #include "nlp/Text.h"
+#include "text/Utf8.h"
 
 #include <cstdio>
 #include <fstream>
@@ -119,7 +120,7 @@ std::optional<std::unordered_set<std::string>> readLowercaseWords(const std::str
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        const icu::UnicodeString u = fromUtf8(line);
+        const icu::UnicodeString u = text::Utf8::decode(line);
         if (u_islower(u.char32At(0))) words.insert(std::move(line));
     }
     return words;

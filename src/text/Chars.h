@@ -28,6 +28,41 @@ std::int32_t clusterEnd(const icu::UnicodeString& text, std::int32_t pos);
 // The number of grapheme clusters of text.
 std::int32_t clusterCount(const icu::UnicodeString& text);
 
+// Whether a character whose first scalar is c belongs to a word: a letter or a number.
+inline bool isWordStart(UChar32 c) {
+    return isLetter(c) || isNumber(c);
+}
+
+// The end of the word that begins at pos (a character for which isWordStart holds): characters
+// (grapheme clusters, so combining marks stay with their letter) that begin with a letter or number,
+// and single joiners between two of them for which joins(joiner, before, after) holds — before and
+// after are the first scalars of the neighbouring characters. Each splitter passes its own joiners.
+template <typename Joins>
+std::int32_t wordEnd(const icu::UnicodeString& text, std::int32_t pos, Joins&& joins) {
+    const std::int32_t n = text.length();
+    std::int32_t last = pos; // start of the last word character
+    std::int32_t end = clusterEnd(text, pos);
+    while (end < n) {
+        const UChar32 c = text.char32At(end);
+        if (isWordStart(c)) {
+            last = end;
+            end = clusterEnd(text, end);
+            continue;
+        }
+        const std::int32_t afterJoiner = clusterEnd(text, end);
+        if (afterJoiner < n) {
+            const UChar32 after = text.char32At(afterJoiner);
+            if (isWordStart(after) && joins(c, text.char32At(last), after)) {
+                last = afterJoiner;
+                end = clusterEnd(text, afterJoiner);
+                continue;
+            }
+        }
+        break;
+    }
+    return end;
+}
+
 // Case of the character text[start, end).
 bool isUppercase(const icu::UnicodeString& text, std::int32_t start, std::int32_t end);
 bool isLowercase(const icu::UnicodeString& text, std::int32_t start, std::int32_t end);

@@ -16,15 +16,6 @@ bool Tok::operator==(const Tok& other) const {
 
 namespace sorvane::text::Tokens {
 
-namespace {
-
-bool isWordChar(const icu::UnicodeString& text, std::int32_t pos) {
-    const UChar32 c = text.char32At(pos);
-    return Chars::isLetter(c) || Chars::isNumber(c);
-}
-
-} // namespace
-
 bool isMark(const Tok& token, char16_t mark) {
     return !token.isWord && token.text.length() == 1 && token.text.charAt(0) == mark;
 }
@@ -56,24 +47,11 @@ TokenList split(const icu::UnicodeString& text) {
             pos = end;
             continue;
         }
-        std::int32_t tokenEnd = end;
-        const bool isWord = Chars::isLetter(c) || Chars::isNumber(c);
-        if (isWord) {
-            while (tokenEnd < n) {
-                if (isWordChar(text, tokenEnd)) {
-                    tokenEnd = Chars::clusterEnd(text, tokenEnd);
-                    continue;
-                }
-                if (Chars::isJoiner(text.char32At(tokenEnd))) {
-                    const std::int32_t afterJoiner = Chars::clusterEnd(text, tokenEnd);
-                    if (afterJoiner < n && isWordChar(text, afterJoiner)) {
-                        tokenEnd = Chars::clusterEnd(text, afterJoiner);
-                        continue;
-                    }
-                }
-                break;
-            }
-        }
+        const bool isWord = Chars::isWordStart(c);
+        const std::int32_t tokenEnd =
+            isWord ? Chars::wordEnd(text, pos,
+                                    [](UChar32 joiner, UChar32, UChar32) { return Chars::isJoiner(joiner); })
+                   : end;
         Tok& token = tokens.emplace_back();
         token.isWord = isWord;
         if (pos > pendingStart) token.space.setTo(text, pendingStart, pos - pendingStart);

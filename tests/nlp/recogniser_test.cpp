@@ -2,6 +2,7 @@
 #include "nlp/LanguageRecogniser.h"
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "nlp/Text.h"
+#include "text/Utf8.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -43,19 +44,19 @@ TEST(Recogniser, ShortDictationsAreRecognisedConfidently) {
         {"widzimy się jutro w biurze", "pl"},
     };
     for (const Case& c : cases) {
-        const auto best = nl().bestLanguage(nlp::fromUtf8(c.text));
+        const auto best = nl().bestLanguage(text::Utf8::decode(c.text));
         ASSERT_TRUE(best) << c.text;
         EXPECT_EQ(best->code, c.language) << c.text;
         EXPECT_GE(best->probability, nlp::confidentProbability) << c.text;
-        EXPECT_EQ(nl().dominantLanguage(nlp::fromUtf8(c.text)), std::optional<std::string>(c.language))
+        EXPECT_EQ(nl().dominantLanguage(text::Utf8::decode(c.text)), std::optional<std::string>(c.language))
             << c.text;
     }
 }
 
 TEST(Recogniser, TextWithoutWordsHasNoLanguage) {
     for (const char* text : {"", "   ", "?!", "12 34 5.6", "😀 👍"}) {
-        EXPECT_FALSE(nl().bestLanguage(nlp::fromUtf8(text))) << text;
-        EXPECT_FALSE(nl().dominantLanguage(nlp::fromUtf8(text))) << text;
+        EXPECT_FALSE(nl().bestLanguage(text::Utf8::decode(text))) << text;
+        EXPECT_FALSE(nl().dominantLanguage(text::Utf8::decode(text))) << text;
     }
 }
 
@@ -63,7 +64,7 @@ TEST(Recogniser, ProbabilitiesFormADistribution) {
     const nlp::LanguageRecogniser* model = nl().recogniser();
     ASSERT_NE(model, nullptr);
     for (const char* text : {"ok", "hello there", "Paris", "die", "Ich finde die Idee gut"}) {
-        const nlp::Recognition r = model->recognise(nlp::fromUtf8(text));
+        const nlp::Recognition r = model->recognise(text::Utf8::decode(text));
         ASSERT_GE(r.best, 0) << text;
         EXPECT_NEAR(std::accumulate(r.probability.begin(), r.probability.end(), 0.0), 1.0, 1e-9) << text;
         for (double p : r.probability)
@@ -76,7 +77,7 @@ TEST(Recogniser, ProbabilitiesFormADistribution) {
 // A single ambiguous word is not enough for a confident answer.
 TEST(Recogniser, AmbiguousWordsAreNotConfident) {
     for (const char* text : {"ok", "taxi", "hotel", "in"}) {
-        const auto best = nl().bestLanguage(nlp::fromUtf8(text));
+        const auto best = nl().bestLanguage(text::Utf8::decode(text));
         ASSERT_TRUE(best) << text;
         EXPECT_LT(best->probability, nlp::confidentProbability) << text;
     }
@@ -95,7 +96,7 @@ TEST(Recogniser, EvaluationSetFloor) {
             ASSERT_GE(language, 0) << line;
             continue;
         }
-        const icu::UnicodeString text = nlp::fromUtf8(line);
+        const icu::UnicodeString text = text::Utf8::decode(line);
         const auto best = nl().bestLanguage(text);
         const bool confident = best && best->probability >= nlp::confidentProbability;
         const bool right = best && best->code == text::candidateLanguages[language];

@@ -1,5 +1,6 @@
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "nlp/Text.h"
+#include "text/Utf8.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -13,9 +14,9 @@ TEST(SpellChecker, AWordIsKnownWhenAnyOfTheThreeDictionariesAcceptsIt) {
     const auto& nl = *nlp::makeNaturalLanguage();
     for (const char* word : {"hello", "tomorrow", "Straße", "Idee", "été", "aujourd'hui", "I’m", " hello ",
                              "hello,", "hello world", "après-midi"})
-        EXPECT_TRUE(nl.isKnownWord(nlp::fromUtf8(word))) << word;
+        EXPECT_TRUE(nl.isKnownWord(text::Utf8::decode(word))) << word;
     for (const char* word : {"", " ", "?", "kubernetes", "teh", "qwrtzp", "hello qwrtzp"})
-        EXPECT_FALSE(nl.isKnownWord(nlp::fromUtf8(word))) << word;
+        EXPECT_FALSE(nl.isKnownWord(text::Utf8::decode(word))) << word;
 }
 
 TEST(WordList, KeepsOnlyLinesThatBeginWithALowercaseLetter) {

@@ -3,6 +3,7 @@
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "nlp/Text.h"
 #include "text/Style.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -24,5 +25,5 @@ TEST(StyleLanguageWithRecogniser, SupportedLanguagesOnlyWhenConfident) {
         {"ok ok ok", std::nullopt}, // no language is likely enough
     };
     for (const Case& c : cases)
-        EXPECT_EQ(text::Style::language(nlp::fromUtf8(c.text), *nl), c.expected) << c.text;
+        EXPECT_EQ(text::Style::language(sorvane::text::Utf8::decode(c.text), *nl), c.expected) << c.text;
 }

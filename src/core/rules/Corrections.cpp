@@ -1,6 +1,7 @@
 #include "core/rules/Corrections.h"
 
 #include "text/Chars.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 
@@ -35,12 +36,6 @@ std::vector<UChar32> scalars(const icu::UnicodeString& text) {
         out.push_back(c);
         i += U16_LENGTH(c);
     }
-    return out;
-}
-
-std::string utf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
     return out;
 }
 
@@ -102,7 +97,7 @@ std::optional<CorrectionFix> check(const text::TokenList& heardTokens, const tex
     if (heard == written) return std::nullopt;
     if (letterCount(heard) < 3 || letterCount(written) < 3) return std::nullopt;
 
-    const CorrectionFix fix{utf8(heard), utf8(written)};
+    const CorrectionFix fix{text::Utf8::encode(heard), text::Utf8::encode(written)};
     if (text::Chars::lower(heard) == text::Chars::lower(written)) {
         if (text::Chars::uppercaseCount(written) == 0) return std::nullopt;
         const WordTest& isLower = isLowercaseWord ? isLowercaseWord : isKnownWord;

@@ -3,6 +3,7 @@
 #include "core/base/JsonFiles.h"
 #include "core/rules/Snippet.h"
 #include "text/Chars.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,11 +14,7 @@ namespace sorvane::core {
 namespace {
 
 std::string lowered(std::string_view utf8) {
-    std::string out;
-    text::Chars::lower(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size()))))
-        .toUTF8String(out);
-    return out;
+    return text::Utf8::encode(text::Chars::lower(text::Utf8::decode(utf8)));
 }
 
 } // namespace

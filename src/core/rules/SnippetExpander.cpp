@@ -2,6 +2,7 @@
 
 #include "core/rules/Words.h"
 #include "text/Chars.h"
+#include "text/Utf8.h"
 
 #include <unicode/uchar.h>
 
@@ -81,8 +82,7 @@ icu::UnicodeString apply(const icu::UnicodeString& text, const std::vector<Snipp
 }
 
 std::optional<CueProblem> problem(std::string_view cue) {
-    const auto keys = Words::keys(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(cue.data(), static_cast<std::int32_t>(cue.size()))));
+    const auto keys = Words::keys(text::Utf8::decode(cue));
     if (keys.size() < 2) return CueProblem::tooShort;
     icu::UnicodeString joinedKeys;
     for (std::size_t i = 0; i < keys.size(); ++i) {

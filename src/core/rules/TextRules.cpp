@@ -14,28 +14,17 @@ namespace sorvane::core {
 
 namespace {
 
-icu::UnicodeString fromUtf8(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return text::Chars::key(fromUtf8(a)) == text::Chars::key(fromUtf8(b));
+    return text::Chars::key(text::Utf8::decode(a)) == text::Chars::key(text::Utf8::decode(b));
 }
 
 bool isBlank(std::string_view text) {
-    return Words::whitespaceGap(fromUtf8(text));
+    return Words::whitespaceGap(text::Utf8::decode(text));
 }
 
 // Every word token with an uppercase character.
 void insertCapitalisedWords(text::KeepCasing& keep, std::string_view text) {
-    for (const auto& token : text::Tokens::split(fromUtf8(text)))
+    for (const auto& token : text::Tokens::split(text::Utf8::decode(text)))
         if (token.isWord && text::Chars::uppercaseCount(token.text) > 0) keep.insert(token.text);
 }
 
@@ -75,7 +64,7 @@ icu::UnicodeString TextRules::apply(const icu::UnicodeString& text) const {
 text::KeepCasing TextRules::keepCasing() const {
     text::KeepCasing keep;
     for (const auto& entry : dictionary)
-        keep.insert(fromUtf8(entry.word));
+        keep.insert(text::Utf8::decode(entry.word));
     for (const auto& snippet : snippets)
         insertCapitalisedWords(keep, snippet.expansion);
     return keep;
@@ -111,7 +100,7 @@ void TextRules::save(const DictionaryEntry& entry) {
 }
 
 std::string TextRules::cueKey(std::string_view cue) {
-    const icu::UnicodeString lowered = text::Chars::lower(fromUtf8(cue));
+    const icu::UnicodeString lowered = text::Chars::lower(text::Utf8::decode(cue));
     icu::UnicodeString out;
     bool pendingBlank = false;
     for (std::int32_t i = 0, n = lowered.length(); i < n;) {
@@ -125,7 +114,7 @@ std::string TextRules::cueKey(std::string_view cue) {
         pendingBlank = false;
         out.append(c);
     }
-    return toUtf8(out);
+    return text::Utf8::encode(out);
 }
 
 bool TextRules::cueTaken(std::string_view cue, std::optional<Uuid> except) const {

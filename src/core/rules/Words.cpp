@@ -10,26 +10,10 @@ namespace sorvane::core::Words {
 
 namespace {
 
-// [\p{L}\p{N}]: general categories L* and N*.
-bool isWordScalar(UChar32 c) {
-    if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-    return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
-}
-
-// ['’\-]
-bool isInnerMark(UChar32 c) {
+// The rules join word parts only with an apostrophe or a hyphen: "rock'n'roll", "e-mail"; "U.S." is
+// the two words "u" and "s", as dictionary entries are written.
+bool isInnerMark(UChar32 c, UChar32, UChar32) {
     return c == u'\'' || c == u'\u2019' || c == u'-';
-}
-
-// The end of the run of word scalars starting at pos.
-std::int32_t runEnd(const icu::UnicodeString& text, std::int32_t pos) {
-    const std::int32_t n = text.length();
-    while (pos < n) {
-        const UChar32 c = text.char32At(pos);
-        if (!isWordScalar(c)) break;
-        pos += U16_LENGTH(c);
-    }
-    return pos;
 }
 
 bool isBlankOrTab(char16_t c) {
@@ -44,17 +28,12 @@ std::vector<Token> tokens(const icu::UnicodeString& text) {
     out.reserve(static_cast<std::size_t>(n / 5 + 1));
     std::int32_t pos = 0;
     while (pos < n) {
-        const UChar32 c = text.char32At(pos);
-        if (!isWordScalar(c)) {
-            pos += U16_LENGTH(c);
+        if (!text::Chars::isWordStart(text.char32At(pos))) {
+            pos = text::Chars::clusterEnd(text, pos);
             continue;
         }
-        const std::int32_t start = pos;
-        std::int32_t end = runEnd(text, pos);
-        while (end < n && isInnerMark(text.charAt(end)) && end + 1 < n &&
-               isWordScalar(text.char32At(end + 1)))
-            end = runEnd(text, end + 1);
-        out.push_back({start, end, text::Chars::key(icu::UnicodeString(text, start, end - start))});
+        const std::int32_t end = text::Chars::wordEnd(text, pos, isInnerMark);
+        out.push_back({pos, end, text::Chars::key(icu::UnicodeString(text, pos, end - pos))});
         pos = end;
     }
     return out;

@@ -1,7 +1,9 @@
 #pragma once
 // The word tokenizer of the user's rules and its phrase replacer. A word is a run of letters and
-// digits with single apostrophes, right single quotation marks or hyphens inside ("rock'n'roll",
-// "e-mail"); "U.S." gives "u" and "s". Independent of the token list the style rules edit.
+// digits (whole characters, combining marks included) with single apostrophes, right single quotation
+// marks or hyphens inside ("rock'n'roll", "e-mail"); "U.S." gives "u" and "s". It reads characters as
+// the style rules' tokens do (text/Chars.h: wordEnd) but joins fewer parts: the style tokens also keep
+// "a@b.c", "5:30" and "e.g" whole, which the user's dictionary entries never span.
 
 #include "core/rules/Phrase.h"
 

@@ -38,12 +38,6 @@ std::optional<std::vector<std::int32_t>> softBreakList(const std::string& value)
     return out;
 }
 
-std::string utf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
 // Line feeds (and a carriage return before one) as the two characters "\n".
 std::string oneLine(const std::string& text) {
     std::string out;
@@ -64,9 +58,7 @@ std::string languageCode(std::optional<text::StyleLanguage> language) {
 // One transcript as the tool receives it: UTF-8 (invalid bytes become U+FFFD), white space and line
 // breaks around it trimmed.
 icu::UnicodeString transcript(std::string_view utf8Text) {
-    const std::string trimmed = text::Utf8::trimmedWhitespace(utf8Text);
-    return icu::UnicodeString::fromUTF8(
-        icu::StringPiece(trimmed.data(), static_cast<std::int32_t>(trimmed.size())));
+    return text::Utf8::decode(text::Utf8::trimmedWhitespace(utf8Text));
 }
 
 void process(const FormatCommand& command, std::string_view input, bool singleLine, std::ostream& out,
@@ -79,10 +71,10 @@ void process(const FormatCommand& command, std::string_view input, bool singleLi
     const core::Finishing::Result result = core::Finishing::run(text, command.settings, nl, command.explain);
     if (command.explain) {
         for (const auto& step : result.steps)
-            out << step.label << ": " << oneLine(utf8(step.text)) << '\n';
+            out << step.label << ": " << oneLine(text::Utf8::encode(step.text)) << '\n';
         return;
     }
-    const std::string finished = utf8(result.text);
+    const std::string finished = text::Utf8::encode(result.text);
     out << (singleLine ? oneLine(finished) : finished) << '\n';
 }
 
