@@ -1,5 +1,6 @@
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "nlp/Text.h"
+#include "support/TempFolder.h"
 #include "text/Utf8.h"
 
 #include <cstdio>
@@ -20,13 +21,9 @@ TEST(SpellChecker, AWordIsKnownWhenAnyOfTheThreeDictionariesAcceptsIt) {
 }
 
 TEST(WordList, KeepsOnlyLinesThatBeginWithALowercaseLetter) {
-    const auto path = std::filesystem::temp_directory_path() / "sorvane-nlp-words-test";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << "apple\nApple\n\néclair\nÉcole\nZebra\nzebra's\n1st\n'tis\nlast";
-    }
-    const auto words = nlp::readLowercaseWords(path.string());
-    std::filesystem::remove(path);
+    const sorvane::testing::TempFolder scratch;
+    scratch.write("words", "apple\nApple\n\néclair\nÉcole\nZebra\nzebra's\n1st\n'tis\nlast");
+    const auto words = nlp::readLowercaseWords((scratch / "words").string());
     ASSERT_TRUE(words);
     EXPECT_EQ(*words, (std::unordered_set<std::string>{"apple", "éclair", "zebra's", "last"}));
 }

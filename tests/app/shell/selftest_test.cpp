@@ -1,5 +1,6 @@
 #include "app/shell/SelfTest.h"
 #include "app/speech/fake_worklet.h"
+#include "support/TempFolder.h"
 
 #include <QCoro/QCoroTask>
 #include <fstream>
@@ -41,7 +42,8 @@ void writeWav(const fs::path& path, int rate, int channels, const std::vector<st
 }
 
 struct SelfTestFixture : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("sorvane-selftest-" + std::to_string(::getpid()));
+    sorvane::testing::TempFolder scratch;
+    const fs::path dir = scratch.path();
     fakes::FakeRuntime runtime;
     std::vector<std::string> logs;
     std::vector<std::string> printed;
@@ -54,8 +56,6 @@ struct SelfTestFixture : ::testing::Test {
     };
 
     void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         runtime.channel->onFrame = [this](const ipc::Frame& frame) {
             if (frame.kind == ipc::FrameKind::audio) {
                 audioBytesPerDictation.back() += frame.payload.size();
@@ -71,8 +71,6 @@ struct SelfTestFixture : ::testing::Test {
             }
         };
     }
-    void TearDown() override { fs::remove_all(dir); }
-
     void ready() { runtime.channel->feedMessage({{"type", "models.status"}, {"state", "ready"}}); }
 
     int run(const fs::path& path, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {

@@ -2,6 +2,7 @@
 #include "app/speech/WorkerHost.h"
 #include "app/speech/fake_worklet.h"
 #include "core/about/Edition.h"
+#include "support/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,16 +35,11 @@ ipc::Bytes jsonFrame(const std::string& text) {
 
 // A fresh folder below one scratch folder per test program, removed when the program ends.
 fs::path tempDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("sorvane-host-" + std::to_string(::getpid())) / name;
+    static const sorvane::testing::TempFolder scratch;
+    const fs::path dir = scratch / name;
     fs::remove_all(dir);
     return dir;
 }
-
-class ScratchCleanup : public ::testing::Environment {
-public:
-    void TearDown() override { fs::remove_all(tempDir("").parent_path()); }
-};
-[[maybe_unused]] auto* const scratchCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
 struct HostFixture : ::testing::Test {
     FakeRuntime runtime;

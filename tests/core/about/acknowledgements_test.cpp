@@ -1,4 +1,5 @@
 #include "core/about/Acknowledgements.h"
+#include "support/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -76,9 +77,8 @@ TEST(Acknowledgements, AMissingRequiredKeyOrWrongTypeFailsTheWholeFile) {
 }
 
 TEST(Acknowledgements, LoadReportsReadAndDecodeErrors) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("sorvane-ack-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(dir);
+    const sorvane::testing::TempFolder scratch;
+    const auto& dir = scratch.path();
     const auto file = dir / "acknowledgements.json";
 
     EXPECT_THROW(Acknowledgements::load(dir / "missing.json"), AcknowledgementsError);
@@ -86,5 +86,4 @@ TEST(Acknowledgements, LoadReportsReadAndDecodeErrors) {
     EXPECT_THROW(Acknowledgements::load(file), AcknowledgementsError);
     std::ofstream(file) << document().dump();
     EXPECT_EQ(Acknowledgements::load(file), Acknowledgements::decode(document()));
-    std::filesystem::remove_all(dir);
 }

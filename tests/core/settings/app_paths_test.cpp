@@ -1,4 +1,5 @@
 #include "core/settings/AppPaths.h"
+#include "support/TempFolder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -11,15 +12,10 @@ namespace fs = std::filesystem;
 namespace {
 
 struct PathsFixture : ::testing::Test {
-    fs::path root = fs::temp_directory_path() / ("sorvane-paths-" + std::to_string(::getpid()));
+    sorvane::testing::TempFolder scratch;
+    const fs::path root = scratch.path();
     std::map<std::string, std::string> env;
     std::vector<std::string> asked;
-
-    void SetUp() override {
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
 
     fs::path resolve() {
         return AppPaths::resolveHome([this](const std::string& name) -> std::optional<std::string> {

@@ -1,4 +1,5 @@
 #include "core/settings/BrandMigration.h"
+#include "support/TempFolder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -10,12 +11,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Dirs : ::testing::Test {
-    fs::path root = fs::temp_directory_path() / ("sorvane-brand-" + std::to_string(::getpid()));
-    void SetUp() override {
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
+    sorvane::testing::TempFolder scratch;
+    const fs::path root = scratch.path();
     void makeDataDir(const std::string& name, const std::string& content) {
         fs::create_directories(root / name);
         std::ofstream(root / name / "history.json") << content;

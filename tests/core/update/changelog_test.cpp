@@ -1,4 +1,5 @@
 #include "core/update/Changelog.h"
+#include "support/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -70,19 +71,13 @@ TEST(Changelog, RejectsMalformedDocuments) {
 
 class ChangelogFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("sorvane-changelog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    sorvane::testing::TempFolder scratch;
+    const std::filesystem::path dir = scratch.path();
     std::filesystem::path write(const std::string& contents) {
         const auto path = dir / "changelog.json";
         std::ofstream(path, std::ios::binary) << contents;
         return path;
     }
-    std::filesystem::path dir;
 };
 
 TEST_F(ChangelogFile, LoadGivesNoneOnAnyError) {

@@ -1,6 +1,8 @@
 // End-to-end runs of the built sorvane-format: options, files, exit statuses, and the pipeline with the
 // real natural-language stand-ins.
 
+#include "support/TempFolder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,16 +22,6 @@ struct ToolRun {
 
 class FormatTool : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sorvane-format-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-
     std::string file(const std::string& name, const std::string& contents) const {
         const auto path = folder_ / name;
         std::ofstream(path, std::ios::binary) << contents;
@@ -43,7 +35,8 @@ protected:
     // Runs the tool with the arguments and the input on standard input (through files, so no pipe can
     // fill up).
     ToolRun run(const std::vector<std::string>& args, const std::string& input = "") const {
-        const auto in = file("stdin", input), out = (folder_ / "stdout").string(), err = (folder_ / "stderr").string();
+        const auto in = file("stdin", input), out = (folder_ / "stdout").string(),
+                   err = (folder_ / "stderr").string();
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (!std::freopen(in.c_str(), "rb", stdin) || !std::freopen(out.c_str(), "wb", stdout) ||
@@ -66,7 +59,8 @@ protected:
         return result;
     }
 
-    std::filesystem::path folder_;
+    const sorvane::testing::TempFolder scratch_;
+    const std::filesystem::path folder_ = scratch_.path();
 };
 
 const char* const rules = R"({
@@ -90,9 +84,18 @@ const char* const learned = R"({
 
 TEST_F(FormatTool, BadOptionsExitWithStatus2) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--tone", "loud"},      {"--tone"},           {"--fillers", "maybe"}, {"--emoji=yes"},
-        {"--language", "es"},    {"--soft-breaks", "1,,2"}, {"--soft-breaks", "-1"}, {"--soft-breaks", "x"},
-        {"--bogus"},             {"some", "text"},     {"--help=now"},         {"--detect", "--explain"},
+        {"--tone", "loud"},
+        {"--tone"},
+        {"--fillers", "maybe"},
+        {"--emoji=yes"},
+        {"--language", "es"},
+        {"--soft-breaks", "1,,2"},
+        {"--soft-breaks", "-1"},
+        {"--soft-breaks", "x"},
+        {"--bogus"},
+        {"some", "text"},
+        {"--help=now"},
+        {"--detect", "--explain"},
         {"--rules"},
     };
     for (const auto& args : cases) {
@@ -137,7 +140,7 @@ TEST_F(FormatTool, FilesThatCannotBeReadOrDecodedExitWithStatus1) {
 
 TEST_F(FormatTool, FinishesATranscriptWithRulesAndLearnedCorrections) {
     const ToolRun r = run({"--rules", file("rules.json", rules), "--learned", file("learned.json", learned)},
-                      "Um, so we run cooper netties and graph ana at my address.\n");
+                          "Um, so we run cooper netties and graph ana at my address.\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "So we run Kubernetes and Grafana at 12 Harbour Road.\n");
 }
@@ -166,20 +169,25 @@ TEST_F(FormatTool, OptionsChangeTheResult) {
 }
 
 TEST_F(FormatTool, LinesModeWritesOneLinePerTranscript) {
-    const ToolRun r = run({"--lines", "--rules", file("rules.json", rules)},
-                      "thanks for the help. my signature\n\nwe use cooper netties.\r\nlast line without a line feed");
+    const ToolRun r =
+        run({"--lines", "--rules", file("rules.json", rules)},
+            "thanks for the help. my signature\n\nwe use cooper netties.\r\nlast line without a line feed");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Thanks for the help.\\nBest regards,\\nAnna\n\nWe use Kubernetes.\nLast line without a line feed\n");
+    EXPECT_EQ(
+        r.out,
+        "Thanks for the help.\\nBest regards,\\nAnna\n\nWe use Kubernetes.\nLast line without a line feed\n");
 }
 
 TEST_F(FormatTool, DetectsTheLanguageOnce) {
-    const ToolRun r = run({"--lines", "--detect"}, "we should meet tomorrow morning at the office with the whole team\n"
-                                               "wir sollten uns morgen früh im Büro mit dem ganzen Team treffen\n"
-                                               "ok\n");
+    const ToolRun r =
+        run({"--lines", "--detect"}, "we should meet tomorrow morning at the office with the whole team\n"
+                                     "wir sollten uns morgen früh im Büro mit dem ganzen Team treffen\n"
+                                     "ok\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "en\nde\nnone\n");
     EXPECT_EQ(run({"--detect", "--language", "fr"}, "ok").out, "fr\n");
-    EXPECT_EQ(run({"--detect", "--language", "none"}, "we should meet tomorrow morning at the office").out, "none\n");
+    EXPECT_EQ(run({"--detect", "--language", "none"}, "we should meet tomorrow morning at the office").out,
+              "none\n");
 }
 
 TEST_F(FormatTool, ExplainLabelsEveryStep) {
@@ -192,8 +200,8 @@ TEST_F(FormatTool, ExplainLabelsEveryStep) {
         labels.push_back(line.substr(0, line.find(':')));
         start = end + 1;
     }
-    EXPECT_EQ(labels, (std::vector<std::string>{"input", "rejoin", "normalize", "language", "dictionary", "clean",
-                                                "rules", "format"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"input", "rejoin", "normalize", "language", "dictionary",
+                                                "clean", "rules", "format"}));
     EXPECT_NE(r.out.find("dictionary: Um, we use Kubernetes.\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("format: We use Kubernetes.\n"), std::string::npos) << r.out;
 }
@@ -209,7 +217,8 @@ TEST_F(FormatTool, NeverCrashesOnOddInput) {
     };
     for (const auto& input : inputs) {
         for (const std::vector<std::string>& args :
-             {std::vector<std::string>{}, {"--lines", "--lists", "on", "--emoji", "on", "--soft-breaks", "0,3,99999"}}) {
+             {std::vector<std::string>{},
+              {"--lines", "--lists", "on", "--emoji", "on", "--soft-breaks", "0,3,99999"}}) {
             const ToolRun r = run(args, input);
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_TRUE(r.err.empty()) << r.err;
