@@ -101,13 +101,16 @@ std::string read(const fs::path& file) {
     if (::fstat(fd.fd, &info) != 0) fail("couldn't read", file, errno);
     if (S_ISDIR(info.st_mode)) fail("couldn't read", file, EISDIR);
     if (!S_ISREG(info.st_mode)) fail("couldn't read", file, notRegularFile());
+    // A regular file reads as usual from here on (no EAGAIN to spin on).
+    const int flags = ::fcntl(fd.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) fail("couldn't read", file, errno);
     std::string contents;
     contents.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
+            if (errno == EINTR) continue;
             fail("couldn't read", file, errno);
         }
         if (n == 0) break;
