@@ -1,13 +1,12 @@
 // The history at scale: a store of 100,000 transcripts (as many as years of daily dictation) loaded from
 // its file, one more added (the whole file rewritten and flushed to disk), and searched for a common and
-// a rare word; the resident memory the loaded history takes and the file's size are reported as counters.
+// a rare word; the heap the loaded history holds and the file's size are reported as counters.
 #include "app/stores/HistoryStore.h"
 #include "platform/ini/IniUserDefaults.h"
 #include "platform/xdg/AutostartEntry.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <fstream>
+#include <malloc.h>
 #include <random>
 #include <unistd.h>
 
@@ -48,10 +47,10 @@ HistoryFile makeHistory() {
     return history;
 }
 
-long residentBytes() {
-    long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return resident * ::sysconf(_SC_PAGESIZE);
+// Bytes allocated and still in use on the heap (unlike the resident size, not fooled by freed pages
+// that are used again).
+std::size_t heapBytes() {
+    return ::mallinfo2().uordblks;
 }
 
 struct Scratch {
@@ -80,15 +79,15 @@ Scratch& scratch() {
 
 void BM_HistoryLoad(benchmark::State& state) {
     auto& s = scratch();
-    long memory = 0;
+    std::size_t memory = 0;
     for (auto _ : state) {
-        const long before = residentBytes();
+        const std::size_t before = heapBytes();
         app::HistoryStore store(s.settings, s.root / "data");
-        memory = std::max(memory, residentBytes() - before); // later loads reuse the freed pages
+        memory = heapBytes() - before;
         benchmark::DoNotOptimize(store.count());
     }
     state.counters["fileMB"] = static_cast<double>(s.fileBytes) / 1e6;
-    state.counters["residentMB"] = static_cast<double>(memory) / 1e6;
+    state.counters["heapMB"] = static_cast<double>(memory) / 1e6; // what the loaded history holds
 }
 BENCHMARK(BM_HistoryLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -113,6 +112,21 @@ void BM_HistorySearch(benchmark::State& state, const char* query) {
 BENCHMARK_CAPTURE(BM_HistorySearch, commonWord, "the")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HistorySearch, rareWord, "kubernetes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HistorySearch, accentedWord, "CAFÉ")->Unit(benchmark::kMillisecond);
+
+// The two halves of load and add without the disk: decoding and encoding the whole file.
+void BM_HistoryFileDecode(benchmark::State& state) {
+    const std::string text = DataFiles::read(scratch().root / "data/history.json");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HistoryFile::decode(text));
+}
+BENCHMARK(BM_HistoryFileDecode)->Unit(benchmark::kMillisecond);
+
+void BM_HistoryFileEncode(benchmark::State& state) {
+    const HistoryFile history = HistoryFile::decode(DataFiles::read(scratch().root / "data/history.json"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(history.encoded());
+}
+BENCHMARK(BM_HistoryFileEncode)->Unit(benchmark::kMillisecond);
 
 void BM_HistoryWeekStats(benchmark::State& state) {
     auto& s = scratch();
