@@ -61,14 +61,15 @@ icu::UnicodeString transcript(std::string_view utf8Text) {
     return text::Utf8::decode(text::Utf8::trimmedWhitespace(utf8Text));
 }
 
-void process(const FormatCommand& command, std::string_view input, bool singleLine, std::ostream& out,
-             const text::NaturalLanguage& nl) {
+void process(const FormatCommand& command, const core::CompiledRules& rules, std::string_view input,
+             bool singleLine, std::ostream& out, const text::NaturalLanguage& nl) {
     const icu::UnicodeString text = transcript(input);
     if (command.detectOnly) {
-        out << languageCode(core::Finishing::detect(text, command.settings, nl)) << '\n';
+        out << languageCode(core::Finishing::detect(text, command.settings, rules, nl)) << '\n';
         return;
     }
-    const core::Finishing::Result result = core::Finishing::run(text, command.settings, nl, command.explain);
+    const core::Finishing::Result result =
+        core::Finishing::run(text, command.settings, rules, nl, command.explain);
     if (command.explain) {
         for (const auto& step : result.steps)
             out << step.label << ": " << oneLine(text::Utf8::encode(step.text)) << '\n';
@@ -217,24 +218,25 @@ int runFormat(const std::vector<std::string>& args, std::istream& in, std::ostre
         return false;
     };
     if (!command.rulesFile.empty() && !load(command.rulesFile, "rules", [&](const std::string& f) {
-            command.settings.rules = core::TextRules::read(f);
+            command.rules = core::TextRules::read(f);
         }))
         return exitFileError;
     if (!command.learnedFile.empty() &&
         !load(command.learnedFile, "learned-corrections",
-              [&](const std::string& f) { command.settings.learned = core::LearnedCorrections::read(f); }))
+              [&](const std::string& f) { command.learned = core::LearnedCorrections::read(f); }))
         return exitFileError;
 
     const std::string input{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const text::NaturalLanguage& nl = language();
+    const core::CompiledRules rules(command.rules, command.learned);
     if (!command.lines) {
-        process(command, input, false, out, nl);
+        process(command, rules, input, false, out, nl);
     } else {
         std::size_t start = 0;
         while (start < input.size()) {
             std::size_t end = input.find('\n', start);
             if (end == std::string::npos) end = input.size();
-            process(command, std::string_view(input).substr(start, end - start), true, out, nl);
+            process(command, rules, std::string_view(input).substr(start, end - start), true, out, nl);
             start = end + 1;
         }
     }

@@ -2,6 +2,8 @@
 // The command line of sorvane-format: options, messages and exit statuses.
 
 #include "core/rules/Finishing.h"
+#include "core/rules/LearnedCorrections.h"
+#include "core/rules/TextRules.h"
 
 #include <functional>
 #include <iosfwd>
@@ -17,6 +19,8 @@ inline constexpr int exitUsage = 2;     // a bad option
 
 struct FormatCommand {
     core::Finishing::Settings settings;
+    core::TextRules rules;
+    core::LearnedCorrections learned;
     std::string rulesFile;   // empty: no rules
     std::string learnedFile; // empty: no learned corrections
     bool lines = false;
