@@ -411,7 +411,7 @@ TEST(WorkerProcess, UnavailableOrUnsafeModelArchivesBecomeErrorsAndTheWorkerCarr
     const std::vector<Case> cases = {
         {"file://" + escaping.string(), "outside the model folder"},
         {"file://" + absolute.string(), "outside the model folder"},
-        {"file://" + notGzip.string(), "not a gzip-compressed archive"},
+        {"file://" + notGzip.string(), "not a model archive"},
         {"file://" + (scratch() / "missing.tar.gz").string(), "does not exist"},
         {server.url("nothing-here.tar.gz"), "could not be downloaded"},
         {"ftp://example.invalid/model.tar.gz", "not an http, https or file URL"},
