@@ -19,6 +19,7 @@ using ipc::AppMessage;
 using ipc::ModelStatus;
 using ipc::WorkerMessage;
 using ::testing::HasSubstr;
+using ::testing::Not;
 namespace fs = std::filesystem;
 
 namespace {
@@ -267,6 +268,22 @@ TEST(WorkerProcess, DownloadsWithProgressPausesAndResumesWithARangeRequest) {
               (std::vector<S>{S::loading, S::downloading, S::paused, S::downloading, S::loading, S::ready}));
     EXPECT_TRUE(fs::is_regular_file(home / ".qvac" / "models" / "tiny-model" / "tiny.dict"));
     EXPECT_FALSE(fs::exists(home / ".qvac" / "models" / "tiny-model.archive.part"));
+}
+
+TEST(WorkerProcess, TheModelAddressIsNotOnTheWorkersCommandLine) {
+    // Port 9 (discard) refuses the connection at once; the error shows the worker received the address.
+    const std::string url = "http://user:secret-token@127.0.0.1:9/model.tar.gz";
+    EnvGuard guard(url);
+    WorkerRun worker(scratch() / "cmdline-home");
+    ASSERT_TRUE(worker.waitUntil([&] { return worker.lastStateIs(ModelStatus::State::error); }, 60));
+    EXPECT_THAT(worker.statuses().back().message.value_or(""), HasSubstr(url));
+    const auto pids = sorvane::testing::workerProcesses();
+    ASSERT_EQ(pids.size(), 1u);
+    std::ifstream in("/proc/" + std::to_string(pids[0]) + "/cmdline", std::ios::binary);
+    const std::string commandLine{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_THAT(commandLine, HasSubstr("app.bundle"));
+    EXPECT_THAT(commandLine, Not(HasSubstr("secret-token")));
+    EXPECT_THAT(commandLine, Not(HasSubstr("MODEL_URL")));
 }
 
 TEST(WorkerProcess, LoadsAModelFromAZipAndFromATarXz) {
