@@ -1,3 +1,4 @@
+#include "support/TempFolder.h"
 #include "support/TestArchive.h"
 #include "worker/ModelArchive.h"
 
@@ -19,15 +20,12 @@ namespace fs = std::filesystem;
 namespace {
 
 struct ModelArchiveTest : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("sorvane-archive-" + std::to_string(::getpid()));
+    const sorvane::testing::TempFolder scratch;
+    const fs::path dir = scratch.path();
     fs::path staging = dir / "models" / ".model.unpacking";
     DiskLimits limits;
 
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir / "models");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { fs::create_directories(dir / "models"); }
 
     std::optional<fs::path> archive(const std::string& format, const json& entries) {
         return makeArchive(dir / ("a." + format), format, entries);

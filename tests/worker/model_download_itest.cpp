@@ -2,6 +2,7 @@
 // ceilings and a stand-in for the free disk space.
 
 #include "support/HttpFileServer.h"
+#include "support/TempFolder.h"
 #include "worker/ModelProvider.h"
 
 #include <QTest>
@@ -23,18 +24,17 @@ namespace {
 constexpr std::uint64_t kib = 1024;
 
 struct ModelDownloadTest : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("sorvane-download-" + std::to_string(::getpid()));
+    const sorvane::testing::TempFolder scratch;
+    const fs::path dir = scratch.path();
     fs::path models = dir / "models";
     worker::DiskLimits limits;
     std::shared_ptr<std::atomic<int>> looks = std::make_shared<std::atomic<int>>(0);
 
     void SetUp() override {
-        fs::remove_all(dir);
         fs::create_directories(models);
         limits.keepFreeBytes = 100 * kib;
         diskFreeFalls(-1);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // The disk has a terabyte free until the `after`-th look (0 = from the first), then less than must
     // stay free; -1 keeps it free.

@@ -2,6 +2,7 @@
 
 #include "app/speech/WorkerHost.h"
 #include "support/HttpFileServer.h"
+#include "support/TempFolder.h"
 #include "support/TestArchive.h"
 #include "support/WorkerProcess.h"
 
@@ -24,22 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratch() {
-    static const fs::path dir = [] {
-        const fs::path d = fs::temp_directory_path() / ("sorvane-worker-itest-" + std::to_string(::getpid()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+// One scratch folder (model copies, archives) for the test program, removed when it ends.
+const fs::path& scratch() {
+    static const sorvane::testing::TempFolder folder;
+    return folder.path();
 }
-
-// Removes the scratch folder (model copies, archives) when the test program ends.
-class ScratchCleanup : public ::testing::Environment {
-public:
-    void TearDown() override { fs::remove_all(scratch()); }
-};
-[[maybe_unused]] auto* const scratchCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
 ipc::Bytes speech(const std::string& text, const std::string& voice = "slt") {
     return sorvane::testing::speechPcm(scratch(), text, voice);

@@ -1,5 +1,6 @@
 #include "ipc/StartArguments.h"
 #include "platform/process/ChildProcessRuntime.h"
+#include "support/TempFolder.h"
 
 #include <QTest>
 #include <fstream>
@@ -13,15 +14,13 @@ namespace {
 
 // A resource that writes back what it received on descriptor 4, a "|", then its own command line.
 struct RuntimeFixture : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("sorvane-runtime-" + std::to_string(::getpid()));
+    const sorvane::testing::TempFolder scratch;
+    const fs::path dir = scratch.path();
     void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         std::ofstream(dir / "echo.bundle")
             << "#!/bin/sh\ncat <&4 >&3\nprintf '|' >&3\ncat /proc/$$/cmdline >&3\n";
         fs::permissions(dir / "echo.bundle", fs::perms::owner_all);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     static std::string readAll(platform::WorkletChannel& channel) {
         std::string out;
