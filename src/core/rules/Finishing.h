@@ -31,6 +31,9 @@ struct Step {
 };
 
 struct Result {
+    // True when the transcript holds nothing worth inserting, before or after the pipeline (only
+    // punctuation, hesitations or "scratch that"): the text is then empty and nothing is delivered.
+    bool saysNothing = false;
     icu::UnicodeString text;
     std::optional<text::StyleLanguage> language;
     std::vector<Step> steps; // filled when asked for
