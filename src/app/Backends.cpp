@@ -1,5 +1,6 @@
 #include "app/Backends.h"
 
+#include "platform/desktop/DesktopAccess.h"
 #include "platform/process/ChildProcessRuntime.h"
 #include "platform/pulse/PulseCapture.h"
 #include "platform/pulse/PulseSoundPlayer.h"
@@ -13,6 +14,10 @@ std::shared_ptr<platform::AudioSystem> audioSystem() {
 
 std::unique_ptr<core::OutputDevice> outputDevice() {
     return std::make_unique<platform::SystemOutput>();
+}
+
+std::unique_ptr<platform::SystemAccess> systemAccess() {
+    return std::make_unique<platform::DesktopAccess>();
 }
 
 std::unique_ptr<platform::SoundPlayer> soundPlayer(const std::filesystem::path& resourceDir) {

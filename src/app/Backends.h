@@ -5,6 +5,7 @@
 #include "core/media/OutputDevice.h"
 #include "platform/AudioSystem.h"
 #include "platform/SoundPlayer.h"
+#include "platform/SystemAccess.h"
 #include "platform/WorkletRuntime.h"
 
 #include <filesystem>
@@ -16,6 +17,8 @@ namespace sorvane::app::Backends {
 std::shared_ptr<platform::AudioSystem> audioSystem();
 // The default output's mute and other programs' playback.
 std::unique_ptr<core::OutputDevice> outputDevice();
+// What the desktop allows: the microphone, accessibility, input monitoring (main thread).
+std::unique_ptr<platform::SystemAccess> systemAccess();
 // The start and stop sounds of a dictation, from the resource folder's "sounds".
 std::unique_ptr<platform::SoundPlayer> soundPlayer(const std::filesystem::path& resourceDir);
 // Speech workers as child processes started from the resource folder.
