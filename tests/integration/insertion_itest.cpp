@@ -4,17 +4,21 @@
 // bus, a browser (here a Qt field marked with a browser's application id) and the terminal are pasted
 // into.
 
+#include "app/insertion/OwnTextField.h"
 #include "desktop_programs.h"
 #include "support/AwaitTask.h"
 #include "support/RealInserter.h"
 #include "support/TempFolder.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
+#include <QQmlApplicationEngine>
 #include <QRegularExpression>
 #include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace sorvane;
 using namespace sorvane::testing;
@@ -220,4 +224,33 @@ TEST_F(InsertionTest, TerminalGetsCtrlShiftVInTheShellLine) {
     const auto seen = clipboardSeenElsewhere();
     EXPECT_EQ(seen.count("text/plain") ? seen.at("text/plain") : QByteArray(), "the user's own words");
     EXPECT_EQ(seen.count("image/png") ? seen.at("image/png") : QByteArray(), picture);
+}
+
+TEST_F(InsertionTest, OwnWindowTakesTheTextDirectly) {
+    // A window of this process in front, with a QML text field (as Sorvane's own windows have).
+    qputenv("QT_QUICK_BACKEND", "software");
+    QQmlApplicationEngine engine;
+    engine.loadData(R"(
+        import QtQuick
+        Window {
+            visible: true; width: 400; height: 80
+            TextInput { objectName: "field"; anchors.fill: parent; text: "Try it"; focus: true
+                        Component.onCompleted: cursorPosition = length }
+            Component.onCompleted: requestActivate()
+        })");
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    QObject* field = engine.rootObjects().front()->findChild<QObject*>("field");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto front = workspace.frontmost();
+            return front && front->pid == ::getpid() && QGuiApplication::focusObject() == field;
+        },
+        20000));
+
+    app::FocusObjectTextField own;
+    app::TextInserter withOwnField({workspace, *real.accessibility, clipboard, *real.keys, &own}, *real.nl,
+                                   false);
+    EXPECT_EQ(awaitTask(withOwnField.insert("Hello there.", {})), Outcome::inserted(frontName()));
+    EXPECT_EQ(field->property("text").toString(), "Try it hello there.");
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 19);
 }
