@@ -106,8 +106,8 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
             co_return Outcome::unconfirmed(app);
         }
         // Refused: paste the same text instead; what the paste did is not checked, but a chord that
-        // could not even be sent leaves the text on the clipboard and says so.
-        auto pasting = paste(t, false, nullptr, std::nullopt, chord);
+        // could not even be sent leaves the (unspaced) text on the clipboard and says so.
+        auto pasting = paste(t, false, nullptr, text, chord);
         const PasteResult pasted = co_await std::move(pasting);
         co_return pasted == PasteResult::notSent ? Outcome::unconfirmed(app) : Outcome::pasted(app);
     }

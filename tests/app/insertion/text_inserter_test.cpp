@@ -227,11 +227,11 @@ TEST_F(TextInserterTest, AccessibilityOutcomesWhenTheFieldMisbehaves) {
 }
 
 TEST_F(TextInserterTest, RefusedWriteWithoutKeystrokesLeavesTheTextOnTheClipboard) {
-    auto field = focus("", 0);
+    auto field = focus("Hi", 2);
     field->writes = FakeElement::Writes::refuse;
     keys.sends = false;
     EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::unconfirmed("Editor"));
-    EXPECT_EQ(clipboard.text(), "hello");
+    EXPECT_EQ(clipboard.text(), "hello"); // as dictated, for pasting by hand
     EXPECT_FALSE(clipboard.transient());
 }
 
