@@ -197,7 +197,14 @@ TEST_F(InsertionTest, ACopyMadeDuringThePasteIsLeftAlone) {
 
     // The user copies in another program while the pasted text is still on the clipboard.
     QTimer::singleShot(200, [&] { owner->write("copy copied meanwhile\n"); });
+    // The copy arrived while the inserter still waited (else this test would prove nothing).
+    bool copiedDuringPaste = false;
+    QTimer::singleShot(900, [&] {
+        for (const auto& [format, bytes] : clipboard.contents().formats)
+            if (format == "text/plain" && bytes == "copied meanwhile") copiedDuringPaste = true;
+    });
     EXPECT_EQ(insert("hello"), Outcome::pasted(frontName()));
+    EXPECT_TRUE(copiedDuringPaste);
     EXPECT_EQ(focusedText(fields.pid())->text, "hello");
     const auto seen = clipboardSeenElsewhere();
     EXPECT_EQ(seen.count("text/plain") ? seen.at("text/plain") : QByteArray(), "copied meanwhile");
