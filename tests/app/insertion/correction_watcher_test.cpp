@@ -1,5 +1,5 @@
-// The correction watcher against stand-in fields, with its waits shortened (the poll and quiet periods
-// keep their proportions): when a fix is reported, once, and when a watch ends or never starts.
+// The correction watcher against stand-in fields, with its waits shortened (the quiet periods still span
+// several polls): when a fix is reported, once, and when a watch ends or never starts.
 
 #include "app/insertion/CorrectionWatcher.h"
 #include "insertion_fakes.h"
@@ -28,7 +28,8 @@ public:
     std::shared_ptr<FakeElement> elsewhere = std::make_shared<FakeElement>("", 0);
     platform::ElementPtr focus = field;
     std::vector<std::pair<QString, QString>> fixes;
-    CorrectionWatcher watcher{[this] { return focus; }, CorrectionWatcher::Timing{20ms, 120ms, 30ms, 3000ms}};
+    CorrectionWatcher watcher{[this] { return focus; },
+                              CorrectionWatcher::Timing{50ms, 600ms, 150ms, 3000ms}};
 
     CorrectionWatcherTest() {
         watcher.onFix = [this](const QString& heard, const QString& written) {
@@ -48,10 +49,10 @@ public:
 TEST_F(CorrectionWatcherTest, ReportsAFixOnceTheUserLeavesTheField) {
     watcher.watch(field, " " + inserted + "\n");
     ASSERT_TRUE(watcher.watching());
-    QTimer::singleShot(50, [&] { replaceInField(inserted, "Kubernetes"); });
-    QTimer::singleShot(90, [&] { focus = elsewhere; });
+    QTimer::singleShot(100, [&] { replaceInField(inserted, "Kubernetes"); });
+    QTimer::singleShot(200, [&] { focus = elsewhere; });
     ASSERT_TRUE(ended());
-    QTest::qWait(200); // a second report would come within a few polls
+    QTest::qWait(500); // a second report would come within a few polls
     ASSERT_EQ(fixes.size(), 1u);
     EXPECT_EQ(fixes[0].first, inserted);
     EXPECT_EQ(fixes[0].second, "Kubernetes");
@@ -60,11 +61,11 @@ TEST_F(CorrectionWatcherTest, ReportsAFixOnceTheUserLeavesTheField) {
 TEST_F(CorrectionWatcherTest, WaitsForTypingInTheFieldToSettle) {
     watcher.watch(field, inserted);
     // Three keystrokes' worth of changes, each before the in-field quiet period is over; the focus stays.
-    QTimer::singleShot(40, [&] { replaceInField(inserted, "K"); });
-    QTimer::singleShot(110, [&] { replaceInField("K", "Kuber"); });
-    QTimer::singleShot(180, [&] { replaceInField("Kuber", "Kubernetes"); });
+    QTimer::singleShot(100, [&] { replaceInField(inserted, "K"); });
+    QTimer::singleShot(300, [&] { replaceInField("K", "Kuber"); });
+    QTimer::singleShot(500, [&] { replaceInField("Kuber", "Kubernetes"); });
     ASSERT_TRUE(ended());
-    QTest::qWait(200);
+    QTest::qWait(500);
     ASSERT_EQ(fixes.size(), 1u);
     EXPECT_EQ(fixes[0].second, "Kubernetes");
 }
@@ -92,7 +93,7 @@ TEST_F(CorrectionWatcherTest, EndsWithoutAReport) {
         focus = field;
         watcher.watch(field, inserted);
         ASSERT_TRUE(watcher.watching()) << c.what;
-        QTimer::singleShot(40, [&] { c.user(*this); });
+        QTimer::singleShot(100, [&] { c.user(*this); });
         EXPECT_TRUE(ended()) << c.what;
         EXPECT_TRUE(fixes.empty()) << c.what;
     }
@@ -122,7 +123,7 @@ TEST_F(CorrectionWatcherTest, StartsOnlyOnAFieldItCanAnchorIn) {
         EXPECT_FALSE(watcher.watching()) << c.what;
         first->value->replace(inserted, "Kubernetes");
         focus = elsewhere;
-        QTest::qWait(150);
+        QTest::qWait(400);
         EXPECT_FALSE(watcher.watching()) << c.what;
         EXPECT_TRUE(fixes.empty()) << c.what;
         focus = field;
@@ -134,10 +135,10 @@ TEST_F(CorrectionWatcherTest, ANewWatchReplacesTheRunningOne) {
     auto second = std::make_shared<FakeElement>("Call me at noon", 15);
     watcher.watch(second, "at noon");
     replaceInField(inserted, "Kubernetes"); // a fix in the first field, no longer watched
-    QTimer::singleShot(40, [&] { second->value = "Call me at midday"; });
-    QTimer::singleShot(80, [&] { focus = elsewhere; });
+    QTimer::singleShot(100, [&] { second->value = "Call me at midday"; });
+    QTimer::singleShot(200, [&] { focus = elsewhere; });
     ASSERT_TRUE(ended());
-    QTest::qWait(200);
+    QTest::qWait(500);
     ASSERT_EQ(fixes.size(), 1u);
     EXPECT_EQ(fixes[0], std::make_pair(QString("at noon"), QString("at midday")));
 }
@@ -146,12 +147,12 @@ TEST_F(CorrectionWatcherTest, AWatcherThatIsGoneNeverReports) {
     bool reported = false;
     {
         CorrectionWatcher shortLived([this] { return focus; },
-                                     CorrectionWatcher::Timing{20ms, 120ms, 30ms, 3000ms});
+                                     CorrectionWatcher::Timing{50ms, 600ms, 150ms, 3000ms});
         shortLived.onFix = [&](const QString&, const QString&) { reported = true; };
         shortLived.watch(field, inserted);
         replaceInField(inserted, "Kubernetes");
         focus = elsewhere;
     }
-    QTest::qWait(200);
+    QTest::qWait(400);
     EXPECT_FALSE(reported);
 }
