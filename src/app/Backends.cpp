@@ -1,10 +1,14 @@
 #include "app/Backends.h"
 
+#include "platform/atspi/AtspiAccessibility.h"
 #include "platform/desktop/DesktopAccess.h"
 #include "platform/process/ChildProcessRuntime.h"
 #include "platform/pulse/PulseCapture.h"
 #include "platform/pulse/PulseSoundPlayer.h"
 #include "platform/pulse/SystemOutput.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/x11/X11Workspace.h"
+#include "platform/x11/XTestKeys.h"
 
 namespace sorvane::app::Backends {
 
@@ -26,6 +30,22 @@ std::unique_ptr<platform::SoundPlayer> soundPlayer(const std::filesystem::path& 
 
 std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::path& resourceDir) {
     return std::make_unique<platform::ChildProcessRuntime>(resourceDir);
+}
+
+std::unique_ptr<platform::Workspace> workspace() {
+    return std::make_unique<platform::X11Workspace>();
+}
+
+std::unique_ptr<platform::Accessibility> accessibility() {
+    return std::make_unique<platform::AtspiAccessibility>();
+}
+
+std::unique_ptr<platform::Clipboard> clipboard() {
+    return std::make_unique<platform::QtClipboard>();
+}
+
+std::unique_ptr<platform::KeySynthesizer> keySynthesizer() {
+    return std::make_unique<platform::XTestKeys>();
 }
 
 } // namespace sorvane::app::Backends

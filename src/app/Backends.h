@@ -1,12 +1,17 @@
 #pragma once
-// The one place that chooses the concrete platform backends (PulseAudio, child processes). Services
-// take the platform interfaces in their constructors; tests hand them fakes instead.
+// The one place that chooses the concrete platform backends (PulseAudio, child processes, AT-SPI, X11,
+// the Qt clipboard). Services take the platform interfaces in their constructors; tests hand them fakes
+// instead.
 
 #include "core/media/OutputDevice.h"
+#include "platform/Accessibility.h"
 #include "platform/AudioSystem.h"
+#include "platform/Clipboard.h"
+#include "platform/KeySynthesizer.h"
 #include "platform/SoundPlayer.h"
 #include "platform/SystemAccess.h"
 #include "platform/WorkletRuntime.h"
+#include "platform/Workspace.h"
 
 #include <filesystem>
 #include <memory>
@@ -23,5 +28,13 @@ std::unique_ptr<platform::SystemAccess> systemAccess();
 std::unique_ptr<platform::SoundPlayer> soundPlayer(const std::filesystem::path& resourceDir);
 // Speech workers as child processes started from the resource folder.
 std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::path& resourceDir);
+// The active window's program (X11).
+std::unique_ptr<platform::Workspace> workspace();
+// Other programs' focused fields (AT-SPI).
+std::unique_ptr<platform::Accessibility> accessibility();
+// The desktop clipboard (needs a QGuiApplication).
+std::unique_ptr<platform::Clipboard> clipboard();
+// The synthetic paste chord (XTest).
+std::unique_ptr<platform::KeySynthesizer> keySynthesizer();
 
 } // namespace sorvane::app::Backends
