@@ -1,9 +1,15 @@
 #include "app/Backends.h"
 
+#include "platform/atspi/AtspiAccessibility.h"
+#include "platform/desktop/DesktopAccess.h"
 #include "platform/ini/IniUserDefaults.h"
 #include "platform/process/ChildProcessRuntime.h"
 #include "platform/pulse/PulseCapture.h"
+#include "platform/pulse/PulseSoundPlayer.h"
 #include "platform/pulse/SystemOutput.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/x11/X11Workspace.h"
+#include "platform/x11/XTestKeys.h"
 #include "platform/xdg/AutostartEntry.h"
 
 namespace sorvane::app::Backends {
@@ -16,8 +22,32 @@ std::unique_ptr<core::OutputDevice> outputDevice() {
     return std::make_unique<platform::SystemOutput>();
 }
 
+std::unique_ptr<platform::SystemAccess> systemAccess() {
+    return std::make_unique<platform::DesktopAccess>();
+}
+
+std::unique_ptr<platform::SoundPlayer> soundPlayer(const std::filesystem::path& resourceDir) {
+    return std::make_unique<platform::PulseSoundPlayer>(resourceDir / "sounds");
+}
+
 std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::path& resourceDir) {
     return std::make_unique<platform::ChildProcessRuntime>(resourceDir);
+}
+
+std::unique_ptr<platform::Workspace> workspace() {
+    return std::make_unique<platform::X11Workspace>();
+}
+
+std::unique_ptr<platform::Accessibility> accessibility() {
+    return std::make_unique<platform::AtspiAccessibility>();
+}
+
+std::unique_ptr<platform::Clipboard> clipboard() {
+    return std::make_unique<platform::QtClipboard>();
+}
+
+std::unique_ptr<platform::KeySynthesizer> keySynthesizer() {
+    return std::make_unique<platform::XTestKeys>();
 }
 
 std::unique_ptr<platform::UserDefaults> userDefaults(const std::filesystem::path& configHome) {

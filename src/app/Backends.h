@@ -1,13 +1,19 @@
 #pragma once
-// The one place that chooses the concrete platform backends (PulseAudio, child processes, INI files,
-// the XDG autostart entry). Services take the platform interfaces in their constructors; tests hand
-// them fakes instead.
+// The one place that chooses the concrete platform backends (PulseAudio, child processes, AT-SPI, X11,
+// the Qt clipboard, INI files, the XDG autostart entry). Services take the platform interfaces in their
+// constructors; tests hand them fakes instead.
 
 #include "core/media/OutputDevice.h"
+#include "platform/Accessibility.h"
 #include "platform/AudioSystem.h"
+#include "platform/Clipboard.h"
+#include "platform/KeySynthesizer.h"
 #include "platform/LoginItem.h"
+#include "platform/SoundPlayer.h"
+#include "platform/SystemAccess.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkletRuntime.h"
+#include "platform/Workspace.h"
 
 #include <filesystem>
 #include <memory>
@@ -19,8 +25,20 @@ namespace sorvane::app::Backends {
 std::shared_ptr<platform::AudioSystem> audioSystem();
 // The default output's mute and other programs' playback.
 std::unique_ptr<core::OutputDevice> outputDevice();
+// What the desktop allows: the microphone, accessibility, input monitoring (main thread).
+std::unique_ptr<platform::SystemAccess> systemAccess();
+// The start and stop sounds of a dictation, from the resource folder's "sounds".
+std::unique_ptr<platform::SoundPlayer> soundPlayer(const std::filesystem::path& resourceDir);
 // Speech workers as child processes started from the resource folder.
 std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::path& resourceDir);
+// The active window's program (X11).
+std::unique_ptr<platform::Workspace> workspace();
+// Other programs' focused fields (AT-SPI).
+std::unique_ptr<platform::Accessibility> accessibility();
+// The desktop clipboard (needs a QGuiApplication).
+std::unique_ptr<platform::Clipboard> clipboard();
+// The synthetic paste chord (XTest).
+std::unique_ptr<platform::KeySynthesizer> keySynthesizer();
 // The preference stores: INI files below the configuration home ($XDG_CONFIG_HOME).
 std::unique_ptr<platform::UserDefaults> userDefaults(const std::filesystem::path& configHome);
 // Launch at login: the XDG autostart entry that starts the executable.

@@ -1,10 +1,9 @@
-// GoogleTest entry for tests that need a QGuiApplication (palettes, fonts): it runs on Qt's offscreen
-// platform unless QT_QPA_PLATFORM names another, so no display is needed.
+// GoogleTest entry for tests that need a graphical Qt application: the clipboard, windows of their own
+// (run inside the headless desktop session, tests/session).
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -9,6 +9,7 @@
 namespace sorvane::core {
 
 struct EditedRegion {
+    // Anchors hold whole characters (grapheme clusters), so each may be a little shorter than 24 units.
     icu::UnicodeString before; // up to 24 UTF-16 units of the field just before the inserted text
     icu::UnicodeString after;  // up to 24 UTF-16 units just after it
 
@@ -16,8 +17,8 @@ struct EditedRegion {
 
     // The anchors around the occurrence of inserted in field whose end is nearest to the caret (UTF-16
     // offset); none when inserted is empty or not in the field.
-    static std::optional<EditedRegion> anchors(const icu::UnicodeString& field, const icu::UnicodeString& inserted,
-                                               std::int32_t caret);
+    static std::optional<EditedRegion> anchors(const icu::UnicodeString& field,
+                                               const icu::UnicodeString& inserted, std::int32_t caret);
     // The text now between the anchors, or none when an anchor is gone.
     std::optional<icu::UnicodeString> region(const icu::UnicodeString& field) const;
 
