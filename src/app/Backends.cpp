@@ -1,8 +1,15 @@
 #include "app/Backends.h"
 
+#include "platform/evdev/EvdevKeyboardHook.h"
+#include "platform/portal/PortalHotKeyGrabber.h"
 #include "platform/process/ChildProcessRuntime.h"
 #include "platform/pulse/PulseCapture.h"
 #include "platform/pulse/SystemOutput.h"
+#include "platform/x11/X11HotKeyGrabber.h"
+#include "platform/x11/X11KeyboardHook.h"
+
+#include <QDBusConnection>
+#include <QtGlobal>
 
 namespace sorvane::app::Backends {
 
@@ -16,6 +23,24 @@ std::unique_ptr<core::OutputDevice> outputDevice() {
 
 std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::path& resourceDir) {
     return std::make_unique<platform::ChildProcessRuntime>(resourceDir);
+}
+
+bool waylandSession() {
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+}
+
+std::unique_ptr<platform::KeyboardHook> keyboardHook(platform::OwnKeystrokes& own) {
+    if (waylandSession() && platform::EvdevKeyboardHook::anyReadable())
+        return std::make_unique<platform::EvdevKeyboardHook>();
+    return std::make_unique<platform::X11KeyboardHook>(own);
+}
+
+std::unique_ptr<platform::HotKeyGrabber> hotKeyGrabber() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (waylandSession() && bus.isConnected() && platform::Portal::offersGlobalShortcuts(bus))
+        return std::make_unique<platform::PortalHotKeyGrabber>(bus);
+    return std::make_unique<platform::X11HotKeyGrabber>();
 }
 
 } // namespace sorvane::app::Backends
