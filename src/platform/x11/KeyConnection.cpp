@@ -98,8 +98,12 @@ int KeyConnection::checked(const std::function<void()>& requests) {
     XSync(display_, False);
     ErrorTrap trap{display_, Success, currentTrap};
     currentTrap = &trap;
+    // Whoever set a handler since, the trap's own is in place while the requests are answered.
+    const XErrorHandler before = XSetErrorHandler(onError);
+    if (before != onError) previousErrorHandler = before;
     requests();
     XSync(display_, False);
+    XSetErrorHandler(before);
     currentTrap = trap.outer;
     // The round trips may have read events the socket notifier will not announce again.
     auto destroyed = destroyed_;
