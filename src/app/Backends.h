@@ -26,7 +26,7 @@ std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::
 bool waylandSession();
 // The dictation key's view of the keyboard: in a Wayland session the evdev devices when one is readable,
 // otherwise XInput2 (which, under Wayland, sees keys only while an XWayland window has the focus).
-// `own` is shared with whatever synthesises Sorvane's own keystrokes.
+// `own` is shared with whatever synthesises Sorvane's own keystrokes and must outlive the hook.
 std::unique_ptr<platform::KeyboardHook> keyboardHook(platform::OwnKeystrokes& own);
 // The system-wide hot keys: in a Wayland session the desktop portal when it offers GlobalShortcuts,
 // otherwise key grabs on the X11 root window.

@@ -86,6 +86,19 @@ public:
         XUngrabKey(display_, AnyKey, AnyModifier, DefaultRootWindow(display_));
         XSync(display_, False);
     }
+    // Exchanges what two keys mean, as a layout switch does.
+    void swapKeys(unsigned a, unsigned b) {
+        int perCode = 0;
+        KeySym* ma = XGetKeyboardMapping(display_, KeyCode(a), 1, &perCode);
+        std::vector<KeySym> symsA(ma, ma + perCode);
+        XFree(ma);
+        KeySym* mb = XGetKeyboardMapping(display_, KeyCode(b), 1, &perCode);
+        std::vector<KeySym> symsB(mb, mb + perCode);
+        XFree(mb);
+        XChangeKeyboardMapping(display_, int(a), perCode, symsB.data(), 1);
+        XChangeKeyboardMapping(display_, int(b), perCode, symsA.data(), 1);
+        XSync(display_, False);
+    }
     unsigned lockedModifiers() {
         XkbStateRec state;
         XkbGetState(display_, XkbUseCoreKbd, &state);
@@ -352,6 +365,32 @@ TEST_F(GlobalShortcutsOnX11, ShortcutsOtherClientsHoldAreReportedAsTaken) {
     keyboard.chord({XK_Control_L, XK_Alt_L, XK_c});
     ASSERT_TRUE(waitUntil([&] { return actions.size() == 1; }));
     EXPECT_EQ(actions.front(), Action::correctLast);
+}
+
+TEST_F(GlobalShortcutsOnX11, ShortcutsFollowTheirKeyToANewKeyCode) {
+    registerOthers();
+    OtherClient other;
+    const unsigned v = other.keycode(XK_v), k = other.keycode(XK_k);
+    other.swapKeys(v, k);
+    struct Restore {
+        OtherClient& client;
+        unsigned a, b;
+        ~Restore() { client.swapKeys(a, b); }
+    } restore{other, v, k};
+    // Once the grab has moved, the key code that now means V is taken.
+    ASSERT_TRUE(waitUntil([&] {
+        if (other.grab(k, ShiftMask | Mod4Mask, {0}) == BadAccess) return true;
+        other.ungrabAll();
+        return false;
+    }));
+    keyboard.press(XK_Shift_L);
+    keyboard.press(XK_Super_L);
+    XTestFakeKeyEvent(keyboard.display(), k, True, CurrentTime);
+    XTestFakeKeyEvent(keyboard.display(), k, False, CurrentTime);
+    keyboard.release(XK_Super_L);
+    keyboard.release(XK_Shift_L);
+    ASSERT_TRUE(waitUntil([&] { return actions.size() == 1; }));
+    EXPECT_EQ(actions.front(), Action::pasteLast);
 }
 
 TEST_F(GlobalShortcutsOnX11, PausingAndDestroyingLeaveTheKeysToOthers) {

@@ -141,6 +141,12 @@ KeyRole X11KeyboardHook::role(unsigned keycode) const {
 }
 
 void X11KeyboardHook::handle(XEvent& event) {
+    if (event.type == MappingNotify && event.xmapping.request == MappingKeyboard && escapeWanted_) {
+        // Escape may sit on another key code now.
+        ungrabEscape();
+        grabEscape();
+        return;
+    }
     // Core key events only come from the Escape grab: the grab has done its work by taking them.
     if (event.type != GenericEvent || event.xcookie.extension != xinputOpcode_) return;
     Display* display = connection_->display();
