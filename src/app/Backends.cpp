@@ -4,6 +4,7 @@
 #include "platform/portal/PortalHotKeyGrabber.h"
 #include "platform/process/ChildProcessRuntime.h"
 #include "platform/pulse/PulseCapture.h"
+#include "platform/pulse/PulseSoundPlayer.h"
 #include "platform/pulse/SystemOutput.h"
 #include "platform/x11/X11HotKeyGrabber.h"
 #include "platform/x11/X11KeyboardHook.h"
@@ -19,6 +20,10 @@ std::shared_ptr<platform::AudioSystem> audioSystem() {
 
 std::unique_ptr<core::OutputDevice> outputDevice() {
     return std::make_unique<platform::SystemOutput>();
+}
+
+std::unique_ptr<platform::SoundPlayer> soundPlayer(const std::filesystem::path& resourceDir) {
+    return std::make_unique<platform::PulseSoundPlayer>(resourceDir / "sounds");
 }
 
 std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::path& resourceDir) {

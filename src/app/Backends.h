@@ -8,6 +8,7 @@
 #include "platform/HotKeyGrabber.h"
 #include "platform/KeyboardHook.h"
 #include "platform/OwnKeystrokes.h"
+#include "platform/SoundPlayer.h"
 #include "platform/WorkletRuntime.h"
 
 #include <filesystem>
@@ -19,6 +20,8 @@ namespace sorvane::app::Backends {
 std::shared_ptr<platform::AudioSystem> audioSystem();
 // The default output's mute and other programs' playback.
 std::unique_ptr<core::OutputDevice> outputDevice();
+// The start and stop sounds of a dictation, from the resource folder's "sounds".
+std::unique_ptr<platform::SoundPlayer> soundPlayer(const std::filesystem::path& resourceDir);
 // Speech workers as child processes started from the resource folder.
 std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::path& resourceDir);
 

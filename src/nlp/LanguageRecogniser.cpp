@@ -202,10 +202,14 @@ LanguageScores LanguageRecogniser::wordLogLikelihood(const std::u32string& word)
 }
 
 Cld2Reading LanguageRecogniser::cld2(const icu::UnicodeString& text) {
-    const std::string utf8 = text::Utf8::encode(text);
-    CLD2::Language language3[3];
-    int percent3[3];
-    double normalized[3];
+    // CLD2 stops at a NUL (and at other bytes it does not take for text) without filling in its answer.
+    // A NUL separates words for the word scores, so it is a space here too; the outputs start out as
+    // "unknown" for whatever else makes CLD2 give up.
+    std::string utf8 = text::Utf8::encode(text);
+    std::replace(utf8.begin(), utf8.end(), '\0', ' ');
+    CLD2::Language language3[3] = {CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE};
+    int percent3[3] = {0, 0, 0};
+    double normalized[3] = {0, 0, 0};
     int textBytes = 0;
     bool reliable = false;
     int validBytes = 0;

@@ -18,6 +18,12 @@ bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The folded word without a trailing possessive "'s".
+std::string withoutPossessive(std::string folded) {
+    if (endsWith(folded, "'s")) folded.resize(folded.size() - 2);
+    return folded;
+}
+
 std::string capitalised(const icu::UnicodeString& folded) {
     if (folded.isEmpty()) return {};
     icu::UnicodeString first(folded.char32At(0));
@@ -73,6 +79,10 @@ std::optional<LexicalClass> LexiconTagger::lexicalClass(std::int32_t offset) con
 std::optional<text::NameType> LexiconTagger::nameType(std::int32_t offset) const {
     const int i = wordAt(offset);
     if (i < 0 || names_.empty()) return std::nullopt;
+    if (dictionaryPending_[i]) {
+        dictionaryPending_[i] = false;
+        names_[i] = dictionaryName(i, withoutPossessive(folded_[i]), *lexicon_, *spelling_);
+    }
     return names_[i];
 }
 
@@ -351,13 +361,15 @@ void LexiconTagger::countFrench(const SpellChecker& spelling, const std::string&
 
 void LexiconTagger::tagNames(const Lexicon& lexicon, const SpellChecker* spelling) {
     names_.assign(words_.size(), std::nullopt);
+    dictionaryPending_.assign(words_.size(), false);
+    lexicon_ = &lexicon;
+    spelling_ = spelling;
     for (int i = 0; i < int(words_.size()); ++i) {
         if (names_[i]) continue;
-        std::string f = folded_[i];
-        if (endsWith(f, "'s")) f.resize(f.size() - 2);
+        const std::string f = withoutPossessive(folded_[i]);
         const auto* candidates = lexicon.namesStartingWith(f);
         if (!candidates) {
-            if (spelling) names_[i] = dictionaryName(i, f, lexicon, *spelling);
+            dictionaryPending_[i] = spelling != nullptr && startsUpper(words_[i].text);
             continue;
         }
         const bool upper = startsUpper(words_[i].text);

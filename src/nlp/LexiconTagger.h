@@ -50,7 +50,13 @@ private:
     std::vector<std::string> folded_;
     std::vector<bool> sentenceStart_;
     std::vector<std::optional<text::LexicalClass>> classes_;
-    std::vector<std::optional<text::NameType>> names_;
+    // Names from the gazetteer are tagged when the tagger is built; the dictionary's reading of a
+    // capitalised word (a few spell-checker look-ups) only when that word is asked about, as most are
+    // not. A tagger serves one caller at a time.
+    mutable std::vector<std::optional<text::NameType>> names_;
+    mutable std::vector<bool> dictionaryPending_;
+    const Lexicon* lexicon_ = nullptr;
+    const SpellChecker* spelling_ = nullptr;
     // French readings per word form, kept only while the tagger is being built.
     mutable std::unordered_map<std::string, std::array<int, 4>> frenchReadings_;
 };

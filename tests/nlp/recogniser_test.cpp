@@ -60,6 +60,27 @@ TEST(Recogniser, TextWithoutWordsHasNoLanguage) {
     }
 }
 
+// CLD2 gives up on text holding NUL without filling in its answer; NUL reads as the word break it is.
+TEST(Recogniser, TextWithNulIsReadLikeTextWithASpace) {
+    for (const std::string text : {"Ich finde die Idee gut und wir sehen uns morgen im Büro",
+                                   "we should go tomorrow maybe after lunch", "on va partir demain matin"}) {
+        std::string withNul = text, withSpace = text;
+        for (std::size_t at = 0; (at = withNul.find(' ', at + 1)) != std::string::npos;)
+            withNul[at] = '\0';
+        withNul += '\0';
+        withSpace += ' ';
+        const auto nul = nlp::LanguageRecogniser::cld2(text::Utf8::decode(withNul));
+        const auto space = nlp::LanguageRecogniser::cld2(text::Utf8::decode(withSpace));
+        EXPECT_EQ(nul.language, space.language) << text;
+        EXPECT_EQ(nul.percent, space.percent) << text;
+        EXPECT_EQ(nul.reliable, space.reliable) << text;
+        const auto best = nl().bestLanguage(text::Utf8::decode(withNul));
+        ASSERT_TRUE(best) << text;
+        EXPECT_EQ(best->code, nl().bestLanguage(text::Utf8::decode(withSpace))->code) << text;
+        EXPECT_DOUBLE_EQ(best->probability, nl().bestLanguage(text::Utf8::decode(withSpace))->probability) << text;
+    }
+}
+
 TEST(Recogniser, ProbabilitiesFormADistribution) {
     const nlp::LanguageRecogniser* model = nl().recogniser();
     ASSERT_NE(model, nullptr);

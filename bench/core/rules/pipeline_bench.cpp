@@ -2,6 +2,7 @@
 // learned corrections, clean, dictionary and snippets, format — with 50 dictionary entries, 20
 // snippets and 100 learned corrections, on transcripts of 10, 100 and 1,000 words; and learning the
 // fixes of a 300-word field edit.
+#include "core/rules/CompiledRules.h"
 #include "core/rules/Corrections.h"
 #include "core/rules/Finishing.h"
 #include "nlp/SorvaneNaturalLanguage.h"
@@ -39,26 +40,37 @@ std::string words(int count) {
     return text;
 }
 
+// 50 dictionary entries, 20 snippets and 100 learned corrections.
+struct UserRules {
+    TextRules rules;
+    LearnedCorrections learned;
+};
+
+UserRules userRules() {
+    UserRules u;
+    u.rules.dictionary.push_back({Uuid::random(), "Kubernetes", {"cooper netties"}});
+    u.rules.dictionary.push_back({Uuid::random(), "Grafana", {"graph ana"}});
+    u.rules.dictionary.push_back({Uuid::random(), "PostgreSQL", {"post gress", "postgres"}});
+    while (u.rules.dictionary.size() < 50) {
+        const auto n = std::to_string(u.rules.dictionary.size());
+        u.rules.dictionary.push_back({Uuid::random(), "Term" + n, {"term number " + n, "turm " + n}});
+    }
+    u.rules.snippets.push_back({Uuid::random(), "my address", "12 Harbour Road"});
+    u.rules.snippets.push_back({Uuid::random(), "my email", "anna@example.com"});
+    while (u.rules.snippets.size() < 20) {
+        const auto n = std::to_string(u.rules.snippets.size());
+        u.rules.snippets.push_back({Uuid::random(), "snippet cue " + n, "Expansion number " + n + "."});
+    }
+    u.learned.record({"jon", "Jon"}, LearnedCorrections::Source::otherApp, Date::now());
+    for (int i = 1; i < 100; ++i)
+        u.learned.record({"heard words " + std::to_string(i), "Written" + std::to_string(i)},
+                         LearnedCorrections::Source::otherApp, Date::now());
+    return u;
+}
+
 core::Finishing::Settings settings() {
     core::Finishing::Settings s;
     s.options = core::Finishing::defaultOptions();
-    s.rules.dictionary.push_back({Uuid::random(), "Kubernetes", {"cooper netties"}});
-    s.rules.dictionary.push_back({Uuid::random(), "Grafana", {"graph ana"}});
-    s.rules.dictionary.push_back({Uuid::random(), "PostgreSQL", {"post gress", "postgres"}});
-    while (s.rules.dictionary.size() < 50) {
-        const auto n = std::to_string(s.rules.dictionary.size());
-        s.rules.dictionary.push_back({Uuid::random(), "Term" + n, {"term number " + n, "turm " + n}});
-    }
-    s.rules.snippets.push_back({Uuid::random(), "my address", "12 Harbour Road"});
-    s.rules.snippets.push_back({Uuid::random(), "my email", "anna@example.com"});
-    while (s.rules.snippets.size() < 20) {
-        const auto n = std::to_string(s.rules.snippets.size());
-        s.rules.snippets.push_back({Uuid::random(), "snippet cue " + n, "Expansion number " + n + "."});
-    }
-    s.learned.record({"jon", "Jon"}, LearnedCorrections::Source::otherApp, Date::now());
-    for (int i = 1; i < 100; ++i)
-        s.learned.record({"heard words " + std::to_string(i), "Written" + std::to_string(i)},
-                         LearnedCorrections::Source::otherApp, Date::now());
     return s;
 }
 
@@ -77,15 +89,20 @@ const NaturalLanguage& language() {
     return *nl;
 }
 
+// Per transcript, with the rules compiled once beforehand (as the stores hold them). The 1-word case shows
+// the fixed cost of a call.
 void BM_Pipeline(benchmark::State& state) {
     const auto& nl = language();
     const core::Finishing::Settings s = settings();
+    const UserRules u = userRules();
+    const CompiledRules rules(u.rules, u.learned);
     const icu::UnicodeString text = icu::UnicodeString::fromUTF8(words(static_cast<int>(state.range(0))));
     for (auto _ : state)
-        benchmark::DoNotOptimize(core::Finishing::run(text, s, nl).text);
+        benchmark::DoNotOptimize(core::Finishing::run(text, s, rules, nl).text);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_Pipeline)
+    ->Arg(1)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)
@@ -94,30 +111,21 @@ BENCHMARK(BM_Pipeline)
 
 // The user's rules alone (both dictionary passes and the snippets), to tell their share of the pipeline.
 void BM_RulesOnly(benchmark::State& state) {
-    const core::Finishing::Settings s = settings();
+    const UserRules u = userRules();
+    const CompiledRules rules(u.rules, u.learned);
     const icu::UnicodeString text = icu::UnicodeString::fromUTF8(words(static_cast<int>(state.range(0))));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s.rules.keepCasing(s.learned));
-        benchmark::DoNotOptimize(s.rules.apply(s.rules.applyDictionary(text, s.learned), s.learned));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rules.apply(rules.applyDictionary(text)));
 }
 BENCHMARK(BM_RulesOnly)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// The parts of the rules' share: the protected words, and one dictionary pass with learned corrections.
-void BM_KeepCasing(benchmark::State& state) {
-    const core::Finishing::Settings s = settings();
+// Compiling the rules: paid once per change of the dictionary, snippets or learned corrections.
+void BM_CompileRules(benchmark::State& state) {
+    const UserRules u = userRules();
     for (auto _ : state)
-        benchmark::DoNotOptimize(s.rules.keepCasing(s.learned));
+        benchmark::DoNotOptimize(CompiledRules(u.rules, u.learned));
 }
-BENCHMARK(BM_KeepCasing)->Unit(benchmark::kMicrosecond);
-
-void BM_ApplyDictionary(benchmark::State& state) {
-    const core::Finishing::Settings s = settings();
-    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(words(static_cast<int>(state.range(0))));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(s.rules.applyDictionary(text, s.learned));
-}
-BENCHMARK(BM_ApplyDictionary)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompileRules)->Unit(benchmark::kMicrosecond);
 
 void BM_CorrectionsFixes300Words(benchmark::State& state) {
     const auto& nl = language();

@@ -5,6 +5,7 @@
 
 #include "app/speech/WorkerHost.h"
 #include "ipc/Messages.h"
+#include "text/Casing.h"
 
 #include <QObject>
 #include <QString>
@@ -86,7 +87,9 @@ public:
     bool restarting() const { return restarting_; }
     int restartCount() const { return restartCount_; }
     bool isReady() const;
-    const std::vector<std::int64_t>& lastSoftBreaks() const { return lastSoftBreaks_; }
+    // The soft breaks of the last transcript, as offsets into its text (the protocol's 64-bit values
+    // that cannot be an offset into any text are dropped).
+    const text::SoftBreaks& lastSoftBreaks() const { return lastSoftBreaks_; }
     double restartDelay() const { return restartDelay_; }
     const std::filesystem::path& homeDir() const { return homeDir_; }
     std::filesystem::path modelsDir() const { return homeDir_ / ".qvac" / "models"; }
@@ -123,7 +126,7 @@ private:
     int restartCount_ = 0;
     std::shared_ptr<WorkerHost> worker_;
     std::shared_ptr<Pending> pending_;
-    std::vector<std::int64_t> lastSoftBreaks_;
+    text::SoftBreaks lastSoftBreaks_;
     int outstanding_ = 0;
     int discards_ = 0;
     bool recording_ = false;

@@ -16,8 +16,8 @@ struct EditedRegion {
 
     // The anchors around the occurrence of inserted in field whose end is nearest to the caret (UTF-16
     // offset); none when inserted is empty or not in the field.
-    static std::optional<EditedRegion> anchors(const icu::UnicodeString& field, const icu::UnicodeString& inserted,
-                                               std::int32_t caret);
+    static std::optional<EditedRegion> anchors(const icu::UnicodeString& field,
+                                               const icu::UnicodeString& inserted, std::int32_t caret);
     // The text now between the anchors, or none when an anchor is gone.
     std::optional<icu::UnicodeString> region(const icu::UnicodeString& field) const;
 

@@ -9,17 +9,16 @@ namespace sorvane::core::Finishing {
 namespace {
 
 struct Prepared {
-    text::KeepCasing keep;
     icu::UnicodeString rejoined;
     icu::UnicodeString normalized;
     std::optional<text::StyleLanguage> language;
 };
 
-Prepared prepare(const icu::UnicodeString& text, const Settings& settings, const text::NaturalLanguage& nl) {
+Prepared prepare(const icu::UnicodeString& text, const Settings& settings, const CompiledRules& rules,
+                 const text::NaturalLanguage& nl) {
     Prepared p;
-    p.keep = settings.rules.keepCasing(settings.learned);
-    p.rejoined = text::Casing::rejoin(text, settings.softBreaks, p.keep, nl);
-    p.normalized = text::Casing::normalize(p.rejoined, p.keep, nl);
+    p.rejoined = text::Casing::rejoin(text, settings.softBreaks, rules.keepCasing(), nl);
+    p.normalized = text::Casing::normalize(p.rejoined, rules.keepCasing(), nl);
     p.language = settings.detectLanguage ? text::Style::language(p.normalized, nl) : settings.forcedLanguage;
     return p;
 }
@@ -31,22 +30,25 @@ text::StyleOptions defaultOptions() {
 }
 
 std::optional<text::StyleLanguage> detect(const icu::UnicodeString& text, const Settings& settings,
-                                          const text::NaturalLanguage& nl) {
+                                          const CompiledRules& rules, const text::NaturalLanguage& nl) {
     if (!settings.detectLanguage) return settings.forcedLanguage;
-    return prepare(text, settings, nl).language;
+    return prepare(text, settings, rules, nl).language;
 }
 
-Result run(const icu::UnicodeString& text, const Settings& settings, const text::NaturalLanguage& nl,
-           bool recordSteps) {
+Result run(const icu::UnicodeString& text, const Settings& settings, const CompiledRules& rules,
+           const text::NaturalLanguage& nl, bool recordSteps) {
     Result result;
-    Prepared p = prepare(text, settings, nl);
+    if (text::Style::saysNothing(text)) {
+        result.saysNothing = true;
+        if (recordSteps) result.steps = {{"input", text}};
+        return result;
+    }
+    Prepared p = prepare(text, settings, rules, nl);
     result.language = p.language;
-    // The same dictionary runs before and after cleaning; its phrases are built once.
-    const Vocabulary::Compiled compiled = settings.rules.compiledDictionary(settings.learned);
-    const icu::UnicodeString dictionary = compiled.apply(p.normalized);
+    const icu::UnicodeString dictionary = rules.applyDictionary(p.normalized);
     const icu::UnicodeString cleaned = text::Style::clean(dictionary, settings.options, p.language);
-    const icu::UnicodeString ruled = settings.rules.apply(cleaned, compiled);
-    result.text = text::Style::format(ruled, settings.options, p.language, p.keep, nl);
+    const icu::UnicodeString ruled = rules.apply(cleaned);
+    result.text = text::Style::format(ruled, settings.options, p.language, rules.keepCasing(), nl);
     if (recordSteps) {
         icu::UnicodeString languageName(u"none");
         if (p.language)
@@ -59,6 +61,10 @@ Result run(const icu::UnicodeString& text, const Settings& settings, const text:
                         {"clean", cleaned},
                         {"rules", ruled},
                         {"format", result.text}};
+    }
+    if (text::Style::saysNothing(result.text)) {
+        result.saysNothing = true;
+        result.text.remove();
     }
     return result;
 }

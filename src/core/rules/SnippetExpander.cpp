@@ -55,13 +55,18 @@ bool cueGap(const icu::UnicodeString& gap) {
 }
 
 icu::UnicodeString apply(const icu::UnicodeString& text, const std::vector<Snippet>& snippets) {
-    if (snippets.empty()) return text;
-    std::vector<Phrase> phrases;
-    phrases.reserve(snippets.size());
-    for (const auto& snippet : snippets)
-        phrases.push_back({Words::keys(icu::UnicodeString::fromUTF8(snippet.cue)),
-                           icu::UnicodeString::fromUTF8(snippet.expansion)});
+    return Compiled(snippets).apply(text);
+}
 
+Compiled::Compiled(const std::vector<Snippet>& snippets) {
+    phrases_.reserve(snippets.size());
+    for (const auto& snippet : snippets)
+        phrases_.push_back(
+            {Words::keys(text::Utf8::decode(snippet.cue)), text::Utf8::decode(snippet.expansion)});
+}
+
+icu::UnicodeString Compiled::apply(const icu::UnicodeString& text) const {
+    if (phrases_.empty()) return text;
     const std::vector<Words::Token> words = Words::tokens(text);
     if (!words.empty() && isWhitespaceOrPunctuation(icu::UnicodeString(text, 0, words.front().start)) &&
         isWhitespaceOrPunctuation(icu::UnicodeString(text, words.back().end))) {
@@ -69,7 +74,7 @@ icu::UnicodeString apply(const icu::UnicodeString& text, const std::vector<Snipp
         for (std::size_t i = 1; i < words.size() && gapsPass; ++i)
             gapsPass = cueGap(icu::UnicodeString(text, words[i - 1].end, words[i].start - words[i - 1].end));
         if (gapsPass) {
-            for (const auto& phrase : phrases) {
+            for (const auto& phrase : phrases_) {
                 if (phrase.keys.size() != words.size()) continue;
                 bool same = true;
                 for (std::size_t i = 0; i < words.size() && same; ++i)
@@ -78,7 +83,7 @@ icu::UnicodeString apply(const icu::UnicodeString& text, const std::vector<Snipp
             }
         }
     }
-    return Words::replace(text, phrases, cueGap, dropsNext, hasLineFeed);
+    return Words::replace(text, phrases_, cueGap, dropsNext, hasLineFeed);
 }
 
 std::optional<CueProblem> problem(std::string_view cue) {

@@ -3,6 +3,7 @@
 // the whole utterance becomes the expansion when it is nothing but the cue. Also the checks the
 // snippet editor makes on a cue.
 
+#include "core/rules/Phrase.h"
 #include "core/rules/Snippet.h"
 
 #include <array>
@@ -33,6 +34,18 @@ std::string_view description(CueProblem problem);
 bool cueGap(const icu::UnicodeString& gap);
 
 icu::UnicodeString apply(const icu::UnicodeString& text, const std::vector<Snippet>& snippets);
+
+// The snippets' phrases built once, to apply them to many texts.
+class Compiled {
+public:
+    Compiled() = default;
+    explicit Compiled(const std::vector<Snippet>& snippets);
+    // Gives the same text as SnippetExpander::apply with the snippets.
+    icu::UnicodeString apply(const icu::UnicodeString& text) const;
+
+private:
+    std::vector<Phrase> phrases_;
+};
 
 // tooShort for fewer than two words, commonPhrase for one of commonPhrases, else none.
 std::optional<CueProblem> problem(std::string_view cue);

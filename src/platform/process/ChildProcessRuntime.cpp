@@ -1,5 +1,7 @@
 #include "platform/process/ChildProcessRuntime.h"
 
+#include "ipc/StartArguments.h"
+
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <atomic>
@@ -10,6 +12,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +24,7 @@ namespace sorvane::platform {
 namespace {
 
 constexpr int childChannelFd = 3;
+constexpr int childArgumentsFd = ipc::StartArguments::fd;
 
 std::string errnoText(int error) {
     return std::strerror(error);
@@ -81,6 +85,34 @@ private:
     std::atomic<bool> closed_{false};
 };
 
+// A descriptor the child's fixed descriptors (3 and 4) cannot collide with: dup2 onto itself would
+// keep close-on-exec set, and a source of 3 or 4 would be overwritten by the other dup2.
+int aboveChildFds(int fd) {
+    if (fd > childArgumentsFd) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, childArgumentsFd + 1);
+    ::close(fd);
+    return moved;
+}
+
+// An anonymous in-memory file holding the encoded arguments, read from its start by the child. Unlike a
+// pipe it never blocks the parent, whatever the size.
+int argumentsFile(const std::string& encoded) {
+    const int fd = ::memfd_create("worker-arguments", MFD_CLOEXEC);
+    if (fd < 0) throw WorkletError("cannot hand over the start arguments: " + errnoText(errno));
+    for (std::size_t done = 0; done < encoded.size();) {
+        const ssize_t n = ::write(fd, encoded.data() + done, encoded.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw WorkletError("cannot hand over the start arguments: " + errnoText(error));
+        }
+        done += std::size_t(n);
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return aboveChildFds(fd);
+}
+
 // Waits for the child to exit after SIGTERM, on the main thread's event loop, and kills it when the
 // grace runs out. The child is always reaped, so no zombie is left behind.
 QCoro::Task<> reap(pid_t pid, std::chrono::milliseconds grace) {
@@ -106,29 +138,33 @@ public:
                const std::vector<std::string>& args) override {
         if (pid_ > 0) throw WorkletError("the worklet is already running");
         const std::filesystem::path program = resourceDir_ / (name + "." + type);
-        int fds[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
-            throw WorkletError("cannot create the IPC channel: " + errnoText(errno));
-        int childEnd = fds[1];
-        if (childEnd == childChannelFd) { // dup2 onto itself would keep close-on-exec set
-            childEnd = ::fcntl(fds[1], F_DUPFD_CLOEXEC, childChannelFd + 1);
-            ::close(fds[1]);
+        std::string encoded;
+        try {
+            encoded = ipc::StartArguments::encode(args);
+        } catch (const std::invalid_argument& e) {
+            throw WorkletError(e.what());
         }
+        const int argumentsFd = argumentsFile(encoded);
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+            ::close(argumentsFd);
+            throw WorkletError("cannot create the IPC channel: " + errnoText(errno));
+        }
+        const int childEnd = aboveChildFds(fds[1]);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, childEnd, childChannelFd);
+        posix_spawn_file_actions_adddup2(&actions, argumentsFd, childArgumentsFd);
 
-        std::vector<std::string> argvStrings{program.string()};
-        argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& s : argvStrings)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
+        // The arguments travel on their descriptor only: the command line is readable by every user.
+        std::string programName = program.string();
+        char* argv[] = {programName.data(), nullptr};
 
         pid_t pid = 0;
-        const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(childEnd);
+        ::close(argumentsFd);
         if (error != 0) {
             ::close(fds[0]);
             throw WorkletError("cannot start " + program.string() + ": " + errnoText(error));

@@ -1,8 +1,9 @@
 #pragma once
 // The worklet runtime as a child process: the resource "<name>" of type "<type>" is the executable
-// "<name>.<type>" in the resource folder, started with the arguments as argv[1..]. The channel is one end
-// of a socketpair(AF_UNIX, SOCK_STREAM) that the child finds as file descriptor 3. Terminating sends
-// SIGTERM, then SIGKILL when the child has not exited after a short grace.
+// "<name>.<type>" in the resource folder. Its arguments arrive on file descriptor 4 (ipc/StartArguments.h),
+// not on its command line, which any local user can read. The channel is one end of a
+// socketpair(AF_UNIX, SOCK_STREAM) that the child finds as file descriptor 3. Terminating sends SIGTERM,
+// then SIGKILL when the child has not exited after a short grace.
 
 #include "platform/WorkletRuntime.h"
 

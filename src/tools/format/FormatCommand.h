@@ -2,6 +2,8 @@
 // The command line of sorvane-format: options, messages and exit statuses.
 
 #include "core/rules/Finishing.h"
+#include "core/rules/LearnedCorrections.h"
+#include "core/rules/TextRules.h"
 
 #include <functional>
 #include <iosfwd>
@@ -14,9 +16,12 @@ namespace sorvane::tools {
 inline constexpr int exitOk = 0;
 inline constexpr int exitFileError = 1; // a rules or learned file that cannot be read or decoded
 inline constexpr int exitUsage = 2;     // a bad option
+inline constexpr int exitNothing = 3;   // the transcript (every transcript, with --lines) says nothing
 
 struct FormatCommand {
     core::Finishing::Settings settings;
+    core::TextRules rules;
+    core::LearnedCorrections learned;
     std::string rulesFile;   // empty: no rules
     std::string learnedFile; // empty: no learned corrections
     bool lines = false;

@@ -97,6 +97,8 @@ TEST(Corrections, SoundKeyAndDistance) {
         {"", ""},
         {"...", ""},
         {"R2-D2", "r2d2"},
+        {"Caf\u00e9", "kaf\u00e9"},
+        {"Cafe\u0301", "kaf\u00e9"}, // decomposed: the accent stays with its letter
     };
     for (const auto& c : cases)
         EXPECT_EQ(S(Corrections::soundKey(U(c.text))), c.key) << c.text;

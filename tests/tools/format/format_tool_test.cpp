@@ -2,6 +2,7 @@
 // real natural-language stand-ins.
 
 #include "support/TempFolder.h"
+#include "tools/format/FormatCommand.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+using sorvane::tools::exitNothing;
+using sorvane::tools::exitOk;
 
 namespace {
 
@@ -207,24 +211,42 @@ TEST_F(FormatTool, ExplainLabelsEveryStep) {
 }
 
 TEST_F(FormatTool, NeverCrashesOnOddInput) {
-    const std::string inputs[] = {
-        "",
-        "\xff\xfe invalid \xc3 bytes \xed\xa0\x80",
-        std::string("nul\0inside", 10),
-        "...!!!???",
-        "\U0001F600\U0001F600 \u0301\u0301 \u202e",
-        std::string(20000, 'a') + " " + std::string(5000, '.'),
+    const struct {
+        std::string input;
+        int status; // exitNothing for input that says nothing
+    } inputs[] = {
+        {"", exitNothing},
+        {"\xff\xfe invalid \xc3 bytes \xed\xa0\x80", exitOk},
+        {std::string("nul\0inside", 10), exitOk},
+        {"...!!!???", exitNothing},
+        {"\U0001F600\U0001F600 \u0301\u0301 \u202e", exitOk},
+        {std::string(20000, 'a') + " " + std::string(5000, '.'), exitOk},
     };
-    for (const auto& input : inputs) {
+    for (const auto& [input, status] : inputs) {
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{},
               {"--lines", "--lists", "on", "--emoji", "on", "--soft-breaks", "0,3,99999"}}) {
             const ToolRun r = run(args, input);
-            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.status, status) << r.err;
             EXPECT_TRUE(r.err.empty()) << r.err;
         }
     }
     EXPECT_NE(run({}, "bad \xff byte").out.find("\xEF\xBF\xBD"), std::string::npos);
+}
+
+TEST_F(FormatTool, ATranscriptThatSaysNothingGivesNoTextAndItsOwnStatus) {
+    for (const char* input : {"uh, hmm", "Um.", "Scratch that.", "  \n"}) {
+        const ToolRun r = run({}, input);
+        EXPECT_EQ(r.status, exitNothing) << input;
+        EXPECT_EQ(r.out, "") << input;
+    }
+    // A line that says nothing keeps its place; the status tells whether any line said something.
+    ToolRun r = run({"--lines"}, "um\nwe meet at noon\nscratch that");
+    EXPECT_EQ(r.status, exitOk) << r.err;
+    EXPECT_EQ(r.out, "\nWe meet at noon\n\n");
+    r = run({"--lines"}, "um\nuh, hmm");
+    EXPECT_EQ(r.status, exitNothing);
+    EXPECT_EQ(r.out, "\n\n");
 }
 
 TEST_F(FormatTool, SoftBreaksRejoinSentences) {

@@ -2,7 +2,8 @@
 // real one, but follows a script instead of recognising speech, so tests can make it reply late,
 // fail, report a full disk or die on cue.
 //
-// Start contract: argv[1] home directory, argv[2] "app", argv[3] environment JSON. The script is
+// Start contract: the home directory, "app" and the environment JSON on file descriptor 4
+// (ipc/StartArguments.h). The script is
 // HOME/script.json:
 //   {"launches": [ {"onStart": [actions], "on": {"dictation.stop": [[actions], [actions], ...]}} ]}
 // Launch n (counted in HOME/launches across processes) uses entry min(n, last). For each command
@@ -13,6 +14,7 @@
 
 #include "ipc/Framing.h"
 #include "ipc/Messages.h"
+#include "ipc/StartArguments.h"
 
 #include <chrono>
 #include <cstdio>
@@ -73,9 +75,10 @@ int nextLaunch() {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 4) return 2;
-    home = argv[1];
+int main() {
+    const auto args = StartArguments::read();
+    if (!args || args->size() < 3) return 2;
+    home = (*args)[0];
     json launch = json::object();
     if (std::ifstream file(home + "/script.json"); file) {
         const json script = json::parse(file, nullptr, false);
@@ -84,7 +87,7 @@ int main(int argc, char** argv) {
             if (picked.is_object()) launch = picked;
         }
     }
-    logReceived("launch " + std::string(argv[2]) + " " + argv[3]);
+    logReceived("launch " + (*args)[1] + " " + (*args)[2]);
 
     if (launch.contains("onStart"))
         run(launch["onStart"]);
