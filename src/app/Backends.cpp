@@ -1,8 +1,10 @@
 #include "app/Backends.h"
 
 #include "platform/process/ChildProcessRuntime.h"
+#include "platform/process/ProcessRelauncher.h"
 #include "platform/pulse/PulseCapture.h"
 #include "platform/pulse/SystemOutput.h"
+#include "platform/x11/X11IdleTime.h"
 
 namespace sorvane::app::Backends {
 
@@ -16,6 +18,14 @@ std::unique_ptr<core::OutputDevice> outputDevice() {
 
 std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::path& resourceDir) {
     return std::make_unique<platform::ChildProcessRuntime>(resourceDir);
+}
+
+std::shared_ptr<platform::IdleTime> idleTime() {
+    return std::make_shared<platform::X11IdleTime>();
+}
+
+std::shared_ptr<platform::Relauncher> relauncher() {
+    return std::make_shared<platform::ProcessRelauncher>();
 }
 
 } // namespace sorvane::app::Backends
