@@ -6,7 +6,7 @@ FUZZ_DIR   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test unit integration bench bench-asr eval-nlp fuzz install-user clean
+.PHONY: deps configure build test unit integration bench bench-asr eval-nlp fuzz install-user release clean
 
 deps:
 	@scripts/install-deps
@@ -57,5 +57,9 @@ fuzz: deps
 install-user: build
 	@cmake --install $(BUILD_DIR) --prefix $(HOME)/.local
 
+# A signed release package and its feed item: make release SIGNING_KEY=path RELEASE_URL=https://…/
+release:
+	@scripts/make-release "$(SIGNING_KEY)" "$(RELEASE_URL)"
+
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) build-release
