@@ -75,8 +75,7 @@ FeedUpdater::~FeedUpdater() {
 
 std::optional<UpdaterError> FeedUpdater::start() {
     if (phase_ != Phase::stopped) return std::nullopt;
-    if (core::ReleaseSignature::verify({}, std::string(64, 'A'), setup_.publicKey.toStdString()) ==
-        Verdict::malformedKey)
+    if (!core::ReleaseSignature::isWellFormedPublicKey(setup_.publicKey.toStdString()))
         return UpdaterError(UpdaterError::Kind::start, "the update key built into Sorvane is malformed");
     feedUrl_ = driver_.feedUrl().value_or(setup_.builtInFeed);
     if (!webAddress(feedUrl_))
@@ -100,11 +99,18 @@ void FeedUpdater::checkForUpdatesInBackground() {
 }
 
 void FeedUpdater::checkForUpdates() {
+    // The user asking while a background check reads the feed: that check becomes the user's.
+    if (phase_ == Phase::checking && !userInitiated_) {
+        userInitiated_ = true;
+        driver_.userInitiatedCheckStarted();
+        return;
+    }
     if (canCheckForUpdates()) check(true);
 }
 
 QCoro::Task<> FeedUpdater::check(bool userInitiated) {
     phase_ = Phase::checking;
+    userInitiated_ = userInitiated;
     if (userInitiated) driver_.userInitiatedCheckStarted();
     const auto alive = alive_;
     QByteArray body;
@@ -138,7 +144,7 @@ QCoro::Task<> FeedUpdater::check(bool userInitiated) {
         if (const auto problem = checkItem(*item)) co_return fail(*problem);
 
     phase_ = Phase::awaitingChoice;
-    driver_.updateFound({item->version, item->releaseNotes, item->informationOnly}, userInitiated,
+    driver_.updateFound({item->version, item->releaseNotes, item->informationOnly}, userInitiated_,
                         onceOnly([this, found = *item](UpdateChoice choice) {
                             if (phase_ != Phase::awaitingChoice) return;
                             if (choice == UpdateChoice::install && !found.informationOnly)

@@ -83,6 +83,7 @@ private:
     std::optional<core::AppInstallation> installation_;
     QUrl feedUrl_;
     Phase phase_ = Phase::stopped;
+    bool userInitiated_ = false; // the check under way was asked for by the user
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -123,6 +123,11 @@ bool ReleaseSignature::isWellFormedSignature(std::string_view signature) {
     return fromBase64(signature, crypto_sign_BYTES).has_value();
 }
 
+bool ReleaseSignature::isWellFormedPublicKey(std::string_view publicKey) {
+    initSodium();
+    return fromBase64(publicKey, crypto_sign_PUBLICKEYBYTES).has_value();
+}
+
 ReleaseSignature::Verdict ReleaseSignature::verify(std::span<const std::uint8_t> message,
                                                    std::string_view signature, std::string_view publicKey) {
     initSodium();

@@ -40,8 +40,9 @@ std::string publicKeyOf(std::string_view secretKey);
 std::string sign(std::span<const std::uint8_t> message, std::string_view secretKey);
 std::string signFile(const std::filesystem::path& file, std::string_view secretKey);
 
-// Whether text is base64 of 64 bytes, the form of a signature.
+// Whether text is base64 of 64 bytes, the form of a signature, or of 32 bytes, the form of a public key.
 bool isWellFormedSignature(std::string_view signature);
+bool isWellFormedPublicKey(std::string_view publicKey);
 
 Verdict verify(std::span<const std::uint8_t> message, std::string_view signature, std::string_view publicKey);
 // Throws SignatureError when the file cannot be read.

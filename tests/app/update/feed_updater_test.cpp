@@ -189,6 +189,16 @@ TEST_F(FeedUpdaterTest, FindsDownloadsVerifiesThenInstallsAndRelaunchesOnTheDriv
     EXPECT_FALSE(updater->canCheckForUpdates());
 }
 
+TEST_F(FeedUpdaterTest, AUserAskingDuringABackgroundCheckMakesItTheirs) {
+    publish(makePackage("0.2.0"), "0.2.0");
+    auto updater = started(setup());
+    updater->checkForUpdatesInBackground();
+    updater->checkForUpdates();
+    waitUntil([this] { return driver.settled(); });
+    EXPECT_EQ(driver.events, (std::vector<std::string>{"checking", "found 0.2.0 by the user", "ready"}));
+    EXPECT_EQ(server.requests("feed.xml"), 1);
+}
+
 TEST_F(FeedUpdaterTest, DismissingTheReadyUpdateDeletesIt) {
     publish(makePackage("0.2.0"), "0.2.0");
     auto updater = started(setup());

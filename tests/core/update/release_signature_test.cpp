@@ -20,6 +20,9 @@ TEST(ReleaseSignature, SignedBytesVerifyOnlyUnchangedAndWithTheirKey) {
     const std::string package = "package bytes \x01\x02\x03";
     const std::string signature = ReleaseSignature::sign(bytes(package), pair.secretKey);
     EXPECT_TRUE(ReleaseSignature::isWellFormedSignature(signature));
+    EXPECT_TRUE(ReleaseSignature::isWellFormedPublicKey(pair.publicKey));
+    EXPECT_FALSE(ReleaseSignature::isWellFormedPublicKey(signature));
+    EXPECT_FALSE(ReleaseSignature::isWellFormedSignature(pair.publicKey));
     EXPECT_EQ(ReleaseSignature::verify(bytes(package), signature, pair.publicKey), Verdict::valid);
     // Blanks around the base64 text, as a feed may carry them, do not matter.
     EXPECT_EQ(ReleaseSignature::verify(bytes(package), " " + signature + "\n", pair.publicKey),
