@@ -5,11 +5,13 @@
 #include "platform/evdev/EvdevKeyboardHook.h"
 #include "platform/portal/PortalHotKeyGrabber.h"
 #include "platform/process/ChildProcessRuntime.h"
+#include "platform/process/ProcessRelauncher.h"
 #include "platform/pulse/PulseCapture.h"
 #include "platform/pulse/PulseSoundPlayer.h"
 #include "platform/pulse/SystemOutput.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/x11/X11HotKeyGrabber.h"
+#include "platform/x11/X11IdleTime.h"
 #include "platform/x11/X11KeyboardHook.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeys.h"
@@ -71,6 +73,14 @@ std::unique_ptr<platform::HotKeyGrabber> hotKeyGrabber() {
     if (waylandSession() && bus.isConnected() && platform::Portal::offersGlobalShortcuts(bus))
         return std::make_unique<platform::PortalHotKeyGrabber>(bus);
     return std::make_unique<platform::X11HotKeyGrabber>();
+}
+
+std::shared_ptr<platform::IdleTime> idleTime() {
+    return std::make_shared<platform::X11IdleTime>();
+}
+
+std::shared_ptr<platform::Relauncher> relauncher() {
+    return std::make_shared<platform::ProcessRelauncher>();
 }
 
 } // namespace sorvane::app::Backends

@@ -2,15 +2,19 @@
 // The one place that chooses the concrete platform backends (PulseAudio, child processes, AT-SPI, X11,
 // evdev, the desktop portal, the Qt clipboard). Services take the platform interfaces in their
 // constructors; tests hand them fakes instead.
+// The one place that chooses the concrete platform backends (PulseAudio, child processes, X11). Services
+// take the platform interfaces in their constructors; tests hand them fakes instead.
 
 #include "core/media/OutputDevice.h"
 #include "platform/Accessibility.h"
 #include "platform/AudioSystem.h"
 #include "platform/Clipboard.h"
 #include "platform/HotKeyGrabber.h"
+#include "platform/IdleTime.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/KeyboardHook.h"
 #include "platform/OwnKeystrokes.h"
+#include "platform/Relauncher.h"
 #include "platform/SoundPlayer.h"
 #include "platform/SystemAccess.h"
 #include "platform/WorkletRuntime.h"
@@ -49,5 +53,9 @@ std::unique_ptr<platform::KeyboardHook> keyboardHook(platform::OwnKeystrokes& ow
 // The system-wide hot keys: in a Wayland session the desktop portal when it offers GlobalShortcuts,
 // otherwise key grabs on the X11 root window.
 std::unique_ptr<platform::HotKeyGrabber> hotKeyGrabber();
+// The user's idle time from the X server.
+std::shared_ptr<platform::IdleTime> idleTime();
+// Starting the application again after this process has exited.
+std::shared_ptr<platform::Relauncher> relauncher();
 
 } // namespace sorvane::app::Backends
