@@ -1,8 +1,8 @@
 #pragma once
 // Synthetic keystrokes: the paste chord sent to the focused window. Any modifier key still held (the
 // dictation key's, a shortcut's) is released first so the chord is not read as another shortcut. The
-// XTest implementation lives in platform/x11; see SyntheticKeystrokes.h for how the key monitor tells
-// these keystrokes from the user's.
+// XTest implementation lives in platform/x11; OwnKeystrokes.h says how the key monitor tells these
+// keystrokes from the user's.
 
 namespace sorvane::platform {
 

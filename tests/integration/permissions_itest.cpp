@@ -2,10 +2,7 @@
 // accessibility bus's IsEnabled (followed as it changes, and turned on by a request) and XInput 2.
 #include "audio_session.h"
 #include "platform/desktop/DesktopAccess.h"
-#include "platform/evdev/EventDeviceAccess.h"
-#include "support/TempFolder.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 
 using sorvane::core::Permission;
@@ -52,14 +49,4 @@ TEST(Permissions, TheMicrophoneIsGrantedWhileTheServerOffersAnInput) {
     ASSERT_TRUE(t::loadMicrophone("back_mic", "Back"));
     EXPECT_TRUE(
         t::waitUntil([&] { return access.state(Permission::microphone) == PermissionState::granted; }));
-}
-
-TEST(Permissions, InputMonitoringNeedsAReadableEventDevice) {
-    const t::TempFolder folder;
-    EXPECT_FALSE(sorvane::platform::anyEventDeviceReadable(folder.path()));
-    folder.write("mouse0", "");
-    EXPECT_FALSE(sorvane::platform::anyEventDeviceReadable(folder.path()));
-    folder.write("event3", "");
-    EXPECT_TRUE(sorvane::platform::anyEventDeviceReadable(folder.path()));
-    EXPECT_FALSE(sorvane::platform::anyEventDeviceReadable(folder / "missing"));
 }

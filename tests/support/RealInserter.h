@@ -14,7 +14,8 @@ struct RealInserter {
     std::unique_ptr<platform::Workspace> workspace = app::Backends::workspace();
     std::unique_ptr<platform::Accessibility> accessibility = app::Backends::accessibility();
     std::unique_ptr<platform::Clipboard> clipboard = app::Backends::clipboard();
-    std::unique_ptr<platform::KeySynthesizer> keys = app::Backends::keySynthesizer();
+    platform::OwnKeystrokes own;
+    std::unique_ptr<platform::KeySynthesizer> keys = app::Backends::keySynthesizer(own);
     std::shared_ptr<const nlp::SorvaneNaturalLanguage> nl = nlp::makeNaturalLanguage();
     app::TextInserter inserter{{*workspace, *accessibility, *clipboard, *keys, nullptr}, *nl, false};
 };

@@ -7,6 +7,7 @@
 //
 // The inserter must outlive every insertion it starts (the application model owns it for the run).
 
+#include "app/insertion/Inserter.h"
 #include "app/insertion/OwnTextField.h"
 #include "core/dictation/InsertionOutcome.h"
 #include "platform/Accessibility.h"
@@ -25,7 +26,7 @@
 
 namespace sorvane::app {
 
-class TextInserter {
+class TextInserter : public Inserter {
 public:
     using Outcome = core::InsertionOutcome;
     using Element = platform::ElementPtr;
@@ -79,10 +80,10 @@ public:
 
     // The whole procedure: inserts text into the frontmost program, fitting its capitals and spaces
     // (keepCasing protects words from re-casing), and tells what happened.
-    QCoro::Task<Outcome> insert(QString text, text::KeepCasing keepCasing);
+    QCoro::Task<Outcome> insert(QString text, text::KeepCasing keepCasing) override;
 
     // The element with the keyboard focus in the frontmost program, if any.
-    Element focusedElement();
+    Element focusedElement() override;
     // How to reach a target: by its focused element (may be null) and application id.
     Strategy strategy(const Element& element, std::string_view appId);
     // text fitted into existing over range (UTF-16 units): capitals and final stop by Casing::fit, a

@@ -1,6 +1,6 @@
 #include "platform/desktop/DesktopAccess.h"
 
-#include "platform/evdev/EventDeviceAccess.h"
+#include "platform/evdev/EvdevKeyboardHook.h"
 #include "platform/x11/XInputPresence.h"
 
 #include <QProcess>
@@ -21,7 +21,7 @@ PermissionState DesktopAccess::state(Permission permission) {
         granted = accessibility_.enabled() && hasXInput2();
         break;
     case Permission::inputMonitoring:
-        granted = anyEventDeviceReadable();
+        granted = EvdevKeyboardHook::anyReadable();
         break;
     }
     return granted ? PermissionState::granted : PermissionState::denied;

@@ -8,7 +8,7 @@
 
 namespace sorvane::platform {
 
-XTestKeys::XTestKeys() : display_(XOpenDisplay(nullptr)) {
+XTestKeys::XTestKeys(OwnKeystrokes& own) : own_(own), display_(XOpenDisplay(nullptr)) {
     int event = 0, error = 0, major = 0, minor = 0;
     hasXTest_ = display_ && XTestQueryExtension(display_, &event, &error, &major, &minor);
 }
@@ -33,18 +33,22 @@ bool XTestKeys::paste(PasteChord chord) {
     if (XModifierKeymap* modifiers = XGetModifierMapping(display_)) {
         for (int i = 0; i < 8 * modifiers->max_keypermod; ++i) {
             const KeyCode key = modifiers->modifiermap[i];
-            if (key && (down[key / 8] & (1 << (key % 8))))
-                XTestFakeKeyEvent(display_, key, False, CurrentTime);
+            if (key && (down[key / 8] & (1 << (key % 8)))) send(key, false);
         }
         XFreeModifiermap(modifiers);
     }
-    XTestFakeKeyEvent(display_, control, True, CurrentTime);
-    if (withShift) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
-    XTestFakeKeyEvent(display_, v, True, CurrentTime);
-    XTestFakeKeyEvent(display_, v, False, CurrentTime);
-    if (withShift) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
-    XTestFakeKeyEvent(display_, control, False, CurrentTime);
+    send(control, true);
+    if (withShift) send(shift, true);
+    send(v, true);
+    send(v, false);
+    if (withShift) send(shift, false);
+    send(control, false);
     return !trap.failed();
+}
+
+void XTestKeys::send(unsigned keycode, bool pressed) {
+    own_.expect(keycode, pressed);
+    XTestFakeKeyEvent(display_, keycode, pressed ? True : False, CurrentTime);
 }
 
 } // namespace sorvane::platform
