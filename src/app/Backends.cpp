@@ -3,6 +3,7 @@
 #include "platform/atspi/AtspiAccessibility.h"
 #include "platform/desktop/DesktopAccess.h"
 #include "platform/evdev/EvdevKeyboardHook.h"
+#include "platform/ini/IniUserDefaults.h"
 #include "platform/portal/PortalHotKeyGrabber.h"
 #include "platform/process/ChildProcessRuntime.h"
 #include "platform/process/ProcessRelauncher.h"
@@ -15,6 +16,7 @@
 #include "platform/x11/X11KeyboardHook.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeys.h"
+#include "platform/xdg/AutostartEntry.h"
 
 #include <QDBusConnection>
 #include <QtGlobal>
@@ -81,6 +83,15 @@ std::shared_ptr<platform::IdleTime> idleTime() {
 
 std::shared_ptr<platform::Relauncher> relauncher() {
     return std::make_shared<platform::ProcessRelauncher>();
+}
+
+std::unique_ptr<platform::UserDefaults> userDefaults(const std::filesystem::path& configHome) {
+    return std::make_unique<platform::IniUserDefaults>(configHome);
+}
+
+std::unique_ptr<platform::LoginItem> loginItem(const std::filesystem::path& configHome,
+                                               const std::string& executable) {
+    return std::make_unique<platform::AutostartEntry>(configHome, executable);
 }
 
 } // namespace sorvane::app::Backends

@@ -1,9 +1,7 @@
 #pragma once
 // The one place that chooses the concrete platform backends (PulseAudio, child processes, AT-SPI, X11,
-// evdev, the desktop portal, the Qt clipboard). Services take the platform interfaces in their
-// constructors; tests hand them fakes instead.
-// The one place that chooses the concrete platform backends (PulseAudio, child processes, X11). Services
-// take the platform interfaces in their constructors; tests hand them fakes instead.
+// evdev, the desktop portal, the Qt clipboard, INI files, the XDG autostart entry). Services take the
+// platform interfaces in their constructors; tests hand them fakes instead.
 
 #include "core/media/OutputDevice.h"
 #include "platform/Accessibility.h"
@@ -13,15 +11,18 @@
 #include "platform/IdleTime.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/KeyboardHook.h"
+#include "platform/LoginItem.h"
 #include "platform/OwnKeystrokes.h"
 #include "platform/Relauncher.h"
 #include "platform/SoundPlayer.h"
 #include "platform/SystemAccess.h"
+#include "platform/UserDefaults.h"
 #include "platform/WorkletRuntime.h"
 #include "platform/Workspace.h"
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace sorvane::app::Backends {
 
@@ -57,5 +58,10 @@ std::unique_ptr<platform::HotKeyGrabber> hotKeyGrabber();
 std::shared_ptr<platform::IdleTime> idleTime();
 // Starting the application again after this process has exited.
 std::shared_ptr<platform::Relauncher> relauncher();
+// The preference stores: INI files below the configuration home ($XDG_CONFIG_HOME).
+std::unique_ptr<platform::UserDefaults> userDefaults(const std::filesystem::path& configHome);
+// Launch at login: the XDG autostart entry that starts the executable.
+std::unique_ptr<platform::LoginItem> loginItem(const std::filesystem::path& configHome,
+                                               const std::string& executable);
 
 } // namespace sorvane::app::Backends
