@@ -41,15 +41,15 @@ bool LearnedStore::isLowercaseWord(const icu::UnicodeString& word) {
 }
 
 std::optional<core::LearnedCorrections::Entry> LearnedStore::learn(const std::string& inserted,
-                                                                   const std::string& edited) {
+                                                                   const std::string& edited,
+                                                                   core::LearnedCorrections::Source source) {
     const auto fixes = core::Corrections::fixes(
         text::Utf8::decode(inserted), text::Utf8::decode(edited),
         [this](const icu::UnicodeString& word) { return language_.isKnownWord(word); },
         [this](const icu::UnicodeString& word) { return isLowercaseWord(word); });
     std::optional<core::LearnedCorrections::Entry> last;
     for (const auto& fix : fixes) {
-        if (auto entry = learned_.record(fix, core::LearnedCorrections::Source::sorvane, core::Date::now()))
-            last = std::move(entry);
+        if (auto entry = learned_.record(fix, source, core::Date::now())) last = std::move(entry);
         emit learnedChanged();
         persist();
     }

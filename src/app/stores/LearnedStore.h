@@ -38,11 +38,12 @@ public:
     // Writes the corrections; a failure is logged ("Sorvane: couldn't save learned.json: …").
     void persist();
 
-    // Learns the fixes between the text as inserted and as the user corrected it in the application's own
-    // window, writing the file after each; gives the entry of the last one recorded, or none.
-    std::optional<core::LearnedCorrections::Entry> learn(const std::string& inserted,
-                                                         const std::string& edited);
-
+    // Learns the fixes between the text as inserted and as the user corrected it — in the application's own
+    // window (source sorvane) or in another program (otherApp) — writing the file after each; gives the
+    // entry of the last one recorded, or none.
+    std::optional<core::LearnedCorrections::Entry>
+    learn(const std::string& inserted, const std::string& edited,
+          core::LearnedCorrections::Source source = core::LearnedCorrections::Source::sorvane);
     QVariantList entryList() const;
 
 signals:
