@@ -226,7 +226,8 @@ QCoro::Task<> DictationController::startListening() {
     hotkey_->setCapturingEscape(true);
     startSoundTimer_.start(timing_.startSoundDelay);
     if (services_.settings.muteMediaWhileDictating()) muter().begin();
-    maxLengthTimer_.start(std::chrono::milliseconds(static_cast<long long>(maximumLength() * 1000)));
+    maxLengthTimer_.start(timing_.maxLength.value_or(
+        std::chrono::milliseconds(static_cast<long long>(maximumLength() * 1000))));
 
     if (releaseWhileStarting_) {
         // The key went up (or a chord came) before listening began; measured now, as listening begins.
@@ -380,12 +381,14 @@ void DictationController::pasteLast() {
 
 void DictationController::corrected(const core::HistoryEntry& entry, const QString& text) {
     const QString edited = trimmed(text);
-    const QString original = QString::fromStdString(entry.text);
+    // A copy: the entry may be the history's own, which the update below rewrites.
+    const std::string before = entry.text;
+    const QString original = QString::fromStdString(before);
     if (edited.isEmpty() || edited == original) return;
     services_.history.update(entry.id, edited.toStdString());
     if (lastTranscript_ == original) setLastTranscript(edited);
     if (!services_.settings.learnFromCorrections()) return;
-    if (const auto learned = services_.learned.learn(entry.text, edited.toStdString())) announce(*learned);
+    if (const auto learned = services_.learned.learn(before, edited.toStdString())) announce(*learned);
 }
 
 void DictationController::fixedInApp(const QString& inserted, const QString& edited) {

@@ -79,6 +79,8 @@ public:
         std::chrono::milliseconds startSoundDelay{250};
         std::chrono::milliseconds cancelled{1000}, nothingHeard{1500}, notReady{2500}, error{3000};
         std::chrono::milliseconds inserted{1200}, copied{2000}, unconfirmed{2500}, learned{5000};
+        // The longest dictation; maximumLength() unless set.
+        std::optional<std::chrono::milliseconds> maxLength;
         Clock clock = [] { return std::chrono::steady_clock::now(); };
         CorrectionWatcher::Timing watcher{};
     };
