@@ -7,7 +7,7 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test unit integration sanitize bench bench-asr eval-nlp fuzz clean
+.PHONY: deps configure build test unit integration sanitize bench bench-asr eval-nlp fuzz install-user release clean
 
 deps:
 	@scripts/install-deps
@@ -62,5 +62,13 @@ fuzz: deps
 	  "$$f" -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 -timeout=5 -print_final_stats=1 \
 	    $(FUZZ_DIR)/corpus/$$name fuzz/seeds/$$name || exit 1; done
 
+# A per-user installation in ~/.local (lib/sorvane/<version>, links in bin), which updates itself.
+install-user: build
+	@cmake --install $(BUILD_DIR) --prefix $(HOME)/.local
+
+# A signed release package and its feed item: make release SIGNING_KEY=path RELEASE_URL=https://…/
+release:
+	@scripts/make-release "$(SIGNING_KEY)" "$(RELEASE_URL)"
+
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(SANITIZE_DIR) build-release

@@ -295,7 +295,7 @@ bool landed(const icu::UnicodeString& text, const icu::UnicodeString& before,
     return folded(after).indexOf(folded(UnicodeString(text, start, end - start))) >= 0;
 }
 
-icu::UnicodeString rejoin(const icu::UnicodeString& text, const std::vector<std::int32_t>& softBreaks,
+icu::UnicodeString rejoin(const icu::UnicodeString& text, const SoftBreaks& softBreaks,
                           const KeepCasing& keepCasing, const NaturalLanguage& nl) {
     if (softBreaks.empty()) return text;
     UnicodeString out(text);

@@ -15,6 +15,14 @@
 #include <unicode/unistr.h>
 #include <vector>
 
+namespace sorvane::text {
+
+// Where the recogniser ended a sentence at a pause: UTF-16 offsets of the first character after each
+// ". " it wrote, which rejoin may undo.
+using SoftBreaks = std::vector<std::int32_t>;
+
+} // namespace sorvane::text
+
 namespace sorvane::text::Casing {
 
 // Word tables (composed, lower case unless said otherwise).
@@ -34,7 +42,7 @@ bool isFunctionWord(LexicalClass c);
 
 // Undoes the sentence break at each soft break (UTF-16 offsets into text) whose next word does not keep
 // its capital: "We should go. Tomorrow maybe" becomes "We should go tomorrow maybe".
-icu::UnicodeString rejoin(const icu::UnicodeString& text, const std::vector<std::int32_t>& softBreaks,
+icu::UnicodeString rejoin(const icu::UnicodeString& text, const SoftBreaks& softBreaks,
                           const KeepCasing& keepCasing, const NaturalLanguage& nl);
 // Collapses doubled blanks, un-shouts capitals, capitalises English "I" and the first word.
 icu::UnicodeString normalize(const icu::UnicodeString& text, const KeepCasing& keepCasing,

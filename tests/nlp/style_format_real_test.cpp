@@ -63,3 +63,11 @@ TEST(StyleFormatWithRealLanguage, FitLowersAGermanArticleAfterAnOpenSentence) {
     EXPECT_EQ(S(Casing::fit(U("Great idea."), U("I think "), U(" and more"), {}, nl())), "great idea");
     EXPECT_EQ(S(Casing::fit(U("I agree"), U("Well "), U(""), {}, nl())), "I agree");
 }
+
+TEST(StyleFormatWithRealLanguage, FirstNamesThatAreAlsoWordsKeepTheirCapitals) {
+    for (const char* text : {"I talked to Sue and Pat about it", "Ask Rob whether Bill and Ray agree"}) {
+        auto tokens = Tokens::split(U(text));
+        Casing::apply(tokens, Tone::formal, StyleLanguage::en, {}, nl());
+        EXPECT_EQ(S(Tokens::join(tokens)), text);
+    }
+}

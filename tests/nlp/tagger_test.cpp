@@ -91,6 +91,14 @@ TEST(Tagger, NameTypes) {
         {"We fly to New York", "New", NameType::placeName},
         {"We fly to New York", "York", NameType::placeName},
         {"Tell Will to call me", "Will", NameType::personalName},
+        // First names that are also words are names when capitalised in mid-sentence.
+        {"I talked to Sue and Pat", "Sue", NameType::personalName},
+        {"I talked to Sue and Pat", "Pat", NameType::personalName},
+        {"Ask Rob or Bill about it", "Bill", NameType::personalName},
+        {"Dawn and Art will come", "Art", NameType::personalName},
+        {"Dawn and Art will come", "Dawn", std::nullopt}, // starts the sentence: the word, not the name
+        {"they sue the company", "sue", std::nullopt},
+        {"we pay the bill", "bill", std::nullopt},
         {"Ich treffe Anna in München", "München", NameType::placeName},
         {"Je vais à Lyon avec Marie", "Marie", NameType::personalName},
         // Not in the gazetteer: proper names the English or French dictionary knows only capitalised.

@@ -128,9 +128,22 @@ void AudioRecorder::startEngine() {
 void AudioRecorder::stopEngine() {
     if (!engine_) return;
     engine_->setConfigurationChangeHandler(nullptr);
-    engine_->removeTap();
+    removeTap(*engine_);
     engine_->stop();
     engine_.reset();
+}
+
+void AudioRecorder::removeTap(platform::CaptureEngine& engine) {
+    engine.removeTap();
+    // The tap no longer runs: what the converter still holds of this capture run goes out now, so the
+    // last moments of speech reach the worker.
+    Tap tap = std::exchange(tap_, {});
+    if (!tap.converter) return;
+    try {
+        const ipc::Bytes rest = tap.converter->drain();
+        if (!rest.empty()) tap.onPCM(rest);
+    } catch (const ipc::ConverterError&) {
+    }
 }
 
 void AudioRecorder::tapAndStart(platform::CaptureEngine& engine) {
@@ -140,6 +153,7 @@ void AudioRecorder::tapAndStart(platform::CaptureEngine& engine) {
     if (format.sampleRate <= 0 || format.channels == 0) throw RecorderError::noInputDevice();
 
     auto converter = std::make_shared<ipc::PCMConverter>(format); // unsupported is passed on
+    tap_ = {converter, onPCM_};
     std::weak_ptr<Peak> peak = peak_;
     engine.installTap(
         format, tapBufferFrames,
@@ -163,6 +177,7 @@ void AudioRecorder::tapAndStart(platform::CaptureEngine& engine) {
         engine.start();
     } catch (...) {
         engine.removeTap();
+        tap_ = {};
         throw;
     }
 }
@@ -176,7 +191,7 @@ bool AudioRecorder::inputAvailable() {
 void AudioRecorder::configurationChanged() {
     if (!isRecording_ || !engine_) return;
 
-    engine_->removeTap();
+    removeTap(*engine_);
     engine_->stop();
 
     std::optional<std::string> lostReason;

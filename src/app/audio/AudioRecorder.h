@@ -107,11 +107,19 @@ private:
         int sample = 0;
     };
 
+    // The converter and audio sink of the installed tap, kept to drain the converter when it is removed.
+    struct Tap {
+        std::shared_ptr<ipc::PCMConverter> converter;
+        std::function<void(const ipc::Bytes&)> onPCM;
+    };
+
     void tapAndStart(platform::CaptureEngine& engine);
+    void removeTap(platform::CaptureEngine& engine);
     bool inputAvailable();
 
     std::shared_ptr<platform::AudioSystem> system_;
     std::unique_ptr<platform::CaptureEngine> engine_;
+    Tap tap_;
     bool isRecording_ = false;
     std::optional<std::string> deviceName_;
     int restarts_ = 0;

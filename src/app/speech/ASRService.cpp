@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <qcoro/qcorotimer.h>
 #include <system_error>
 
@@ -194,7 +195,10 @@ void ASRService::handle(const WorkerMessage& message) {
         if (s->status.state == ModelStatus::State::ready) restartDelay_ = 1.0;
         publish(s->status);
     } else if (const auto* t = std::get_if<WorkerMessage::TranscriptFinal>(&message.value)) {
-        lastSoftBreaks_ = t->softBreaks;
+        lastSoftBreaks_.clear();
+        for (const std::int64_t offset : t->softBreaks)
+            if (offset >= 0 && offset <= std::numeric_limits<std::int32_t>::max())
+                lastSoftBreaks_.push_back(static_cast<std::int32_t>(offset));
         settle(QString::fromStdString(t->text));
     } else if (const auto* e = std::get_if<WorkerMessage::Error>(&message.value)) {
         const QString code = QString::fromStdString(e->code);

@@ -42,7 +42,8 @@ std::vector<UChar32> scalars(const icu::UnicodeString& text) {
 } // namespace
 
 icu::UnicodeString soundKey(const icu::UnicodeString& text) {
-    const icu::UnicodeString lowered = text::Chars::lower(text);
+    // Composed first, so that a decomposed accent stays with its letter instead of being dropped.
+    const icu::UnicodeString lowered = text::Chars::key(text);
     icu::UnicodeString key;
     for (std::int32_t i = 0, n = lowered.length(); i < n;) {
         const UChar32 c = lowered.char32At(i);

@@ -38,6 +38,11 @@ std::optional<text::StyleLanguage> detect(const icu::UnicodeString& text, const 
 Result run(const icu::UnicodeString& text, const Settings& settings, const CompiledRules& rules,
            const text::NaturalLanguage& nl, bool recordSteps) {
     Result result;
+    if (text::Style::saysNothing(text)) {
+        result.saysNothing = true;
+        if (recordSteps) result.steps = {{"input", text}};
+        return result;
+    }
     Prepared p = prepare(text, settings, rules, nl);
     result.language = p.language;
     const icu::UnicodeString dictionary = rules.applyDictionary(p.normalized);
@@ -56,6 +61,10 @@ Result run(const icu::UnicodeString& text, const Settings& settings, const Compi
                         {"clean", cleaned},
                         {"rules", ruled},
                         {"format", result.text}};
+    }
+    if (text::Style::saysNothing(result.text)) {
+        result.saysNothing = true;
+        result.text.remove();
     }
     return result;
 }

@@ -5,6 +5,7 @@
 // user's rules come compiled (CompiledRules), built once per change of the rules.
 
 #include "core/rules/CompiledRules.h"
+#include "text/Casing.h"
 #include "text/NaturalLanguage.h"
 #include "text/StyleOptions.h"
 
@@ -20,7 +21,7 @@ struct Settings {
     text::StyleOptions options; // the switches and tone
     bool detectLanguage = true; // false: use forcedLanguage instead of detecting
     std::optional<text::StyleLanguage> forcedLanguage;
-    std::vector<std::int32_t> softBreaks; // UTF-16 offsets into the text
+    text::SoftBreaks softBreaks;
 };
 
 // The text after one step, for explaining what each step did.
@@ -30,6 +31,9 @@ struct Step {
 };
 
 struct Result {
+    // True when the transcript holds nothing worth inserting, before or after the pipeline (only
+    // punctuation, hesitations or "scratch that"): the text is then empty and nothing is delivered.
+    bool saysNothing = false;
     icu::UnicodeString text;
     std::optional<text::StyleLanguage> language;
     std::vector<Step> steps; // filled when asked for

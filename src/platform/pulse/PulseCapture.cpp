@@ -1,6 +1,7 @@
 #include "platform/pulse/PulseCapture.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <utility>
 
 namespace sorvane::platform {
@@ -119,7 +120,12 @@ void PulseCaptureEngine::start() {
     pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
-    attr.fragsize = static_cast<std::uint32_t>(bufferFrames_ * frameBytes_);
+    // The server hands over audio a fragment at a time, and whatever it holds when the stream stops is
+    // lost: fragments of at most 10 ms keep the end of a dictation (the last syllable before the key is
+    // released) from being cut, at the cost of more, smaller reads on the capture thread.
+    const auto tenMs = static_cast<std::uint32_t>(tapFormat_.sampleRate / 100);
+    attr.fragsize =
+        static_cast<std::uint32_t>(std::min(bufferFrames_, std::max<std::uint32_t>(tenMs, 1)) * frameBytes_);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_record(stream_, device_.empty() ? nullptr : device_.c_str(), &attr, flags) < 0) {
         const std::string reason = connection_->lastError();

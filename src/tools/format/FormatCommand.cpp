@@ -61,22 +61,26 @@ icu::UnicodeString transcript(std::string_view utf8Text) {
     return text::Utf8::decode(text::Utf8::trimmedWhitespace(utf8Text));
 }
 
-void process(const FormatCommand& command, const core::CompiledRules& rules, std::string_view input,
+// Writes the result of one transcript; false when the transcript says nothing.
+bool process(const FormatCommand& command, const core::CompiledRules& rules, std::string_view input,
              bool singleLine, std::ostream& out, const text::NaturalLanguage& nl) {
     const icu::UnicodeString text = transcript(input);
     if (command.detectOnly) {
         out << languageCode(core::Finishing::detect(text, command.settings, rules, nl)) << '\n';
-        return;
+        return true;
     }
     const core::Finishing::Result result =
         core::Finishing::run(text, command.settings, rules, nl, command.explain);
     if (command.explain) {
         for (const auto& step : result.steps)
             out << step.label << ": " << oneLine(text::Utf8::encode(step.text)) << '\n';
-        return;
+    } else if (!result.saysNothing) {
+        const std::string finished = text::Utf8::encode(result.text);
+        out << (singleLine ? oneLine(finished) : finished) << '\n';
+    } else if (singleLine) {
+        out << '\n'; // keeps one output line per input line
     }
-    const std::string finished = text::Utf8::encode(result.text);
-    out << (singleLine ? oneLine(finished) : finished) << '\n';
+    return !result.saysNothing;
 }
 
 } // namespace
@@ -103,8 +107,12 @@ const char* usage() {
            "  --explain                         print the text after every step, labelled\n"
            "  --help                            print this help\n"
            "\n"
+           "A transcript that says nothing (only hesitations, punctuation or \"scratch that\") gives no\n"
+           "output; with --lines it gives an empty line.\n"
+           "\n"
            "Exit status: 0 on success, 1 when a rules or learned file cannot be read or decoded,\n"
-           "2 for a bad option.\n";
+           "2 for a bad option, 3 when the transcript says nothing (with --lines: when no line says\n"
+           "anything).\n";
 }
 
 std::variant<FormatCommand, std::string> parseArguments(const std::vector<std::string>& args) {
@@ -229,19 +237,21 @@ int runFormat(const std::vector<std::string>& args, std::istream& in, std::ostre
     const std::string input{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const text::NaturalLanguage& nl = language();
     const core::CompiledRules rules(command.rules, command.learned);
+    bool saidSomething = false;
     if (!command.lines) {
-        process(command, rules, input, false, out, nl);
+        saidSomething = process(command, rules, input, false, out, nl);
     } else {
         std::size_t start = 0;
         while (start < input.size()) {
             std::size_t end = input.find('\n', start);
             if (end == std::string::npos) end = input.size();
-            process(command, rules, std::string_view(input).substr(start, end - start), true, out, nl);
+            saidSomething |=
+                process(command, rules, std::string_view(input).substr(start, end - start), true, out, nl);
             start = end + 1;
         }
     }
     out.flush();
-    return exitOk;
+    return saidSomething ? exitOk : exitNothing;
 }
 
 } // namespace sorvane::tools

@@ -16,6 +16,7 @@ namespace sorvane::tools {
 inline constexpr int exitOk = 0;
 inline constexpr int exitFileError = 1; // a rules or learned file that cannot be read or decoded
 inline constexpr int exitUsage = 2;     // a bad option
+inline constexpr int exitNothing = 3;   // the transcript (every transcript, with --lines) says nothing
 
 struct FormatCommand {
     core::Finishing::Settings settings;

@@ -184,6 +184,21 @@ TEST_F(AudioRecorderTest, TapConvertsMeasuresAndKeepsThePeak) {
     EXPECT_NEAR(recorder.peakSample(), 8192, 250);
 }
 
+TEST_F(AudioRecorderTest, EveryCapturedMomentArrivesWhenTheRecordingStops) {
+    start();
+    for (int i = 0; i < 10; ++i)
+        world.engine()->feedSine(0.25, 2048);
+    world.engine()->changeConfiguration(); // a new tap and converter half way
+    for (int i = 0; i < 10; ++i)
+        world.engine()->feedSine(0.25, 2048);
+    recorder.stopRecording();
+    // All 40,960 frames at 48 kHz, converted: nothing stays behind in the resampler at either tap change.
+    EXPECT_NEAR(double(pcm.size()) / 2, 20 * 2048 / 3.0, 2.0);
+    const std::size_t stopped = pcm.size();
+    start(); // the next recording starts without anything of the last one
+    EXPECT_EQ(pcm.size(), stopped);
+}
+
 TEST_F(AudioRecorderTest, CallbacksAreFixedWhenTheTapIsInstalled) {
     start();
     int laterCalls = 0;

@@ -197,12 +197,13 @@ TEST_F(SpeechService, BeginFailsBusyWhenTheOwedReplyDoesNotCome) {
 }
 
 TEST_F(SpeechService, TranscriptNobodyWaitsForStillUpdatesTheSoftBreaks) {
-    script(json::array(
-        {{{"onStart",
-           {ready(), send({{"type", "transcript.final"}, {"text", "Hi. there"}, {"softBreaks", {4}}})}}}}));
+    script(json::array({{{"onStart",
+                          {ready(), send({{"type", "transcript.final"},
+                                          {"text", "Hi. there"},
+                                          {"softBreaks", {-1, 4, 4294967300LL}}})}}}}));
     startReady();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !asr->lastSoftBreaks().empty(); }, 5000));
-    EXPECT_EQ(asr->lastSoftBreaks(), std::vector<std::int64_t>{4});
+    EXPECT_EQ(asr->lastSoftBreaks(), text::SoftBreaks{4}) << "offsets no text can have are dropped";
     awaitTask(asr->begin());
     EXPECT_EQ(awaitTask(asr->finish()), "transcript 1");
     EXPECT_TRUE(asr->lastSoftBreaks().empty());

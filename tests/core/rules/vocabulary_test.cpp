@@ -106,6 +106,9 @@ TEST(Vocabulary, AppliesEntries) {
         {"cycles stop after four steps", {entry("p!", {"q"}), entry("q!", {"p"})}, "q p", "p! q!"},
         {"no entries", {}, "Hello  there", "Hello  there"},
         {"multi-line text", kubernetes, "first\ncooper netties\n", "first\nKubernetes\n"},
+        // A combining mark belongs to its letter: the whole decomposed word is replaced, no stray mark.
+        {"decomposed word", {entry("Zo\u00eb", {"zoe"})}, "zoe\u0308 and zoe", "Zo\u00eb and Zo\u00eb"},
+        {"decomposed variant", {entry("Jos\u00e9", {"ho s\u00e9"})}, "ho se\u0301 came", "Jos\u00e9 came"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(S(Vocabulary::apply(U(c.text), c.entries)), c.expected) << c.name;

@@ -2,15 +2,20 @@
 // real natural-language stand-ins.
 
 #include "support/TempFolder.h"
+#include "tools/format/FormatCommand.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+using sorvane::tools::exitNothing;
+using sorvane::tools::exitOk;
 
 namespace {
 
@@ -25,6 +30,12 @@ protected:
     std::string file(const std::string& name, const std::string& contents) const {
         const auto path = folder_ / name;
         std::ofstream(path, std::ios::binary) << contents;
+        return path.string();
+    }
+    // A FIFO no one writes to: opening it for reading the usual way waits forever.
+    std::string fifo(const std::string& name) const {
+        const auto path = folder_ / name;
+        ::mkfifo(path.c_str(), 0600);
         return path.string();
     }
     static std::string slurp(const std::filesystem::path& path) {
@@ -42,6 +53,9 @@ protected:
             if (!std::freopen(in.c_str(), "rb", stdin) || !std::freopen(out.c_str(), "wb", stdout) ||
                 !std::freopen(err.c_str(), "wb", stderr))
                 ::_exit(127);
+            // A tool blocked for good (on a FIFO given as a file) is ended by the alarm, so the test
+            // fails instead of hanging; the alarm outlives execv.
+            ::alarm(60);
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(SORVANE_FORMAT_TOOL));
             for (const auto& a : args)
@@ -127,6 +141,10 @@ TEST_F(FormatTool, FilesThatCannotBeReadOrDecodedExitWithStatus1) {
         {{"--learned", file("learned.json", R"({"entries": [{"date": "today"}], "forgotten": []})")},
          "is not a learned-corrections file"},
         {{"--learned", file("text.json", "not json")}, "is not a learned-corrections file"},
+        {{"--rules", fifo("rules.fifo")}, "couldn't read the rules file"},
+        {{"--learned", fifo("learned.fifo")}, "': not a regular file"},
+        {{"--rules", file("nul.json", std::string(R"({"dictionary": [], "snippets": []})") + '\0' + "x")},
+         "is not a rules file"},
     };
     for (const auto& c : cases) {
         const ToolRun r = run(c.args, "hello");
@@ -207,24 +225,42 @@ TEST_F(FormatTool, ExplainLabelsEveryStep) {
 }
 
 TEST_F(FormatTool, NeverCrashesOnOddInput) {
-    const std::string inputs[] = {
-        "",
-        "\xff\xfe invalid \xc3 bytes \xed\xa0\x80",
-        std::string("nul\0inside", 10),
-        "...!!!???",
-        "\U0001F600\U0001F600 \u0301\u0301 \u202e",
-        std::string(20000, 'a') + " " + std::string(5000, '.'),
+    const struct {
+        std::string input;
+        int status; // exitNothing for input that says nothing
+    } inputs[] = {
+        {"", exitNothing},
+        {"\xff\xfe invalid \xc3 bytes \xed\xa0\x80", exitOk},
+        {std::string("nul\0inside", 10), exitOk},
+        {"...!!!???", exitNothing},
+        {"\U0001F600\U0001F600 \u0301\u0301 \u202e", exitOk},
+        {std::string(20000, 'a') + " " + std::string(5000, '.'), exitOk},
     };
-    for (const auto& input : inputs) {
+    for (const auto& [input, status] : inputs) {
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{},
               {"--lines", "--lists", "on", "--emoji", "on", "--soft-breaks", "0,3,99999"}}) {
             const ToolRun r = run(args, input);
-            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.status, status) << r.err;
             EXPECT_TRUE(r.err.empty()) << r.err;
         }
     }
     EXPECT_NE(run({}, "bad \xff byte").out.find("\xEF\xBF\xBD"), std::string::npos);
+}
+
+TEST_F(FormatTool, ATranscriptThatSaysNothingGivesNoTextAndItsOwnStatus) {
+    for (const char* input : {"uh, hmm", "Um.", "Scratch that.", "  \n"}) {
+        const ToolRun r = run({}, input);
+        EXPECT_EQ(r.status, exitNothing) << input;
+        EXPECT_EQ(r.out, "") << input;
+    }
+    // A line that says nothing keeps its place; the status tells whether any line said something.
+    ToolRun r = run({"--lines"}, "um\nwe meet at noon\nscratch that");
+    EXPECT_EQ(r.status, exitOk) << r.err;
+    EXPECT_EQ(r.out, "\nWe meet at noon\n\n");
+    r = run({"--lines"}, "um\nuh, hmm");
+    EXPECT_EQ(r.status, exitNothing);
+    EXPECT_EQ(r.out, "\n\n");
 }
 
 TEST_F(FormatTool, SoftBreaksRejoinSentences) {
