@@ -3,10 +3,11 @@ BUILD_DIR  ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 FUZZ_DIR   ?= build-fuzz
+SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test unit integration bench bench-asr eval-nlp fuzz install-user release clean
+.PHONY: deps configure build test unit integration sanitize bench bench-asr eval-nlp fuzz install-user release clean
 
 deps:
 	@scripts/install-deps
@@ -29,6 +30,14 @@ unit: build
 
 integration: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -L integration $(CTEST_ARGS)
+
+# Every test, unit and integration, once more in a second build with AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer; a report from any process fails the run (scripts/sanitized-ctest).
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) \
+	  -DSORVANE_SANITIZE=ON -DSORVANE_BENCH=OFF >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@scripts/sanitized-ctest $(SANITIZE_DIR) -j $(JOBS) $(CTEST_ARGS)
 
 # Every benchmark executable, one after another (they want the machine to themselves).
 bench: build
@@ -62,4 +71,4 @@ release:
 	@scripts/make-release "$(SIGNING_KEY)" "$(RELEASE_URL)"
 
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR) build-release
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(SANITIZE_DIR) build-release
