@@ -6,10 +6,10 @@
 #include "desktop_programs.h"
 #include "running_app.h"
 #include "support/TempFolder.h"
+#include "support/WorkerProcess.h"
 
 #include <QDir>
 #include <QFile>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -21,25 +21,6 @@ const char* sentence = "The quick brown fox jumps over the lazy dog.";
 
 bool xdotool(const QStringList& args) {
     return QProcess::execute("xdotool", args) == 0;
-}
-
-// The application's worker processes (the bundle "app.bundle" started by the given process).
-std::vector<pid_t> workersOf(qint64 parent) {
-    std::vector<pid_t> out;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        if (close == std::string::npos || line.find("(app.bundle)") == std::string::npos) continue;
-        char state = 0;
-        long ppid = 0;
-        std::sscanf(line.c_str() + close + 2, "%c %ld", &state, &ppid);
-        if (ppid == parent && state != 'Z') out.push_back(static_cast<pid_t>(std::stol(name)));
-    }
-    return out;
 }
 
 class Dictation : public ::testing::Test {
@@ -131,7 +112,7 @@ TEST_F(Dictation, AWorkerKilledMidDictationIsReplacedAndTheNextDictationWorks) {
     ASSERT_TRUE(zenity.waitForFocus());
     ASSERT_TRUE(xdotool({"keydown", "Control_R"}));
     ASSERT_TRUE(app->waitForDictation("listening"));
-    const auto workers = workersOf(app->process().processId());
+    const auto workers = workerProcesses(static_cast<pid_t>(app->process().processId()));
     ASSERT_EQ(workers.size(), 1u);
     ::kill(workers[0], SIGKILL);
     EXPECT_TRUE(app->waitForDictation("error")) << app->status()["dictation"].toString().toStdString();
