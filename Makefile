@@ -7,7 +7,7 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test unit integration sanitize bench bench-asr eval-nlp fuzz install-user release clean
+.PHONY: deps configure build test unit integration sanitize bench bench-e2e bench-asr eval-nlp fuzz install-user release clean
 
 deps:
 	@scripts/install-deps
@@ -47,6 +47,11 @@ bench: build
 # reference worker on synthesised dictations (flite voices rms and slt), through the self-test.
 bench-asr: build
 	@python3 bench/worker/asr_bench.py $(BUILD_DIR)
+
+# From the release of the dictation key to the text visible in a real program (zenity), for 2, 5 and 10 s
+# of speech, with the split into worker, finishing pipeline and delivery; in a headless session.
+bench-e2e: build
+	@$(BUILD_DIR)/bench-e2e/e2e_bench $(BENCH_ARGS)
 
 # Accuracy, calibration, speed and memory of the language recogniser and tagger (tests/nlp/data).
 eval-nlp: build

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 Q_LOGGING_CATEGORY(lcSorvaneAudio, "com.quellix.sorvane.audio")
+Q_LOGGING_CATEGORY(lcSorvaneTiming, "com.quellix.sorvane.timing", QtWarningMsg)
 
 namespace sorvane::platform {
 

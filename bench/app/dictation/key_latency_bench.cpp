@@ -8,6 +8,7 @@
 #include "platform/OwnKeystrokes.h"
 #include "platform/evdev/EvdevKeyboardHook.h"
 #include "platform/x11/X11KeyboardHook.h"
+#include "support/InSession.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -101,14 +102,8 @@ BENCHMARK(evdevKeyToCallback)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("SORVANE_SESSION_TMP")) {
-        std::vector<char*> args{const_cast<char*>(SORVANE_SESSION_DIR "/run-in-session")};
-        args.insert(args.end(), argv, argv + argc);
-        args.push_back(nullptr);
-        ::execv(args.front(), args.data());
-        std::perror("run-in-session");
-        return 1;
-    }
+    if (!std::getenv("SORVANE_SESSION_TMP"))
+        return sorvane::testing::enterSession(argc, argv, SORVANE_SESSION_DIR "/run-in-session");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,7 @@
 //
 // Starts itself inside a headless desktop session (tests/session/run-in-session) when started outside
 // one.
+#include "support/InSession.h"
 #include "support/RealInserter.h"
 
 #include <QGuiApplication>
@@ -138,15 +139,8 @@ BENCHMARK(BM_PastePathToVisible)->UseManualTime()->Unit(benchmark::kMillisecond)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("SORVANE_SESSION_TMP")) {
-        std::vector<char*> args{const_cast<char*>(SORVANE_RUN_IN_SESSION), argv[0]};
-        for (int i = 1; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv(SORVANE_RUN_IN_SESSION, args.data());
-        std::perror("run-in-session");
-        return 1;
-    }
+    if (!std::getenv("SORVANE_SESSION_TMP"))
+        return sorvane::testing::enterSession(argc, argv, SORVANE_RUN_IN_SESSION);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "text/Utf8.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <cstdlib>
 
@@ -245,6 +246,8 @@ QCoro::Task<> DictationController::stopAndInsert() {
     const core::Date now = core::Date::now();
     const double duration = now.sinceReferenceDate - listeningSince_.value_or(now).sinceReferenceDate;
     finishRecording();
+    QElapsedTimer worker;
+    worker.start();
     setState(State::transcribing());
     playSound("pop");
 
@@ -259,7 +262,7 @@ QCoro::Task<> DictationController::stopAndInsert() {
         co_return;
     }
     if (!self) co_return;
-    auto finishing = finish(transcript, duration);
+    auto finishing = finish(transcript, duration, static_cast<double>(worker.nsecsElapsed()) / 1e6);
     co_await finishing;
 }
 
@@ -294,7 +297,9 @@ void DictationController::playSound(const char* name) {
     services_.sounds.play(name);
 }
 
-QCoro::Task<> DictationController::finish(QString transcript, double durationSeconds) {
+QCoro::Task<> DictationController::finish(QString transcript, double durationSeconds, double workerMs) {
+    QElapsedTimer step;
+    step.start();
     QString text = trimmed(transcript);
     if (nextTestTranscript_) text = *std::exchange(nextTestTranscript_, std::nullopt);
 
@@ -317,6 +322,7 @@ QCoro::Task<> DictationController::finish(QString transcript, double durationSec
         co_return;
     }
     const QString finished = QString::fromStdString(text::Utf8::encode(result.text));
+    const double pipelineMs = static_cast<double>(step.nsecsElapsed()) / 1e6;
 
     setLastTranscript(finished);
     lastStyle_ = QString::fromUtf8(text::Tones::rawValue(settings.options.tone).data()) + QLatin1Char(' ') +
@@ -326,6 +332,8 @@ QCoro::Task<> DictationController::finish(QString transcript, double durationSec
     auto delivering = deliver(finished, compiled_.keepCasing());
     const InsertionOutcome outcome = co_await delivering;
     if (!self) co_return;
+    qCDebug(lcSorvaneTiming, "dictation timing: worker %.1f ms, pipeline %.1f ms, delivery %.1f ms", workerMs,
+            pipelineMs, static_cast<double>(step.nsecsElapsed()) / 1e6 - pipelineMs);
     lastOutcome_ = QString::fromStdString(outcome.describe());
     services_.history.add(finished.toStdString(), static_cast<std::int64_t>(durationSeconds * 1000),
                           outcome.kind == InsertionOutcome::Case::copied ? std::nullopt : outcome.app);
@@ -360,6 +368,17 @@ QCoro::Task<InsertionOutcome> DictationController::deliver(const QString& text,
     }
     auto inserting = services_.inserter.insert(text, keep);
     co_return co_await inserting;
+}
+
+void DictationController::warmUp() {
+    QElapsedTimer clock;
+    clock.start();
+    core::Finishing::Settings settings;
+    settings.options = services_.settings.style().options(std::nullopt);
+    settings.options.formatLists = settings.options.emoji = true;
+    (void)core::Finishing::run(icu::UnicodeString(u"um so we met sue at the office, I mean the cafe"),
+                               settings, compiled_, services_.nl);
+    qCDebug(lcSorvaneTiming, "pipeline warm-up: %.1f ms", static_cast<double>(clock.nsecsElapsed()) / 1e6);
 }
 
 void DictationController::pasteLast() {

@@ -131,6 +131,9 @@ public:
     // Ends a dictation under way: straight to idle (silently) or showing "cancelled".
     void cancel(bool silently);
 
+    // Runs the finishing pipeline once on a fixed text, so that the language data it loads on first use
+    // (recogniser, tagger, dictionaries) is in memory before the first dictation waits for it.
+    void warmUp();
     // Inserts the last transcript (or the newest history entry) again.
     Q_INVOKABLE void pasteLast();
     // Replaces a history entry's text and learns from the difference.
@@ -156,8 +159,9 @@ private:
     void finishRecording();
     void recordingLost();
     void playSound(const char* name);
-    // The transcript through the pipeline, delivered, recorded and watched.
-    QCoro::Task<> finish(QString transcript, double durationSeconds);
+    // The transcript through the pipeline, delivered, recorded and watched; workerMs: how long the
+    // transcript took after the recording stopped (logged with the other steps' durations).
+    QCoro::Task<> finish(QString transcript, double durationSeconds, double workerMs);
     QCoro::Task<core::InsertionOutcome> deliver(const QString& text, const text::KeepCasing& keep);
     void announce(const core::LearnedCorrections::Entry& entry);
     void compileRules();

@@ -12,6 +12,7 @@ namespace sorvane::app {
 namespace {
 
 constexpr std::chrono::milliseconds permissionInterval{1500};
+constexpr std::chrono::milliseconds warmUpDelay{500};
 
 std::optional<std::string> statusFilePath(const core::AppPaths::Environment& environment) {
     return environment ? environment("SORVANE_STATUS_FILE") : std::nullopt;
@@ -115,6 +116,10 @@ void AppModel::launch() {
 
     if (const auto path = statusFilePath(platform_.environment))
         startStatusReport(QString::fromStdString(*path));
+    // Soon after launch, while the user is not dictating yet, the language data is loaded once.
+    QTimer::singleShot(warmUpDelay, this, [this] {
+        if (!dictation_->state().isActive()) dictation_->warmUp();
+    });
 
     if (!settings_->onboardingDone()) {
         showOnboarding();

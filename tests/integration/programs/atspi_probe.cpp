@@ -8,7 +8,8 @@
 //   sorvane-atspi-probe clear PID         empties the focused field
 //   sorvane-atspi-probe wait PID NEEDLE   prints "ready", then polls the focused element until its text
 //                                         contains NEEDLE and prints the CLOCK_MONOTONIC time in ns
-// Exit status 0 on success, 1 when there is no focused element (or NEEDLE never came within 10 s).
+//   sorvane-atspi-probe wait-text PID     the same, until the focused element holds any text at all
+// Exit status 0 on success, 1 when there is no focused element (or NEEDLE never came within 60 s).
 #include <atspi/atspi.h>
 #include <cstdio>
 #include <cstdlib>
@@ -108,15 +109,16 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     const auto pid = guint(std::strtoul(argv[2], nullptr, 10));
 
-    if (command == "wait" && argc == 4) {
-        const std::string needle = argv[3];
+    if ((command == "wait" && argc == 4) || (command == "wait-text" && argc == 3)) {
+        const std::string needle = argc == 4 ? argv[3] : "";
         std::printf("ready\n");
         std::fflush(stdout);
-        const long long deadline = monotonicNs() + 10'000'000'000LL;
+        const long long deadline = monotonicNs() + 60'000'000'000LL;
         AtspiAccessible* element = nullptr;
         while (monotonicNs() < deadline) {
             if (!element) element = focusedOf(pid);
-            if (element && textOf(element).find(needle) != std::string::npos) {
+            const std::string text = element ? textOf(element) : std::string();
+            if (element && (needle.empty() ? !text.empty() : text.find(needle) != std::string::npos)) {
                 std::printf("%lld\n", monotonicNs());
                 return 0;
             }

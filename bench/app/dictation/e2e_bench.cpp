@@ -1,0 +1,171 @@
+// The number users feel: from the release of the dictation key to the text being visible in the target
+// field, for dictations of 2, 5 and 10 s. Everything is real: the application with its worker, synthesised
+// speech played into the virtual microphone, the key held and released through XTest, and a zenity text
+// view read back by a second accessibility client (sorvane-atspi-probe, polling every 0.2 ms on the same
+// CLOCK_MONOTONIC). The application's own timing lines split the time into the worker (stop to final
+// transcript), the finishing pipeline and the delivery; the rest is the key event and the field showing it.
+//
+// Starts itself inside a headless desktop session (tests/session/run-in-session) when started outside one.
+#include "integration/desktop_programs.h"
+#include "integration/running_app.h"
+#include "support/InSession.h"
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace sorvane::testing;
+
+namespace {
+
+const char* script =
+    "The quick brown fox jumps over the lazy dog. Sorvane is listening through the microphone. "
+    "We deploy the new cluster today and review the results tomorrow morning with the whole "
+    "team before lunch.";
+
+long long monotonicNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+struct Session {
+    Display* display = XOpenDisplay(nullptr);
+    std::unique_ptr<RunningApp> app;
+    std::unique_ptr<Program> zenity;
+    QString folder = sessionFolder();
+    QString notes = folder + "/e2e-notes.txt";
+
+    bool start() {
+        if (!display) return false;
+        QFile(notes).open(QIODevice::WriteOnly);
+        presetPreferences({{"onboardingDone", "true"}, {"sounds", "false"}});
+        app = std::make_unique<RunningApp>(
+            "e2e", QStringList{},
+            std::map<QString, QString>{{"QT_LOGGING_RULES", "com.quellix.sorvane.timing.debug=true"}});
+        if (!app->waitForModel()) return false;
+        zenity = std::make_unique<Program>("zenity",
+                                           QStringList{"--text-info", "--editable", "--filename=" + notes});
+        return zenity->waitForFocus();
+    }
+    void key(bool down) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Control_R), down ? True : False, 0);
+        XFlush(display);
+    }
+    // Speech of exactly `seconds`, made once.
+    QString speech(int seconds) {
+        const QString full = folder + "/e2e-full.wav", cut = folder + QString("/e2e-%1s.wav").arg(seconds);
+        if (!QFile::exists(full) &&
+            QProcess::execute("flite", {"-voice", "slt", "-t", script, "-o", full}) != 0)
+            return {};
+        if (!QFile::exists(cut) &&
+            QProcess::execute("sox", {full, cut, "trim", "0", QString::number(seconds)}) != 0)
+            return {};
+        return cut;
+    }
+};
+
+Session& session() {
+    static Session s;
+    return s;
+}
+
+struct Split {
+    double worker = 0, pipeline = 0, delivery = 0;
+};
+
+std::optional<Split> lastSplit(const QString& log) {
+    static const QRegularExpression line(
+        R"(dictation timing: worker ([\d.]+) ms, pipeline ([\d.]+) ms, delivery ([\d.]+) ms)");
+    auto matches = line.globalMatch(log);
+    std::optional<Split> last;
+    while (matches.hasNext()) {
+        const auto m = matches.next();
+        last = Split{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()};
+    }
+    return last;
+}
+
+void BM_KeyReleaseToVisibleText(benchmark::State& state) {
+    Session& s = session();
+    if (!s.app && !s.start()) {
+        state.SkipWithError("the application or zenity did not come up");
+        return;
+    }
+    const QString speech = s.speech(static_cast<int>(state.range(0)));
+    const QString pid = QString::number(s.zenity->pid());
+    Split total;
+    for (auto _ : state) {
+        if (!runWithEvents(testProgram("sorvane-atspi-probe"), {"clear", pid}) ||
+            !s.app->waitForDictation("idle")) {
+            state.SkipWithError("could not clear the field");
+            return;
+        }
+        QProcess probe;
+        probe.start(testProgram("sorvane-atspi-probe"), {"wait-text", pid});
+        if (!QTest::qWaitFor([&] { return probe.canReadLine(); }, 10000) ||
+            probe.readLine().trimmed() != "ready") {
+            state.SkipWithError("the probe did not start");
+            return;
+        }
+        s.key(true);
+        if (!s.app->waitForDictation("listening") || !runWithEvents("play-into-mic", {speech}, 60000)) {
+            state.SkipWithError("the dictation did not listen");
+            return;
+        }
+        const long long released = monotonicNs();
+        s.key(false);
+        if (!QTest::qWaitFor([&] { return probe.state() == QProcess::NotRunning; }, 20000) ||
+            probe.exitCode() != 0) {
+            state.SkipWithError("the text was not seen in the field");
+            return;
+        }
+        const long long seen = probe.readAllStandardOutput().trimmed().toLongLong();
+        state.SetIterationTime(double(seen - released) / 1e9);
+        if (!s.app->waitForDictation("done")) {
+            state.SkipWithError("the dictation did not finish");
+            return;
+        }
+        QTest::qWait(100); // the timing line follows the delivery
+        const auto split = lastSplit(s.app->log());
+        if (!split) {
+            state.SkipWithError("no timing line from the application");
+            return;
+        }
+        total.worker += split->worker;
+        total.pipeline += split->pipeline;
+        total.delivery += split->delivery;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["worker_ms"] = total.worker / n;
+    state.counters["pipeline_ms"] = total.pipeline / n;
+    state.counters["delivery_ms"] = total.delivery / n;
+}
+BENCHMARK(BM_KeyReleaseToVisibleText)
+    ->Arg(2)
+    ->Arg(5)
+    ->Arg(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("SORVANE_SESSION_TMP"))
+        return sorvane::testing::enterSession(argc, argv, SORVANE_RUN_IN_SESSION);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (std::getenv("E2E_SHOW_LOG")) std::fprintf(stderr, "%s\n", qPrintable(session().app->log()));
+    session().app.reset();
+    session().zenity.reset();
+    return 0;
+}
