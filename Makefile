@@ -7,7 +7,7 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test unit integration sanitize bench bench-e2e bench-asr eval-nlp fuzz install-user release clean
+.PHONY: deps configure build run test unit integration sanitize bench bench-e2e bench-asr eval-nlp fuzz install-user release clean
 
 deps:
 	@scripts/install-deps
@@ -20,6 +20,11 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Starts Sorvane in the desktop session; without a display, runs it in a headless session with the
+# autopilot dictating into a text editor (scripts/run).
+run: build
+	@scripts/run $(BUILD_DIR)
 
 # Every test, unit and integration; failures print their output.
 test: build

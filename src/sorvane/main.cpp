@@ -18,6 +18,7 @@
 #include <QDBusConnection>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -25,12 +26,25 @@ using namespace sorvane;
 
 namespace {
 
+// What launch at login starts: in an installation, the link in <prefix>/bin (it follows updates, which
+// replace the version folder this process runs from); otherwise this program.
+std::string programToLaunch() {
+    const std::filesystem::path self = QCoreApplication::applicationFilePath().toStdString();
+    const auto versionFolder = self.parent_path();
+    const auto root = versionFolder.parent_path(); // <prefix>/lib/sorvane
+    if (root.filename() == "sorvane" && root.parent_path().filename() == "lib") {
+        const auto link = root.parent_path().parent_path() / "bin" / self.filename();
+        if (std::filesystem::exists(link)) return link.string();
+    }
+    return self.string();
+}
+
 app::AppModel::Platform backends() {
     const auto environment = core::AppPaths::processEnvironment;
     const auto configHome = core::AppPaths::configHome(environment);
     app::AppModel::Platform p;
     p.userDefaults = app::Backends::userDefaults(configHome);
-    p.loginItem = app::Backends::loginItem(configHome, QCoreApplication::applicationFilePath().toStdString());
+    p.loginItem = app::Backends::loginItem(configHome, programToLaunch());
     p.audio = app::Backends::audioSystem();
     p.access = app::Backends::systemAccess();
     p.sounds = app::Backends::soundPlayer(app::appResourceDir());

@@ -178,3 +178,39 @@ TEST(Application, LosingAccessibilityStopsTheKeyAndSendsTheUserBackToSetup) {
     QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/quellix/sorvane.conf", QSettings::IniFormat);
     EXPECT_EQ(ini.value("onboardingStep").toString(), "1");
 }
+
+TEST(Application, AnInstallationRunsFromItsPrefixWithItsDesktopEntryAndIcon) {
+    const QString prefix = sorvane::testing::sessionFolder() + "/prefix";
+    ASSERT_EQ(QProcess::execute("cmake", {"--install", SORVANE_BUILD_DIR, "--prefix", prefix}), 0);
+    QSettings entry(prefix + "/share/applications/sorvane.desktop", QSettings::IniFormat);
+    EXPECT_EQ(entry.value("Desktop Entry/Exec").toString(), prefix + "/bin/sorvane");
+    EXPECT_EQ(entry.value("Desktop Entry/Icon").toString(), "sorvane");
+    EXPECT_TRUE(QFile::exists(prefix + "/share/icons/hicolor/scalable/apps/sorvane.svg"));
+    EXPECT_TRUE(QFile::exists(prefix + "/lib/sorvane/current/resources/sounds/tink.wav"));
+
+    // The installed program finds its worker and language data beside itself.
+    QProcess installed;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString status = sorvane::testing::sessionFolder() + "/installed.status.json";
+    env.insert("SORVANE_STATUS_FILE", status);
+    installed.setProcessEnvironment(env);
+    installed.start(prefix + "/bin/sorvane", {});
+    const auto ready = [&] {
+        QFile file(status);
+        return file.open(QIODevice::ReadOnly) &&
+               QJsonDocument::fromJson(file.readAll()).object()["model"] == "ready";
+    };
+    EXPECT_TRUE(QTest::qWaitFor(ready, 120000)) << installed.readAllStandardError().toStdString();
+    installed.kill();
+    installed.waitForFinished();
+}
+
+TEST(Application, ASimulatedWorkerCrashIsFollowedByAFreshWorker) {
+    RunningApp app("crash");
+    ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return s["model"] == "ready"; }, 120000));
+    app.command("crash-worker\n");
+    EXPECT_TRUE(
+        app.waitFor([](const QJsonObject& s) { return s["restarts"] == 1 && s["model"] == "ready"; }, 120000))
+        << QJsonDocument(app.status()).toJson().toStdString();
+    EXPECT_EQ(app.process().state(), QProcess::Running);
+}
