@@ -6,7 +6,7 @@ FUZZ_DIR   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test unit integration bench bench-asr eval-nlp fuzz clean
+.PHONY: deps configure build test unit integration bench bench-asr eval-nlp fuzz install-user release clean
 
 deps:
 	@scripts/install-deps
@@ -53,5 +53,13 @@ fuzz: deps
 	  "$$f" -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 -timeout=5 -print_final_stats=1 \
 	    $(FUZZ_DIR)/corpus/$$name fuzz/seeds/$$name || exit 1; done
 
+# A per-user installation in ~/.local (lib/sorvane/<version>, links in bin), which updates itself.
+install-user: build
+	@cmake --install $(BUILD_DIR) --prefix $(HOME)/.local
+
+# A signed release package and its feed item: make release SIGNING_KEY=path RELEASE_URL=https://…/
+release:
+	@scripts/make-release "$(SIGNING_KEY)" "$(RELEASE_URL)"
+
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) build-release

@@ -2,6 +2,7 @@
 
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "nlp/Text.h"
+#include "text/Utf8.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,13 +20,13 @@ icu::UnicodeString hundredWords(int which) {
     std::string text;
     for (int i = 0; i < 10; ++i)
         text += std::string(i ? " " : "") + tenWords[which];
-    return nlp::fromUtf8(text);
+    return sorvane::text::Utf8::decode(text);
 }
 
 const nlp::SorvaneNaturalLanguage& loaded() {
     static auto nl = [] {
         auto shared = nlp::makeNaturalLanguage();
-        (void)shared->tagger(icu::UnicodeString(u"warm up"), core::TagScheme::lexicalClass);
+        (void)shared->tagger(icu::UnicodeString(u"warm up"), text::TagScheme::lexicalClass);
         return shared;
     }();
     return *nl;
@@ -33,7 +34,7 @@ const nlp::SorvaneNaturalLanguage& loaded() {
 
 void BM_bestLanguage10(benchmark::State& state) {
     const auto& nl = loaded();
-    const icu::UnicodeString text = nlp::fromUtf8(tenWords[state.range(0)]);
+    const icu::UnicodeString text = sorvane::text::Utf8::decode(tenWords[state.range(0)]);
     for (auto _ : state)
         benchmark::DoNotOptimize(nl.bestLanguage(text));
 }
@@ -47,13 +48,13 @@ void BM_bestLanguage100(benchmark::State& state) {
 }
 BENCHMARK(BM_bestLanguage100)->DenseRange(0, 2);
 
-void tagAll(benchmark::State& state, const icu::UnicodeString& text, core::TagScheme scheme) {
+void tagAll(benchmark::State& state, const icu::UnicodeString& text, text::TagScheme scheme) {
     const auto& nl = loaded();
     const auto words = nlp::splitWords(text);
     for (auto _ : state) {
         auto tagger = nl.tagger(text, scheme);
         for (const auto& w : words) {
-            if (scheme == core::TagScheme::lexicalClass)
+            if (scheme == text::TagScheme::lexicalClass)
                 benchmark::DoNotOptimize(tagger->lexicalClass(w.start));
             else
                 benchmark::DoNotOptimize(tagger->nameType(w.start));
@@ -62,22 +63,22 @@ void tagAll(benchmark::State& state, const icu::UnicodeString& text, core::TagSc
 }
 
 void BM_lexicalClass10(benchmark::State& state) {
-    tagAll(state, nlp::fromUtf8(tenWords[state.range(0)]), core::TagScheme::lexicalClass);
+    tagAll(state, sorvane::text::Utf8::decode(tenWords[state.range(0)]), text::TagScheme::lexicalClass);
 }
 BENCHMARK(BM_lexicalClass10)->DenseRange(0, 2);
 
 void BM_lexicalClass100(benchmark::State& state) {
-    tagAll(state, hundredWords(int(state.range(0))), core::TagScheme::lexicalClass);
+    tagAll(state, hundredWords(int(state.range(0))), text::TagScheme::lexicalClass);
 }
 BENCHMARK(BM_lexicalClass100)->DenseRange(0, 2);
 
 void BM_nameType10(benchmark::State& state) {
-    tagAll(state, nlp::fromUtf8(tenWords[state.range(0)]), core::TagScheme::nameType);
+    tagAll(state, sorvane::text::Utf8::decode(tenWords[state.range(0)]), text::TagScheme::nameType);
 }
 BENCHMARK(BM_nameType10)->DenseRange(0, 2);
 
 void BM_nameType100(benchmark::State& state) {
-    tagAll(state, hundredWords(int(state.range(0))), core::TagScheme::nameType);
+    tagAll(state, hundredWords(int(state.range(0))), text::TagScheme::nameType);
 }
 BENCHMARK(BM_nameType100)->DenseRange(0, 2);
 

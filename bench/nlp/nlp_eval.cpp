@@ -9,6 +9,7 @@
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "nlp/SpellChecker.h"
 #include "nlp/Text.h"
+#include "text/Utf8.h"
 
 #include <chrono>
 #include <cstdio>
@@ -57,7 +58,7 @@ std::vector<Sentence> readSentences(const std::string& path) {
             continue;
         }
         if (language < 0) continue;
-        out.push_back({language, line, int(nlp::splitWords(nlp::fromUtf8(line)).size())});
+        out.push_back({language, line, int(nlp::splitWords(sorvane::text::Utf8::decode(line)).size())});
     }
     return out;
 }
@@ -82,7 +83,7 @@ struct Tally {
     }
 };
 
-const char* className(core::LexicalClass c) {
+const char* className(text::LexicalClass c) {
     static const char* names[] = {"noun",     "verb",       "adjective",   "adverb",
                                   "pronoun",  "determiner", "preposition", "conjunction",
                                   "particle", "number",     "interjection"};
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     int clearMain = 0, clearMainConfident = 0;
     std::vector<std::string> misses;
     for (const Sentence& s : sentences) {
-        const icu::UnicodeString text = nlp::fromUtf8(s.text);
+        const icu::UnicodeString text = sorvane::text::Utf8::decode(s.text);
         for (int m = 0; m < 3; ++m) {
             int answer = -1;
             double probability = 0;
@@ -147,8 +148,8 @@ int main(int argc, char** argv) {
             }
             if (m == 0 && (!confident || !correct)) {
                 char buf[512];
-                std::snprintf(buf, sizeof buf, "  [%s] %-60s → %s %.2f", core::candidateLanguages[s.language],
-                              s.text.c_str(), answer >= 0 ? core::candidateLanguages[answer] : "-",
+                std::snprintf(buf, sizeof buf, "  [%s] %-60s → %s %.2f", text::candidateLanguages[s.language],
+                              s.text.c_str(), answer >= 0 ? text::candidateLanguages[answer] : "-",
                               probability);
                 misses.push_back(buf);
             }
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
         std::printf(" | %-17s", m);
     std::printf("\n");
     for (int l = 0; l < nlp::languageCount; ++l) {
-        std::printf("%-6s", core::candidateLanguages[l]);
+        std::printf("%-6s", text::candidateLanguages[l]);
         for (int m = 0; m < 3; ++m)
             std::printf(" | %s", perLanguage[m][l].cell().c_str());
         std::printf("\n");
@@ -221,20 +222,20 @@ int main(int argc, char** argv) {
             const auto b = a == std::string::npos ? std::string::npos : tok.find('/', a + 1);
             const std::string word = tok.substr(0, a);
             if (!text.empty()) text += ' ';
-            const std::int32_t offset = nlp::fromUtf8(text).length();
+            const std::int32_t offset = sorvane::text::Utf8::decode(text).length();
             text += word;
             if (a == std::string::npos) continue;
             expects.push_back({offset, word, tok.substr(a + 1, b == std::string::npos ? b : b - a - 1),
                                b == std::string::npos ? "" : tok.substr(b + 1)});
         }
-        const icu::UnicodeString u = nlp::fromUtf8(text);
+        const icu::UnicodeString u = sorvane::text::Utf8::decode(text);
         const auto tl = nlp::TagLanguage(language);
         const double start = cpuSeconds();
-        nlp::LexiconTagger classes(u, core::TagScheme::lexicalClass, tl, lexicon, &spelling);
-        nlp::LexiconTagger names(u, core::TagScheme::nameType, tl, lexicon, &spelling);
+        nlp::LexiconTagger classes(u, text::TagScheme::lexicalClass, tl, lexicon, &spelling);
+        nlp::LexiconTagger names(u, text::TagScheme::nameType, tl, lexicon, &spelling);
         tagSeconds += cpuSeconds() - start;
         tagCalls += 2;
-        const std::string lang = core::candidateLanguages[language];
+        const std::string lang = text::candidateLanguages[language];
         for (const Expect& e : expects) {
             const auto c = classes.lexicalClass(e.offset);
             const std::string got = c ? className(*c) : "none";
@@ -250,8 +251,8 @@ int main(int argc, char** argv) {
                                     ") in \"" + text + "\"");
             const auto n = names.nameType(e.offset);
             const std::string gotName = !n                                   ? ""
-                                        : *n == core::NameType::personalName ? "person"
-                                        : *n == core::NameType::placeName    ? "place"
+                                        : *n == text::NameType::personalName ? "person"
+                                        : *n == text::NameType::placeName    ? "place"
                                                                              : "organization";
             auto& ns = nameScore[lang + " " + (e.name.empty() ? "none" : e.name)];
             ++ns.second;
@@ -287,7 +288,7 @@ int main(int argc, char** argv) {
     const int rounds = 20;
     std::vector<icu::UnicodeString> texts;
     for (const Sentence& s : sentences)
-        texts.push_back(nlp::fromUtf8(s.text));
+        texts.push_back(sorvane::text::Utf8::decode(s.text));
     double start = cpuSeconds();
     for (int r = 0; r < rounds; ++r)
         for (const auto& text : texts)

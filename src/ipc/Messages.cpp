@@ -187,7 +187,7 @@ std::optional<AppMessage> AppMessages::decode(std::span<const std::uint8_t> payl
     return std::nullopt;
 }
 
-std::string_view ModelStatus::name(State state) {
+std::string_view ModelStatus::rawValue(State state) {
     switch (state) {
     case State::loading:
         return "loading";
@@ -203,9 +203,9 @@ std::string_view ModelStatus::name(State state) {
     std::abort();
 }
 
-std::optional<ModelStatus::State> ModelStatus::stateNamed(std::string_view name) {
+std::optional<ModelStatus::State> ModelStatus::fromRawValue(std::string_view name) {
     for (auto s : {State::loading, State::downloading, State::paused, State::ready, State::error}) {
-        if (ModelStatus::name(s) == name) return s;
+        if (ModelStatus::rawValue(s) == name) return s;
     }
     return std::nullopt;
 }
@@ -252,7 +252,7 @@ WorkerMessage WorkerMessage::decode(std::span<const std::uint8_t> payload) {
 
     if (type == "models.status") {
         if (m.state.kind != Member::Kind::string) throw MessageDecodingError::missingField("state");
-        const auto state = ModelStatus::stateNamed(m.state.text);
+        const auto state = ModelStatus::fromRawValue(m.state.text);
         if (!state) throw MessageDecodingError::invalidField("state");
         ModelStatus status{*state, std::nullopt, std::nullopt};
         if (m.progress.kind == Member::Kind::number) status.progress = m.progress.number;
@@ -280,7 +280,7 @@ Bytes WorkerMessage::encoded() const {
     json j = json::object();
     if (const auto* s = std::get_if<ModelsStatus>(&value)) {
         j["type"] = "models.status";
-        j["state"] = std::string(ModelStatus::name(s->status.state));
+        j["state"] = std::string(ModelStatus::rawValue(s->status.state));
         if (s->status.progress) j["progress"] = *s->status.progress;
         if (s->status.message) j["message"] = *s->status.message;
     } else if (const auto* t = std::get_if<TranscriptFinal>(&value)) {

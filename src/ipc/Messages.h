@@ -33,8 +33,8 @@ struct ModelStatus {
     std::optional<std::string> message;
     bool operator==(const ModelStatus&) const = default;
 
-    static std::string_view name(State state);
-    static std::optional<State> stateNamed(std::string_view name);
+    static std::string_view rawValue(State state);
+    static std::optional<State> fromRawValue(std::string_view name);
     // The whole percentage shown for progress: progress × 100 rounded half away from zero, 0 when absent.
     int percent() const;
 };

@@ -169,4 +169,26 @@ Bytes PCMConverter::convert(const void* data, std::uint32_t frameCount) {
     return out;
 }
 
+Bytes PCMConverter::drain() {
+    if (!resampler_) return {};
+    // No input marks the end of the stream: soxr hands out what its filter still holds, then nothing.
+    std::size_t produced = 0;
+    while (true) {
+        if (resampled_.size() - produced < 256)
+            resampled_.resize(std::max<std::size_t>(1024, resampled_.size() * 2));
+        std::size_t odone = 0;
+        const soxr_error_t error =
+            soxr_process(resampler_->soxr, nullptr, 0, nullptr, resampled_.data() + produced,
+                         resampled_.size() - produced, &odone);
+        if (error) throw ConverterError::conversionFailed(error);
+        produced += odone;
+        if (odone == 0) break;
+    }
+    soxr_clear(resampler_->soxr);
+    if (produced == 0) return {};
+    Bytes out(produced * 2);
+    toInt16(resampled_.data(), produced, out.data());
+    return out;
+}
+
 } // namespace sorvane::ipc

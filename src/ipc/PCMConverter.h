@@ -1,7 +1,8 @@
 #pragma once
 // Converts captured audio buffers to the worker's format: 16 kHz, mono, signed 16-bit little-endian.
-// One converter serves one capture run; the resampler keeps its history between buffers (it is never
-// flushed), so consecutive buffers join without clicks.
+// One converter serves one capture run; the resampler keeps its history between buffers, so consecutive
+// buffers join without clicks, and holds back the last few milliseconds it was given until the run is
+// drained at its end.
 
 #include "ipc/Framing.h"
 
@@ -58,6 +59,9 @@ public:
     // Converts one buffer of frameCount interleaved frames in inputFormat; the result may be empty.
     // Throws ConverterError::conversionFailed. Never called concurrently on one converter.
     Bytes convert(const void* data, std::uint32_t frameCount);
+    // Ends the run: the audio the resampler still holds (about 30 ms at 48 kHz), converted. The converter
+    // then starts afresh, so nothing of this run reaches the next. Throws ConverterError::conversionFailed.
+    Bytes drain();
 
 private:
     struct Resampler;

@@ -1,7 +1,8 @@
 #include "nlp/LanguageRecogniser.h"
 
-#include "core/NaturalLanguage.h"
 #include "nlp/Text.h"
+#include "text/NaturalLanguage.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +51,7 @@ std::string u32ToUtf8(const std::u32string& s) {
     icu::UnicodeString u;
     for (char32_t c : s)
         u.append(static_cast<UChar32>(c));
-    return toUtf8(u);
+    return text::Utf8::encode(u);
 }
 
 double logAdd(double a, double b) {
@@ -63,14 +64,14 @@ double logAdd(double a, double b) {
 
 int LanguageRecogniser::indexOf(const std::string& code) {
     for (int i = 0; i < languageCount; ++i)
-        if (code == core::candidateLanguages[i]) return i;
+        if (code == text::candidateLanguages[i]) return i;
     return -1;
 }
 
 LanguageRecogniser::LanguageRecogniser(const std::string& dataDir) {
     // Frequent words: ranked, Zipf-weighted, normalised to frequentMass per language.
     for (int lang = 0; lang < languageCount; ++lang) {
-        const std::string path = dataDir + "/freq/" + core::candidateLanguages[lang] + ".txt";
+        const std::string path = dataDir + "/freq/" + text::candidateLanguages[lang] + ".txt";
         std::ifstream in(path);
         if (!in) throw LoadError("cannot read " + path);
         std::vector<std::string> ranked;
@@ -81,7 +82,7 @@ LanguageRecogniser::LanguageRecogniser(const std::string& dataDir) {
             std::istringstream words(line);
             std::string w;
             while (words >> w) {
-                w = foldWordUtf8(fromUtf8(w));
+                w = foldWordUtf8(text::Utf8::decode(w));
                 if (seen.insert(w).second) ranked.push_back(w);
             }
         }
@@ -125,7 +126,7 @@ LanguageRecogniser::LanguageRecogniser(const std::string& dataDir) {
         total[lang] += n;
     }
     for (int lang = 0; lang < languageCount; ++lang)
-        if (total[lang] <= 0) throw LoadError(path + " has no counts for " + core::candidateLanguages[lang]);
+        if (total[lang] <= 0) throw LoadError(path + " has no counts for " + text::candidateLanguages[lang]);
 
     auto p1 = [&](int lang, char32_t c) {
         auto it = c1[lang].find(c);
@@ -201,10 +202,14 @@ LanguageScores LanguageRecogniser::wordLogLikelihood(const std::u32string& word)
 }
 
 Cld2Reading LanguageRecogniser::cld2(const icu::UnicodeString& text) {
-    const std::string utf8 = toUtf8(text);
-    CLD2::Language language3[3];
-    int percent3[3];
-    double normalized[3];
+    // CLD2 stops at a NUL (and at other bytes it does not take for text) without filling in its answer.
+    // A NUL separates words for the word scores, so it is a space here too; the outputs start out as
+    // "unknown" for whatever else makes CLD2 give up.
+    std::string utf8 = text::Utf8::encode(text);
+    std::replace(utf8.begin(), utf8.end(), '\0', ' ');
+    CLD2::Language language3[3] = {CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE};
+    int percent3[3] = {0, 0, 0};
+    double normalized[3] = {0, 0, 0};
     int textBytes = 0;
     bool reliable = false;
     int validBytes = 0;

@@ -1,6 +1,8 @@
 #include "nlp/Lexicon.h"
 
 #include "nlp/LanguageRecogniser.h"
+#include "text/Utf8.h"
+#include "text/WordTables.h"
 
 #include <cstring>
 #include <fstream>
@@ -12,8 +14,8 @@ namespace sorvane::nlp {
 
 namespace {
 
-std::optional<core::LexicalClass> classNamed(const std::string& name) {
-    using C = core::LexicalClass;
+std::optional<text::LexicalClass> classNamed(const std::string& name) {
+    using C = text::LexicalClass;
     static const std::unordered_map<std::string, C> map = {{"noun", C::noun},
                                                            {"verb", C::verb},
                                                            {"adjective", C::adjective},
@@ -71,7 +73,7 @@ void Lexicon::readNames(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw LoadError("cannot read " + path);
     std::unordered_set<std::string> ambiguous;
-    std::vector<std::pair<std::string, core::NameType>> all;
+    std::vector<std::pair<std::string, text::NameType>> all;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
         const auto colon = line.find(':');
@@ -82,13 +84,13 @@ void Lexicon::readNames(const std::string& path) {
             ambiguous.insert(words.begin(), words.end());
             continue;
         }
-        core::NameType type;
+        text::NameType type;
         if (kind == "person")
-            type = core::NameType::personalName;
+            type = text::NameType::personalName;
         else if (kind == "place")
-            type = core::NameType::placeName;
+            type = text::NameType::placeName;
         else if (kind == "organization")
-            type = core::NameType::organizationName;
+            type = text::NameType::organizationName;
         else
             throw LoadError(path + ": unknown name type \"" + kind + "\"");
         for (const auto& w : words)
@@ -194,7 +196,7 @@ std::optional<WordNetEntry> Lexicon::wordNet(const std::string& folded) const {
     return result;
 }
 
-std::optional<core::LexicalClass> Lexicon::closedClass(TagLanguage language,
+std::optional<text::LexicalClass> Lexicon::closedClass(TagLanguage language,
                                                        const std::string& folded) const {
     const auto& table = closed_[int(language)];
     auto it = table.find(folded);
@@ -208,15 +210,8 @@ const std::vector<Lexicon::Name>* Lexicon::namesStartingWith(const std::string& 
 }
 
 bool Lexicon::isWeekdayOrMonth(const std::string& folded) {
-    static const std::unordered_set<std::string> set = {
-        "monday",   "tuesday",   "wednesday", "thursday", "friday",   "saturday", "sunday",     "january",
-        "february", "march",     "april",     "may",      "june",     "july",     "august",     "september",
-        "october",  "november",  "december",  "montag",   "dienstag", "mittwoch", "donnerstag", "freitag",
-        "samstag",  "sonnabend", "sonntag",   "januar",   "februar",  "märz",     "mai",        "juni",
-        "juli",     "oktober",   "dezember",  "lundi",    "mardi",    "mercredi", "jeudi",      "vendredi",
-        "samedi",   "dimanche",  "janvier",   "février",  "mars",     "avril",    "juin",       "juillet",
-        "août",     "septembre", "octobre",   "novembre", "décembre"};
-    return set.contains(folded);
+    const icu::UnicodeString word = text::Utf8::decode(folded);
+    return text::WordTables::weekdays().contains(word) || text::WordTables::months().contains(word);
 }
 
 } // namespace sorvane::nlp

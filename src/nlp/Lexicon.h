@@ -2,7 +2,7 @@
 // The word knowledge of the tagger: closed-class tables for English, German and French, WordNet's
 // parts of speech for English, and a gazetteer of personal names, places and organisations.
 
-#include "core/NaturalLanguage.h"
+#include "text/NaturalLanguage.h"
 
 #include <array>
 #include <cstdint>
@@ -25,7 +25,7 @@ struct WordNetEntry {
 };
 
 struct GazetteerEntry {
-    core::NameType type;
+    text::NameType type;
     bool ambiguous = false; // also an ordinary word: a name only when capitalised in mid-sentence
 };
 
@@ -35,7 +35,7 @@ public:
     // from wordNetDir (missing WordNet leaves English open classes untagged).
     Lexicon(const std::string& dataDir, const std::string& wordNetDir = "/usr/share/wordnet");
 
-    std::optional<core::LexicalClass> closedClass(TagLanguage language, const std::string& folded) const;
+    std::optional<text::LexicalClass> closedClass(TagLanguage language, const std::string& folded) const;
     // The parts of speech of an English word form, after WordNet's morphology (exceptions and
     // detachment rules); none when WordNet does not know the word.
     std::optional<WordNetEntry> wordNet(const std::string& folded) const;
@@ -54,7 +54,7 @@ private:
     void readWordNet(const std::string& dir);
     std::optional<WordNetEntry> lemma(const std::string& word) const;
 
-    std::array<std::unordered_map<std::string, core::LexicalClass>, 3> closed_;
+    std::array<std::unordered_map<std::string, text::LexicalClass>, 3> closed_;
     std::unordered_map<std::string, std::vector<Name>> names_;
     std::unordered_map<std::string, WordNetEntry> wordNet_;
     std::array<std::unordered_map<std::string, std::vector<std::string>>, 4> exceptions_;

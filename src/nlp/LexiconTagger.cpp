@@ -1,6 +1,7 @@
 #include "nlp/LexiconTagger.h"
 
 #include "nlp/SpellChecker.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <unicode/locid.h>
@@ -9,7 +10,7 @@
 
 namespace sorvane::nlp {
 
-using core::LexicalClass;
+using text::LexicalClass;
 
 namespace {
 
@@ -17,11 +18,17 @@ bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The folded word without a trailing possessive "'s".
+std::string withoutPossessive(std::string folded) {
+    if (endsWith(folded, "'s")) folded.resize(folded.size() - 2);
+    return folded;
+}
+
 std::string capitalised(const icu::UnicodeString& folded) {
     if (folded.isEmpty()) return {};
     icu::UnicodeString first(folded.char32At(0));
     first.toUpper(icu::Locale::getRoot());
-    return toUtf8(first + folded.tempSubString(U16_LENGTH(folded.char32At(0))));
+    return text::Utf8::encode(first + folded.tempSubString(U16_LENGTH(folded.char32At(0))));
 }
 
 bool opensSentence(UChar32 c) {
@@ -35,7 +42,7 @@ bool isA(int c, LexicalClass k) {
 
 } // namespace
 
-LexiconTagger::LexiconTagger(const icu::UnicodeString& text, core::TagScheme scheme, TagLanguage language,
+LexiconTagger::LexiconTagger(const icu::UnicodeString& text, text::TagScheme scheme, TagLanguage language,
                              const Lexicon& lexicon, const SpellChecker* spelling)
     : language_(language), words_(splitWords(text)) {
     folded_.reserve(words_.size());
@@ -49,7 +56,7 @@ LexiconTagger::LexiconTagger(const icu::UnicodeString& text, core::TagScheme sch
         sentenceStart_.push_back(start);
         previousEnd = words_[i].end;
     }
-    if (scheme == core::TagScheme::nameType)
+    if (scheme == text::TagScheme::nameType)
         tagNames(lexicon, spelling);
     else if (spelling)
         tagClasses(lexicon, *spelling);
@@ -69,9 +76,13 @@ std::optional<LexicalClass> LexiconTagger::lexicalClass(std::int32_t offset) con
     return classes_[i];
 }
 
-std::optional<core::NameType> LexiconTagger::nameType(std::int32_t offset) const {
+std::optional<text::NameType> LexiconTagger::nameType(std::int32_t offset) const {
     const int i = wordAt(offset);
     if (i < 0 || names_.empty()) return std::nullopt;
+    if (dictionaryPending_[i]) {
+        dictionaryPending_[i] = false;
+        names_[i] = dictionaryName(i, withoutPossessive(folded_[i]), *lexicon_, *spelling_);
+    }
     return names_[i];
 }
 
@@ -202,7 +213,7 @@ std::optional<LexicalClass> LexiconTagger::german(int i, const Lexicon& lexicon,
         return c;
     }
     const bool lower = spelling.accepts(Dictionary::de, f);
-    const bool upper = spelling.accepts(Dictionary::de, capitalised(fromUtf8(f)));
+    const bool upper = spelling.accepts(Dictionary::de, capitalised(text::Utf8::decode(f)));
     if (upper && !lower) return LexicalClass::noun;
     if (!lower) return LexicalClass::noun; // unknown: mostly compounds and names
     if (upperMid || isA(previous, LexicalClass::determiner)) {
@@ -321,7 +332,8 @@ void LexiconTagger::countFrench(const SpellChecker& spelling, const std::string&
                                 int& adverb) const {
     std::vector<std::string> analyses;
     // A capital in mid-sentence asks for the proper noun first ("Marie", not "marie" of "marier").
-    if (capitalisedInText) analyses = spelling.analyze(Dictionary::fr, capitalised(fromUtf8(folded)));
+    if (capitalisedInText)
+        analyses = spelling.analyze(Dictionary::fr, capitalised(text::Utf8::decode(folded)));
     bool proper = false;
     for (const std::string& a : analyses)
         proper = proper || a.find("po:prn") != std::string::npos || a.find("po:npr") != std::string::npos;
@@ -349,13 +361,15 @@ void LexiconTagger::countFrench(const SpellChecker& spelling, const std::string&
 
 void LexiconTagger::tagNames(const Lexicon& lexicon, const SpellChecker* spelling) {
     names_.assign(words_.size(), std::nullopt);
+    dictionaryPending_.assign(words_.size(), false);
+    lexicon_ = &lexicon;
+    spelling_ = spelling;
     for (int i = 0; i < int(words_.size()); ++i) {
         if (names_[i]) continue;
-        std::string f = folded_[i];
-        if (endsWith(f, "'s")) f.resize(f.size() - 2);
+        const std::string f = withoutPossessive(folded_[i]);
         const auto* candidates = lexicon.namesStartingWith(f);
         if (!candidates) {
-            if (spelling) names_[i] = dictionaryName(i, f, lexicon, *spelling);
+            dictionaryPending_[i] = spelling != nullptr && startsUpper(words_[i].text);
             continue;
         }
         const bool upper = startsUpper(words_[i].text);
@@ -379,7 +393,7 @@ void LexiconTagger::tagNames(const Lexicon& lexicon, const SpellChecker* spellin
     }
 }
 
-std::optional<core::NameType> LexiconTagger::dictionaryName(int i, const std::string& folded,
+std::optional<text::NameType> LexiconTagger::dictionaryName(int i, const std::string& folded,
                                                             const Lexicon& lexicon,
                                                             const SpellChecker& spelling) const {
     // A capitalised word that the English or French dictionary knows only with its capital is a
@@ -389,18 +403,18 @@ std::optional<core::NameType> LexiconTagger::dictionaryName(int i, const std::st
     if (!startsUpper(word) || word.length() < 2 || Lexicon::isWeekdayOrMonth(folded)) return std::nullopt;
     for (TagLanguage l : {TagLanguage::en, TagLanguage::de, TagLanguage::fr})
         if (lexicon.closedClass(l, folded)) return std::nullopt;
-    const std::string written = capitalised(fromUtf8(folded));
+    const std::string written = capitalised(text::Utf8::decode(folded));
     // In German every noun is capitalised, and many are also names elsewhere ("Essen", "Zug"): there
     // a word the German dictionary knows is left to the gazetteer.
     if (language_ == TagLanguage::de && spelling.accepts(Dictionary::de, written)) return std::nullopt;
     if (!spelling.accepts(Dictionary::fr, folded)) {
         for (const std::string& a : spelling.analyze(Dictionary::fr, written)) {
-            if (a.find("po:prn") != std::string::npos) return core::NameType::personalName;
-            if (a.find("po:npr") != std::string::npos) return core::NameType::placeName;
+            if (a.find("po:prn") != std::string::npos) return text::NameType::personalName;
+            if (a.find("po:npr") != std::string::npos) return text::NameType::placeName;
         }
     }
     if (spelling.accepts(Dictionary::en, written) && !spelling.accepts(Dictionary::en, folded))
-        return core::NameType::personalName;
+        return text::NameType::personalName;
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include "nlp/LexiconTagger.h"
 #include "nlp/SpellChecker.h"
 #include "nlp/Text.h"
+#include "text/Utf8.h"
 
 #include <cstdio>
 #include <fstream>
@@ -17,10 +18,10 @@ namespace sorvane::nlp {
 namespace {
 
 // The tagger of a system whose lexicons could not be read: no word has a tag.
-class EmptyTagger final : public core::Tagger {
+class EmptyTagger final : public text::Tagger {
 public:
-    std::optional<core::LexicalClass> lexicalClass(std::int32_t) const override { return std::nullopt; }
-    std::optional<core::NameType> nameType(std::int32_t) const override { return std::nullopt; }
+    std::optional<text::LexicalClass> lexicalClass(std::int32_t) const override { return std::nullopt; }
+    std::optional<text::NameType> nameType(std::int32_t) const override { return std::nullopt; }
 };
 
 } // namespace
@@ -68,13 +69,13 @@ const SpellChecker& SorvaneNaturalLanguage::spellChecker() const {
     return *parts_->spelling;
 }
 
-std::optional<core::LanguageHypothesis>
+std::optional<text::LanguageHypothesis>
 SorvaneNaturalLanguage::bestLanguage(const icu::UnicodeString& text) const {
     const LanguageRecogniser* model = recogniser();
     if (!model) return std::nullopt;
     const Recognition r = model->recognise(text);
     if (r.best < 0) return std::nullopt;
-    return core::LanguageHypothesis{core::candidateLanguages[r.best], r.probability[r.best]};
+    return text::LanguageHypothesis{text::candidateLanguages[r.best], r.probability[r.best]};
 }
 
 std::optional<std::string> SorvaneNaturalLanguage::dominantLanguage(const icu::UnicodeString& text) const {
@@ -82,11 +83,11 @@ std::optional<std::string> SorvaneNaturalLanguage::dominantLanguage(const icu::U
     if (!model) return std::nullopt;
     const Recognition r = model->recognise(text);
     if (r.best < 0) return std::nullopt;
-    return std::string(core::candidateLanguages[r.best]);
+    return std::string(text::candidateLanguages[r.best]);
 }
 
-std::unique_ptr<core::Tagger> SorvaneNaturalLanguage::tagger(const icu::UnicodeString& text,
-                                                             core::TagScheme scheme) const {
+std::unique_ptr<text::Tagger> SorvaneNaturalLanguage::tagger(const icu::UnicodeString& text,
+                                                             text::TagScheme scheme) const {
     const Lexicon* words = lexicon();
     if (!words) return std::make_unique<EmptyTagger>();
     // The tagger knows English, German and French: the likeliest of the three.
@@ -119,7 +120,7 @@ std::optional<std::unordered_set<std::string>> readLowercaseWords(const std::str
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        const icu::UnicodeString u = fromUtf8(line);
+        const icu::UnicodeString u = text::Utf8::decode(line);
         if (u_islower(u.char32At(0))) words.insert(std::move(line));
     }
     return words;

@@ -2,7 +2,7 @@
 // The natural-language answers of the running system: the recogniser, the lexicon tagger and the
 // hunspell spell checker behind core::NaturalLanguage, and the system word list.
 
-#include "core/NaturalLanguage.h"
+#include "text/NaturalLanguage.h"
 
 #include <memory>
 #include <optional>
@@ -18,16 +18,16 @@ class SpellChecker;
 // The probability from which a recogniser answer counts as confident in the text rules.
 inline constexpr double confidentProbability = 0.8;
 
-class SorvaneNaturalLanguage final : public core::NaturalLanguage {
+class SorvaneNaturalLanguage final : public text::NaturalLanguage {
 public:
     // Loads from dataDir (the nlp lexicons) lazily: each part on its first use, once.
     explicit SorvaneNaturalLanguage(std::string dataDir);
     ~SorvaneNaturalLanguage() override;
 
-    std::optional<core::LanguageHypothesis> bestLanguage(const icu::UnicodeString& text) const override;
+    std::optional<text::LanguageHypothesis> bestLanguage(const icu::UnicodeString& text) const override;
     std::optional<std::string> dominantLanguage(const icu::UnicodeString& text) const override;
-    std::unique_ptr<core::Tagger> tagger(const icu::UnicodeString& text,
-                                         core::TagScheme scheme) const override;
+    std::unique_ptr<text::Tagger> tagger(const icu::UnicodeString& text,
+                                         text::TagScheme scheme) const override;
     bool isKnownWord(const icu::UnicodeString& word) const override;
 
     // The parts, loaded on first use; none when the lexicons cannot be read (logged once).

@@ -1,6 +1,7 @@
 #include "nlp/SpellChecker.h"
 
 #include "nlp/Text.h"
+#include "text/Utf8.h"
 
 #include <filesystem>
 #include <hunspell/hunspell.hxx>
@@ -57,7 +58,7 @@ bool SpellChecker::isKnown(const icu::UnicodeString& text) const {
         icu::UnicodeString word(w.text);
         // Hunspell reads the typographic apostrophe as a word break in some dictionaries.
         word.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x2019)), icu::UnicodeString(u"'"));
-        const std::string utf8 = toUtf8(word);
+        const std::string utf8 = text::Utf8::encode(word);
         bool known = false;
         for (Dictionary d : {Dictionary::en, Dictionary::de, Dictionary::fr}) {
             if (accepts(d, utf8)) {

@@ -8,8 +8,6 @@
 
 namespace sorvane::nlp {
 
-std::string toUtf8(const icu::UnicodeString& text);
-icu::UnicodeString fromUtf8(const std::string& text);
 // Lower case without locale tailoring; typographic apostrophes become "'".
 icu::UnicodeString foldWord(const icu::UnicodeString& word);
 std::string foldWordUtf8(const icu::UnicodeString& word);
@@ -21,8 +19,10 @@ struct WordSpan {
     icu::UnicodeString text; // a copy: it does not refer to the text it came from
 };
 
-// The words of a text: runs of letters and digits, joined by an apostrophe, a hyphen or (between
-// digits) a point or comma that stands between two of them ("let's", "après-midi", "3.5").
+// The words of a text, read as the text library's tokens read them (whole characters, text/Chars.h:
+// wordEnd), joined by an apostrophe, a hyphen or (between digits) a point or comma that stands between
+// two of them ("let's", "après-midi", "3.5"). Unlike the style tokens, "a@b.c" and "5:30" are several
+// words here: the lexicons know words, not addresses or times.
 std::vector<WordSpan> splitWords(const icu::UnicodeString& text);
 
 bool startsUpper(const icu::UnicodeString& word);

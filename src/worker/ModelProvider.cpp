@@ -1,7 +1,7 @@
 #include "worker/ModelProvider.h"
 
+#include "worker/ModelArchive.h"
 #include "worker/Recognizer.h"
-#include "worker/TarGz.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -58,7 +58,7 @@ ModelProvider::~ModelProvider() {
 std::string ModelProvider::folderNameFor(const std::string& url) {
     const QUrl parsed(QString::fromStdString(url));
     std::string name = parsed.fileName().toStdString();
-    for (const char* suffix : {".tar.gz", ".tgz"}) {
+    for (const char* suffix : {".tar.gz", ".tgz", ".tar.xz", ".txz", ".tar.bz2", ".tbz2", ".tar", ".zip"}) {
         const std::string s(suffix);
         if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0) {
             name.erase(name.size() - s.size());
@@ -132,13 +132,13 @@ void ModelProvider::start() {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != "http" && scheme != "https" && scheme != "file")) {
         fail("The model address \"" + url_ +
-             "\" is not an http, https or file URL. Set SORVANE_MODEL_URL to the address of a .tar.gz of a "
-             "model folder.");
+             "\" is not an http, https or file URL. Set SORVANE_MODEL_URL to the address of an archive of a "
+             "model folder (.tar.gz, .tar.xz, .tar.bz2 or .zip).");
         return;
     }
     const std::string name = folderNameFor(url_);
     target_ = config_.modelsDir / name;
-    partial_ = config_.modelsDir / (name + ".tar.gz.part");
+    partial_ = config_.modelsDir / (name + ".archive.part");
     staging_ = config_.modelsDir / ("." + name + ".unpacking");
     if (ModelFiles::find(target_)) {
         installed(target_); // downloaded before
@@ -176,7 +176,7 @@ void ModelProvider::startHttp() {
     reply_ = reply;
     auto headersChecked = std::make_shared<bool>(false);
     auto checkHeaders = [this, reply, headersChecked] {
-        if (*headersChecked) return;
+        if (*headersChecked) return true;
         *headersChecked = true;
         const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (code == 206) {
@@ -191,15 +191,19 @@ void ModelProvider::startHttp() {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             total_ = length.isValid() ? length.toLongLong() : -1;
         }
+        return admitDownload(out_.size());
     };
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, checkHeaders] {
         if (reply != reply_) return;
         const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (code >= 300) return; // error bodies are not the archive
-        checkHeaders();
+        if (!checkHeaders()) return;
         const QByteArray data = reply->readAll();
+        if (!downloaded(data.size())) return;
         if (out_.write(data) != data.size()) {
-            reply->abort();
+            failDownload("the archive cannot be saved in " + config_.modelsDir.string() + " (" +
+                             out_.errorString().toStdString() + ")",
+                         true);
             return;
         }
         if (total_ > 0) reportDownloading(double(out_.size()) / double(total_), false);
@@ -226,6 +230,59 @@ void ModelProvider::startHttp() {
     });
 }
 
+// Aborts the running request, if any; its finished signal is then ignored.
+void ModelProvider::dropReply() {
+    if (!reply_) return;
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    reply->abort();
+    reply->deleteLater();
+}
+
+void ModelProvider::failDownload(const std::string& reason, bool diskFull) {
+    dropReply();
+    copyTimer_.stop();
+    copyIn_.close();
+    out_.close();
+    budget_.reset();
+    std::error_code ec;
+    fs::remove(partial_, ec); // what was refused is not kept for a resume
+    fail("The speech model could not be downloaded from " + url_ + ": " + reason + ". " +
+         (diskFull ? "Free some disk space, then start again."
+                   : "Check that the address names a speech model."));
+}
+
+// Before the first byte of a transfer: the announced size (total_, when known) against the ceiling and
+// the free space; `have` bytes of an earlier attempt are already on disk.
+bool ModelProvider::admitDownload(qint64 have) {
+    budget_.emplace(config_.limits, config_.modelsDir, config_.limits.maxArchiveBytes, "the model archive",
+                    std::uint64_t(std::max<qint64>(have, 0)));
+    try {
+        budget_->admit(total_ > have ? std::uint64_t(total_ - have) : 0);
+    } catch (const DiskLimitError& e) {
+        failDownload(e.what(), e.kind() == DiskLimitError::Kind::diskFull);
+        return false;
+    }
+    return true;
+}
+
+// Before `bytes` more are saved: no more than announced, below the ceiling, with free space left.
+bool ModelProvider::downloaded(qint64 bytes) {
+    if (!budget_) return true;
+    if (total_ >= 0 && budget_->written() + std::uint64_t(bytes) > std::uint64_t(total_)) {
+        failDownload(
+            "the source sent more than the " + describeBytes(std::uint64_t(total_)) + " it announced", false);
+        return false;
+    }
+    try {
+        budget_->wrote(std::uint64_t(bytes));
+    } catch (const DiskLimitError& e) {
+        failDownload(e.what(), e.kind() == DiskLimitError::Kind::diskFull);
+        return false;
+    }
+    return true;
+}
+
 void ModelProvider::startFileCopy() {
     const QUrl url(QString::fromStdString(url_));
     const fs::path source(url.toLocalFile().toStdString());
@@ -249,6 +306,7 @@ void ModelProvider::startFileCopy() {
         return;
     }
     if (out_.size() > total_) out_.resize(0);
+    if (!admitDownload(out_.size())) return;
     copyIn_.seek(out_.size());
     copyDone_ = out_.size();
     reportDownloading(total_ > 0 ? double(copyDone_) / double(total_) : 0, true);
@@ -285,6 +343,7 @@ void ModelProvider::copyStep() {
         ++copyIndex_;
         return;
     }
+    if (!copyingDefault_ && !downloaded(slice.size())) return;
     if (out_.write(slice) != slice.size()) {
         fail("The speech model cannot be saved in " + config_.modelsDir.string() + " (" +
              out_.errorString().toStdString() + "). Check that the disk has space.");
@@ -299,10 +358,7 @@ void ModelProvider::pause() {
     phase_ = Phase::paused;
     copyTimer_.stop();
     if (reply_) {
-        QNetworkReply* reply = reply_;
-        reply_ = nullptr;
-        reply->abort();
-        reply->deleteLater();
+        dropReply();
         out_.close();
     }
     report(ModelStatus{ModelStatus::State::paused, progress_, std::nullopt});
@@ -341,28 +397,33 @@ void ModelProvider::unpack() {
     const fs::path archive = partial_;
     const fs::path staging = staging_;
     auto alive = alive_;
-    std::thread([this, archive, staging, alive] {
+    const DiskLimits limits = config_.limits;
+    std::thread([this, archive, staging, alive, limits] {
         std::string error;
+        std::string advice =
+            "Check that the address names a .tar.gz, .tar.xz, .tar.bz2 or .zip of a model folder.";
         try {
-            std::error_code ec;
-            fs::remove_all(staging, ec);
-            TarGz::extract(archive, staging);
+            ModelArchive::unpack(archive, staging, limits);
             if (!ModelFiles::find(staging))
                 error = "the archive holds no speech model (an acoustic model folder, a language model and a "
                         "dictionary)";
+        } catch (const DiskLimitError& e) {
+            error = e.what();
+            if (e.kind() == DiskLimitError::Kind::diskFull)
+                advice = "Free some disk space, then start again.";
         } catch (const std::exception& e) {
             error = e.what();
         }
         if (!*alive) return;
         QMetaObject::invokeMethod(
             this,
-            [this, error, archive, staging] {
+            [this, error, advice, archive, staging] {
                 std::error_code ec;
                 fs::remove(archive, ec); // the archive is only a download cache; a retry fetches it afresh
                 if (!error.empty()) {
                     fs::remove_all(staging, ec);
-                    fail("The speech model from " + url_ + " could not be installed: " + error +
-                         ". Check that the address names a .tar.gz of a model folder.");
+                    fail("The speech model from " + url_ + " could not be installed: " + error + ". " +
+                         advice);
                     return;
                 }
                 // An archive of one top-level folder installs that folder's content.

@@ -1,9 +1,11 @@
 #pragma once
 // Brings the speech model into the models folder and says where it is: the bundled model in place
-// (MODEL_PATH), a ".tar.gz" of a model folder from MODEL_URL (http, https or file; paused and resumed on
-// request, resumed downloads use a range request), or the model the system package installed.
+// (MODEL_PATH), an archive of a model folder from MODEL_URL (http, https or file; paused and resumed on
+// request, resumed downloads use a range request; bounded in size and by the free disk space), or the
+// model the system package installed.
 
 #include "ipc/Messages.h"
+#include "worker/DiskBudget.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,6 +48,7 @@ public:
         std::optional<std::string> modelPath; // MODEL_PATH
         std::optional<std::string> modelUrl;  // MODEL_URL
         std::filesystem::path defaultSource;  // the system package's model folder
+        DiskLimits limits = {};
     };
     using StatusSink = std::function<void(const ipc::ModelStatus&)>;
     using ReadySink = std::function<void(const std::filesystem::path& modelFolder)>;
@@ -57,8 +60,9 @@ public:
     void pause();
     void resume();
 
-    // The models-folder name for an archive URL: its last path component without ".tar.gz" or ".tgz",
-    // reduced to letters, digits, '.', '-' and '_'; "model" when nothing is left.
+    // The models-folder name for an archive URL: its last path component without its archive suffix
+    // (".tar.gz", ".tgz", ".tar.xz", ".txz", ".tar.bz2", ".tbz2", ".tar", ".zip"), reduced to letters,
+    // digits, '.', '-' and '_'; "model" when nothing is left.
     static std::string folderNameFor(const std::string& url);
 
 private:
@@ -69,6 +73,10 @@ private:
     void reportDownloading(double progress, bool force);
     void beginTransfer();
     void startHttp();
+    void dropReply();
+    void failDownload(const std::string& reason, bool diskFull);
+    bool admitDownload(qint64 have);
+    bool downloaded(qint64 bytes);
     void startFileCopy();
     void copyStep();
     void transferFinished();
@@ -82,10 +90,11 @@ private:
     Phase phase_ = Phase::idle;
     bool loadingShown_ = false; // the last status sent was `loading`
     std::string url_;
-    std::filesystem::path target_;  // models/<name>
-    std::filesystem::path partial_; // models/<name>.tar.gz.part
-    std::filesystem::path staging_; // models/.<name>.unpacking
-    qint64 total_ = -1;             // archive size when known
+    std::filesystem::path target_;      // models/<name>
+    std::filesystem::path partial_;     // models/<name>.archive.part
+    std::filesystem::path staging_;     // models/.<name>.unpacking
+    qint64 total_ = -1;                 // archive size when known
+    std::optional<WriteBudget> budget_; // bounds the archive being downloaded
     double progress_ = 0;
     ProgressThrottle throttle_;
     QElapsedTimer clock_;

@@ -1,5 +1,5 @@
 // The recorder against the session's real PulseAudio server and its virtual microphone.
-#include "app/AudioRecorder.h"
+#include "app/audio/AudioRecorder.h"
 #include "audio_session.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // another process plays into it, a user's mute is never undone, and a mute left by a run that died is
 // recovered.
 #include "audio_session.h"
-#include "core/MediaMuter.h"
-#include "platform/PulseConnection.h"
-#include "platform/SystemOutput.h"
+#include "core/media/MediaMuter.h"
+#include "platform/pulse/PulseConnection.h"
+#include "platform/pulse/SystemOutput.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,8 +1,8 @@
 // The audio server going away in the middle of a recording: the recording is interrupted as a lost
 // input, and everything that asks the server afterwards answers "nothing" without hanging.
-#include "app/AudioRecorder.h"
+#include "app/audio/AudioRecorder.h"
 #include "audio_session.h"
-#include "platform/SystemOutput.h"
+#include "platform/pulse/SystemOutput.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -134,3 +134,33 @@ TEST(PCMConverter, KeepsTheFrequencyOfATone) {
     EXPECT_NEAR(crossings, 1000, 2);
     EXPECT_NEAR(rms(out, 8000), 0.5 / std::sqrt(2.0), 0.01);
 }
+
+// The end of a recording: what the resampler holds back comes out when the run is drained, so the last
+// 50 ms of speech reach the worker, and nothing of one run leaks into the next.
+TEST(PCMConverter, DrainingHandsOutTheLastMillisecondsAndStartsAfresh) {
+    for (const double rate : {44100.0, 48000.0, 96000.0}) {
+        PCMConverter c({rate, 1, SampleType::float32});
+        // Silence, then a loud tone in the last 50 ms.
+        const auto tailFrames = static_cast<std::size_t>(rate * 0.05);
+        std::vector<float> in(static_cast<std::size_t>(rate * 0.5), 0.0f);
+        const auto loud = tone(rate, 1000, tailFrames, {0.8f});
+        in.insert(in.end(), loud.begin(), loud.end());
+
+        auto out = convertInBuffers(c, in, 2048);
+        const auto drained = samples(c.drain());
+        out.insert(out.end(), drained.begin(), drained.end());
+        const double expected = double(in.size()) * 16000.0 / rate;
+        EXPECT_NEAR(double(out.size()), expected, 2.0) << rate;
+        // The whole tone is there: the last 50 ms (800 samples) carry its energy.
+        const std::vector<std::int16_t> tail(out.end() - 800, out.end() - 16);
+        EXPECT_GT(rms(tail), 0.5) << rate;
+
+        // A new run after draining starts from silence, without the old tone's history.
+        const std::vector<float> quiet(static_cast<std::size_t>(rate * 0.1), 0.0f);
+        auto next = convertInBuffers(c, quiet, 2048);
+        const auto rest = samples(c.drain());
+        next.insert(next.end(), rest.begin(), rest.end());
+        EXPECT_NEAR(double(next.size()), 1600.0, 2.0) << rate;
+        EXPECT_LT(rms(next), 1e-4) << rate;
+    }
+}

@@ -2,6 +2,7 @@
 #include "nlp/LanguageRecogniser.h"
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "nlp/Text.h"
+#include "text/Utf8.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -43,19 +44,40 @@ TEST(Recogniser, ShortDictationsAreRecognisedConfidently) {
         {"widzimy się jutro w biurze", "pl"},
     };
     for (const Case& c : cases) {
-        const auto best = nl().bestLanguage(nlp::fromUtf8(c.text));
+        const auto best = nl().bestLanguage(text::Utf8::decode(c.text));
         ASSERT_TRUE(best) << c.text;
         EXPECT_EQ(best->code, c.language) << c.text;
         EXPECT_GE(best->probability, nlp::confidentProbability) << c.text;
-        EXPECT_EQ(nl().dominantLanguage(nlp::fromUtf8(c.text)), std::optional<std::string>(c.language))
+        EXPECT_EQ(nl().dominantLanguage(text::Utf8::decode(c.text)), std::optional<std::string>(c.language))
             << c.text;
     }
 }
 
 TEST(Recogniser, TextWithoutWordsHasNoLanguage) {
     for (const char* text : {"", "   ", "?!", "12 34 5.6", "😀 👍"}) {
-        EXPECT_FALSE(nl().bestLanguage(nlp::fromUtf8(text))) << text;
-        EXPECT_FALSE(nl().dominantLanguage(nlp::fromUtf8(text))) << text;
+        EXPECT_FALSE(nl().bestLanguage(text::Utf8::decode(text))) << text;
+        EXPECT_FALSE(nl().dominantLanguage(text::Utf8::decode(text))) << text;
+    }
+}
+
+// CLD2 gives up on text holding NUL without filling in its answer; NUL reads as the word break it is.
+TEST(Recogniser, TextWithNulIsReadLikeTextWithASpace) {
+    for (const std::string text : {"Ich finde die Idee gut und wir sehen uns morgen im Büro",
+                                   "we should go tomorrow maybe after lunch", "on va partir demain matin"}) {
+        std::string withNul = text, withSpace = text;
+        for (std::size_t at = 0; (at = withNul.find(' ', at + 1)) != std::string::npos;)
+            withNul[at] = '\0';
+        withNul += '\0';
+        withSpace += ' ';
+        const auto nul = nlp::LanguageRecogniser::cld2(text::Utf8::decode(withNul));
+        const auto space = nlp::LanguageRecogniser::cld2(text::Utf8::decode(withSpace));
+        EXPECT_EQ(nul.language, space.language) << text;
+        EXPECT_EQ(nul.percent, space.percent) << text;
+        EXPECT_EQ(nul.reliable, space.reliable) << text;
+        const auto best = nl().bestLanguage(text::Utf8::decode(withNul));
+        ASSERT_TRUE(best) << text;
+        EXPECT_EQ(best->code, nl().bestLanguage(text::Utf8::decode(withSpace))->code) << text;
+        EXPECT_DOUBLE_EQ(best->probability, nl().bestLanguage(text::Utf8::decode(withSpace))->probability) << text;
     }
 }
 
@@ -63,7 +85,7 @@ TEST(Recogniser, ProbabilitiesFormADistribution) {
     const nlp::LanguageRecogniser* model = nl().recogniser();
     ASSERT_NE(model, nullptr);
     for (const char* text : {"ok", "hello there", "Paris", "die", "Ich finde die Idee gut"}) {
-        const nlp::Recognition r = model->recognise(nlp::fromUtf8(text));
+        const nlp::Recognition r = model->recognise(text::Utf8::decode(text));
         ASSERT_GE(r.best, 0) << text;
         EXPECT_NEAR(std::accumulate(r.probability.begin(), r.probability.end(), 0.0), 1.0, 1e-9) << text;
         for (double p : r.probability)
@@ -76,7 +98,7 @@ TEST(Recogniser, ProbabilitiesFormADistribution) {
 // A single ambiguous word is not enough for a confident answer.
 TEST(Recogniser, AmbiguousWordsAreNotConfident) {
     for (const char* text : {"ok", "taxi", "hotel", "in"}) {
-        const auto best = nl().bestLanguage(nlp::fromUtf8(text));
+        const auto best = nl().bestLanguage(text::Utf8::decode(text));
         ASSERT_TRUE(best) << text;
         EXPECT_LT(best->probability, nlp::confidentProbability) << text;
     }
@@ -95,10 +117,10 @@ TEST(Recogniser, EvaluationSetFloor) {
             ASSERT_GE(language, 0) << line;
             continue;
         }
-        const icu::UnicodeString text = nlp::fromUtf8(line);
+        const icu::UnicodeString text = text::Utf8::decode(line);
         const auto best = nl().bestLanguage(text);
         const bool confident = best && best->probability >= nlp::confidentProbability;
-        const bool right = best && best->code == core::candidateLanguages[language];
+        const bool right = best && best->code == text::candidateLanguages[language];
         ++total;
         if (confident && !right) ++confidentWrong;
         if (nlp::splitWords(text).size() >= 5) {
@@ -116,7 +138,7 @@ TEST(Recogniser, MissingDataGivesNoAnswerInsteadOfFailing) {
     const nlp::SorvaneNaturalLanguage broken("/nonexistent/nlp-data");
     EXPECT_FALSE(broken.bestLanguage(icu::UnicodeString(u"Ich finde die Idee gut")));
     EXPECT_FALSE(broken.dominantLanguage(icu::UnicodeString(u"Ich finde die Idee gut")));
-    const auto tagger = broken.tagger(icu::UnicodeString(u"We land in Paris"), core::TagScheme::nameType);
+    const auto tagger = broken.tagger(icu::UnicodeString(u"We land in Paris"), text::TagScheme::nameType);
     EXPECT_FALSE(tagger->nameType(11));
 }
 
@@ -127,15 +149,15 @@ TEST(NaturalLanguage, ConcurrentQueriesGiveTheSameAnswers) {
                                                    u"Let's Meet tomorrow in Paris",
                                                    u"andiamo al mare domani"};
     struct Answer {
-        std::optional<core::LanguageHypothesis> best;
-        std::optional<core::LexicalClass> cls;
-        std::optional<core::NameType> name;
+        std::optional<text::LanguageHypothesis> best;
+        std::optional<text::LexicalClass> cls;
+        std::optional<text::NameType> name;
         bool known;
         bool operator==(const Answer&) const = default;
     };
-    auto ask = [&](const core::NaturalLanguage& n, const icu::UnicodeString& t) {
-        return Answer{n.bestLanguage(t), n.tagger(t, core::TagScheme::lexicalClass)->lexicalClass(6),
-                      n.tagger(t, core::TagScheme::nameType)->nameType(t.length() - 2),
+    auto ask = [&](const text::NaturalLanguage& n, const icu::UnicodeString& t) {
+        return Answer{n.bestLanguage(t), n.tagger(t, text::TagScheme::lexicalClass)->lexicalClass(6),
+                      n.tagger(t, text::TagScheme::nameType)->nameType(t.length() - 2),
                       n.isKnownWord(t.tempSubString(0, t.indexOf(u' ')))};
     };
     std::vector<Answer> expected;

@@ -1,5 +1,7 @@
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "nlp/Text.h"
+#include "support/TempFolder.h"
+#include "text/Utf8.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -13,19 +15,15 @@ TEST(SpellChecker, AWordIsKnownWhenAnyOfTheThreeDictionariesAcceptsIt) {
     const auto& nl = *nlp::makeNaturalLanguage();
     for (const char* word : {"hello", "tomorrow", "Straße", "Idee", "été", "aujourd'hui", "I’m", " hello ",
                              "hello,", "hello world", "après-midi"})
-        EXPECT_TRUE(nl.isKnownWord(nlp::fromUtf8(word))) << word;
+        EXPECT_TRUE(nl.isKnownWord(text::Utf8::decode(word))) << word;
     for (const char* word : {"", " ", "?", "kubernetes", "teh", "qwrtzp", "hello qwrtzp"})
-        EXPECT_FALSE(nl.isKnownWord(nlp::fromUtf8(word))) << word;
+        EXPECT_FALSE(nl.isKnownWord(text::Utf8::decode(word))) << word;
 }
 
 TEST(WordList, KeepsOnlyLinesThatBeginWithALowercaseLetter) {
-    const auto path = std::filesystem::temp_directory_path() / "sorvane-nlp-words-test";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << "apple\nApple\n\néclair\nÉcole\nZebra\nzebra's\n1st\n'tis\nlast";
-    }
-    const auto words = nlp::readLowercaseWords(path.string());
-    std::filesystem::remove(path);
+    const sorvane::testing::TempFolder scratch;
+    scratch.write("words", "apple\nApple\n\néclair\nÉcole\nZebra\nzebra's\n1st\n'tis\nlast");
+    const auto words = nlp::readLowercaseWords((scratch / "words").string());
     ASSERT_TRUE(words);
     EXPECT_EQ(*words, (std::unordered_set<std::string>{"apple", "éclair", "zebra's", "last"}));
 }

@@ -1,14 +1,16 @@
 // The casing and formatting examples that depend on the tagger and the recogniser, run against the real
 // natural-language stand-ins rather than fixed answers.
-#include "core/Casing.h"
-#include "core/Style.h"
-#include "core/StyleFormat.h"
-#include "core/Tokens.h"
 #include "nlp/SorvaneNaturalLanguage.h"
+#include "support/TextSupport.h"
+#include "text/Casing.h"
+#include "text/Style.h"
+#include "text/Tokens.h"
 
 #include <gtest/gtest.h>
 
-using namespace sorvane::core;
+using namespace sorvane::text;
+using sorvane::testing::S;
+using sorvane::testing::U;
 
 namespace {
 
@@ -17,17 +19,11 @@ const NaturalLanguage& nl() {
     return *instance;
 }
 
-icu::UnicodeString u(const char* s) { return icu::UnicodeString::fromUTF8(s); }
-std::string utf8(const icu::UnicodeString& s) {
-    std::string out;
-    return s.toUTF8String(out);
-}
-
 } // namespace
 
 TEST(StyleFormatWithRealLanguage, PreviewSentenceInEachTone) {
     const char* preview = "Hey, are you free for lunch tomorrow? Let's do 12 if that works for you.";
-    const auto language = Style::language(u(preview), nl());
+    const auto language = Style::language(U(preview), nl());
     ASSERT_EQ(language, StyleLanguage::en);
     struct Case {
         Tone tone;
@@ -40,30 +36,38 @@ TEST(StyleFormatWithRealLanguage, PreviewSentenceInEachTone) {
     for (const auto& c : cases) {
         StyleOptions options;
         options.tone = c.tone;
-        EXPECT_EQ(utf8(Style::format(u(preview), options, language, {}, nl())), c.expected);
+        EXPECT_EQ(S(Style::format(U(preview), options, language, {}, nl())), c.expected);
     }
 }
 
 TEST(StyleFormatWithRealLanguage, SoftBreaksRejoinUnlessTheNextWordIsAName) {
-    EXPECT_EQ(utf8(Casing::rejoin(u("We should go. Tomorrow maybe"), {14}, {}, nl())),
+    EXPECT_EQ(S(Casing::rejoin(U("We should go. Tomorrow maybe"), {14}, {}, nl())),
               "We should go tomorrow maybe");
-    EXPECT_EQ(utf8(Casing::rejoin(u("We land. Paris is next"), {9}, {}, nl())), "We land. Paris is next");
+    EXPECT_EQ(S(Casing::rejoin(U("We land. Paris is next"), {9}, {}, nl())), "We land. Paris is next");
 }
 
 TEST(StyleFormatWithRealLanguage, TitleCapitalsStayInARun) {
     for (const char* text : {"The Lord Of The Rings", "We watched The Lord Of The Rings again"}) {
-        auto tokens = Tokens::split(u(text));
+        auto tokens = Tokens::split(U(text));
         Casing::apply(tokens, Tone::formal, StyleLanguage::en, {}, nl());
-        EXPECT_EQ(utf8(Tokens::join(tokens)), text);
+        EXPECT_EQ(S(Tokens::join(tokens)), text);
     }
     // A stray verb capital in mid-sentence is lowered.
-    auto tokens = Tokens::split(u("Let's Meet tomorrow"));
+    auto tokens = Tokens::split(U("Let's Meet tomorrow"));
     Casing::apply(tokens, Tone::formal, StyleLanguage::en, {}, nl());
-    EXPECT_EQ(utf8(Tokens::join(tokens)), "Let's meet tomorrow");
+    EXPECT_EQ(S(Tokens::join(tokens)), "Let's meet tomorrow");
 }
 
 TEST(StyleFormatWithRealLanguage, FitLowersAGermanArticleAfterAnOpenSentence) {
-    EXPECT_EQ(utf8(Casing::fit(u("Die Idee"), u("Ich finde "), u(""), {}, nl())), "die Idee");
-    EXPECT_EQ(utf8(Casing::fit(u("Great idea."), u("I think "), u(" and more"), {}, nl())), "great idea");
-    EXPECT_EQ(utf8(Casing::fit(u("I agree"), u("Well "), u(""), {}, nl())), "I agree");
+    EXPECT_EQ(S(Casing::fit(U("Die Idee"), U("Ich finde "), U(""), {}, nl())), "die Idee");
+    EXPECT_EQ(S(Casing::fit(U("Great idea."), U("I think "), U(" and more"), {}, nl())), "great idea");
+    EXPECT_EQ(S(Casing::fit(U("I agree"), U("Well "), U(""), {}, nl())), "I agree");
+}
+
+TEST(StyleFormatWithRealLanguage, FirstNamesThatAreAlsoWordsKeepTheirCapitals) {
+    for (const char* text : {"I talked to Sue and Pat about it", "Ask Rob whether Bill and Ray agree"}) {
+        auto tokens = Tokens::split(U(text));
+        Casing::apply(tokens, Tone::formal, StyleLanguage::en, {}, nl());
+        EXPECT_EQ(S(Tokens::join(tokens)), text);
+    }
 }

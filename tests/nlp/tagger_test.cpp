@@ -1,12 +1,13 @@
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "nlp/Text.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
 using namespace sorvane;
-using core::LexicalClass;
-using core::NameType;
-using core::TagScheme;
+using text::LexicalClass;
+using text::NameType;
+using text::TagScheme;
 
 namespace {
 
@@ -18,7 +19,7 @@ const nlp::SorvaneNaturalLanguage& nl() {
 std::int32_t offsetOf(const icu::UnicodeString& text, const char* word, int occurrence = 0) {
     std::int32_t at = -1;
     for (int k = 0; k <= occurrence; ++k)
-        at = text.indexOf(nlp::fromUtf8(word), at + 1);
+        at = text.indexOf(sorvane::text::Utf8::decode(word), at + 1);
     return at;
 }
 
@@ -71,7 +72,7 @@ TEST(Tagger, LexicalClasses) {
         {"Je pense que la réunion est lundi", "réunion", 0, LexicalClass::noun},
     };
     for (const ClassCase& c : cases) {
-        const icu::UnicodeString text = nlp::fromUtf8(c.text);
+        const icu::UnicodeString text = sorvane::text::Utf8::decode(c.text);
         const std::int32_t at = offsetOf(text, c.word, c.occurrence);
         ASSERT_GE(at, 0) << c.text << " / " << c.word;
         const auto tagger = nl().tagger(text, TagScheme::lexicalClass);
@@ -90,6 +91,14 @@ TEST(Tagger, NameTypes) {
         {"We fly to New York", "New", NameType::placeName},
         {"We fly to New York", "York", NameType::placeName},
         {"Tell Will to call me", "Will", NameType::personalName},
+        // First names that are also words are names when capitalised in mid-sentence.
+        {"I talked to Sue and Pat", "Sue", NameType::personalName},
+        {"I talked to Sue and Pat", "Pat", NameType::personalName},
+        {"Ask Rob or Bill about it", "Bill", NameType::personalName},
+        {"Dawn and Art will come", "Art", NameType::personalName},
+        {"Dawn and Art will come", "Dawn", std::nullopt}, // starts the sentence: the word, not the name
+        {"they sue the company", "sue", std::nullopt},
+        {"we pay the bill", "bill", std::nullopt},
         {"Ich treffe Anna in München", "München", NameType::placeName},
         {"Je vais à Lyon avec Marie", "Marie", NameType::personalName},
         // Not in the gazetteer: proper names the English or French dictionary knows only capitalised.
@@ -108,7 +117,7 @@ TEST(Tagger, NameTypes) {
         {"It's nice to meet you", "nice", std::nullopt},
     };
     for (const NameCase& c : cases) {
-        const icu::UnicodeString text = nlp::fromUtf8(c.text);
+        const icu::UnicodeString text = sorvane::text::Utf8::decode(c.text);
         const std::int32_t at = offsetOf(text, c.word);
         ASSERT_GE(at, 0) << c.text << " / " << c.word;
         const auto tagger = nl().tagger(text, TagScheme::nameType);
@@ -119,7 +128,7 @@ TEST(Tagger, NameTypes) {
 // Offsets are UTF-16 units: any offset inside a word asks about that word; blanks and offsets out of
 // range ask about nothing.
 TEST(Tagger, OffsetsAreUtf16AndCoverTheWholeWord) {
-    const icu::UnicodeString text = nlp::fromUtf8("😀 We land in Paris");
+    const icu::UnicodeString text = sorvane::text::Utf8::decode("😀 We land in Paris");
     const std::int32_t paris = text.indexOf(u"Paris");
     ASSERT_EQ(paris, 14); // the emoji takes two UTF-16 units
     const auto names = nl().tagger(text, TagScheme::nameType);

@@ -14,6 +14,10 @@ TEST(ModelProvider, FolderNameComesFromTheArchiveName) {
         {"https://example.org/", "model"},
         {"https://example.org/.hidden.tar.gz", "hidden"},
         {"https://example.org/v1.2.tar.gz", "v1.2"},
+        {"https://example.org/en-us.tar.xz", "en-us"},
+        {"https://example.org/en-us.tar.bz2", "en-us"},
+        {"https://example.org/en-us.zip", "en-us"},
+        {"https://example.org/en-us.tar", "en-us"},
     };
     for (const auto& [url, name] : cases)
         EXPECT_EQ(ModelProvider::folderNameFor(url), name) << url;

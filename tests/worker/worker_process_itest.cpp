@@ -1,22 +1,18 @@
 // The real speech worker (resources/app.bundle) driven through the worker host.
 
-#include "../support/WorkerProcess.h"
-#include "app/WorkerHost.h"
+#include "app/speech/WorkerHost.h"
+#include "support/HttpFileServer.h"
+#include "support/TempFolder.h"
+#include "support/TestArchive.h"
+#include "support/WorkerProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <arpa/inet.h>
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <mutex>
-#include <netinet/in.h>
-#include <sstream>
-#include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace sorvane;
@@ -24,29 +20,15 @@ using ipc::AppMessage;
 using ipc::ModelStatus;
 using ipc::WorkerMessage;
 using ::testing::HasSubstr;
+using ::testing::Not;
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratch() {
-    static const fs::path dir = [] {
-        const fs::path d = fs::temp_directory_path() / ("sorvane-worker-itest-" + std::to_string(::getpid()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
-
-// Removes the scratch folder (model copies, archives) when the test program ends.
-class ScratchCleanup : public ::testing::Environment {
-public:
-    void TearDown() override { fs::remove_all(scratch()); }
-};
-[[maybe_unused]] auto* const scratchCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
-
-int run(const std::string& command) {
-    return std::system(command.c_str());
+// One scratch folder (model copies, archives) for the test program, removed when it ends.
+const fs::path& scratch() {
+    static const sorvane::testing::TempFolder folder;
+    return folder.path();
 }
 
 ipc::Bytes speech(const std::string& text, const std::string& voice = "slt") {
@@ -64,139 +46,22 @@ ipc::Bytes concat(std::initializer_list<ipc::Bytes> parts) {
     return out;
 }
 
-// Builds a .tar.gz with python's tarfile from (archive name, source file) pairs; a source of "" adds a
-// small text file.
-void makeArchive(const fs::path& archive, const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::ostringstream py;
-    py << "import tarfile, io\n"
-       << "t = tarfile.open('" << archive.string() << "', 'w:gz')\n";
-    for (const auto& [name, source] : entries) {
-        if (source.empty())
-            py << "d = b'escaped'\ni = tarfile.TarInfo('" << name << "')\ni.size = len(d)\n"
-               << "t.addfile(i, io.BytesIO(d))\n";
-        else
-            py << "t.add('" << source << "', arcname='" << name << "')\n";
-    }
-    py << "t.close()\n";
-    const fs::path script = scratch() / "archive.py";
-    std::ofstream(script) << py.str();
-    ASSERT_EQ(run("python3 '" + script.string() + "'"), 0);
+// A small pocketsphinx model in `format`: the system's acoustic model with a two-word language model.
+fs::path tinyModelArchive(const std::string& format = "tar.gz") {
+    const fs::path dir = scratch() / "tiny";
+    fs::create_directories(dir);
+    std::ofstream(dir / "tiny.dict") << "hello HH AH L OW\nworld W ER L D\n";
+    std::ofstream(dir / "tiny.lm") << "\\data\\\nngram 1=4\n\n\\1-grams:\n-0.6 </s>\n-99 <s>\n-0.6 hello\n"
+                                      "-0.6 world\n\n\\end\\\n";
+    const fs::path out = scratch() / ("tiny-model." + format);
+    if (!fs::exists(out))
+        sorvane::testing::makeArchive(
+            out, format,
+            {{{"name", "tiny-model/en-us"}, {"source", "/usr/share/pocketsphinx/model/en-us/en-us"}},
+             {{"name", "tiny-model/tiny.dict"}, {"source", (dir / "tiny.dict").string()}},
+             {{"name", "tiny-model/tiny.lm"}, {"source", (dir / "tiny.lm").string()}}});
+    return out;
 }
-
-// A small pocketsphinx model: the system's acoustic model with a two-word language model.
-fs::path tinyModelArchive() {
-    static const fs::path archive = [] {
-        const fs::path dir = scratch() / "tiny";
-        fs::create_directories(dir);
-        std::ofstream(dir / "tiny.dict") << "hello HH AH L OW\nworld W ER L D\n";
-        std::ofstream(dir / "tiny.lm")
-            << "\\data\\\nngram 1=4\n\n\\1-grams:\n-0.6 </s>\n-99 <s>\n-0.6 hello\n"
-               "-0.6 world\n\n\\end\\\n";
-        const fs::path out = scratch() / "tiny-model.tar.gz";
-        makeArchive(out, {{"tiny-model/en-us", "/usr/share/pocketsphinx/model/en-us/en-us"},
-                          {"tiny-model/tiny.dict", (dir / "tiny.dict").string()},
-                          {"tiny-model/tiny.lm", (dir / "tiny.lm").string()}});
-        return out;
-    }();
-    return archive;
-}
-
-// A loopback HTTP/1.1 server for one file that honours "Range: bytes=N-" and sends slowly, so that a
-// download can be paused in the middle.
-class SlowHttpServer {
-public:
-    explicit SlowHttpServer(fs::path file) : file_(std::move(file)) {
-        std::ifstream in(file_, std::ios::binary);
-        body_.assign(std::istreambuf_iterator<char>(in), {});
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        ::listen(listener_, 8);
-        acceptor_ = std::thread([this] { acceptLoop(); });
-    }
-    ~SlowHttpServer() {
-        stopping_ = true;
-        ::shutdown(listener_, SHUT_RDWR);
-        ::close(listener_);
-        acceptor_.join();
-        for (auto& t : connections_)
-            t.join();
-    }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/" + path;
-    }
-    // The first byte asked for by each request (0 without a Range header).
-    std::vector<long> rangeStarts() {
-        std::lock_guard lock(mutex_);
-        return ranges_;
-    }
-
-private:
-    void acceptLoop() {
-        while (!stopping_) {
-            const int fd = ::accept(listener_, nullptr, nullptr);
-            if (fd < 0) return;
-            connections_.emplace_back([this, fd] { serve(fd); });
-        }
-    }
-    void serve(int fd) {
-        std::string request;
-        char buffer[4096];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                ::close(fd);
-                return;
-            }
-            request.append(buffer, static_cast<std::size_t>(n));
-        }
-        const bool known = request.rfind("GET /" + file_.filename().string() + " ", 0) == 0;
-        long start = 0;
-        const auto range = request.find("Range: bytes=");
-        if (range != std::string::npos) start = std::atol(request.c_str() + range + 13);
-        {
-            std::lock_guard lock(mutex_);
-            if (known) ranges_.push_back(start);
-        }
-        std::string head;
-        if (!known) {
-            head = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        } else if (start > 0) {
-            head = "HTTP/1.1 206 Partial Content\r\nContent-Length: " + std::to_string(body_.size() - start) +
-                   "\r\nContent-Range: bytes " + std::to_string(start) + "-" +
-                   std::to_string(body_.size() - 1) + "/" + std::to_string(body_.size()) +
-                   "\r\nConnection: close\r\n\r\n";
-        } else {
-            head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) +
-                   "\r\nConnection: close\r\n\r\n";
-        }
-        ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
-        if (known) {
-            for (std::size_t at = static_cast<std::size_t>(start); at < body_.size() && !stopping_;
-                 at += 16384) {
-                const std::size_t n = std::min<std::size_t>(16384, body_.size() - at);
-                if (::send(fd, body_.data() + at, n, MSG_NOSIGNAL) < 0) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(15));
-            }
-        }
-        ::close(fd);
-    }
-
-    fs::path file_;
-    std::string body_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread acceptor_;
-    std::vector<std::thread> connections_;
-    std::mutex mutex_;
-    std::vector<long> ranges_;
-};
 
 // One real worker behind a host, with everything it said.
 class WorkerRun {
@@ -376,7 +241,7 @@ TEST(WorkerProcess, AWorkerKilledMidDictationIsReported) {
 }
 
 TEST(WorkerProcess, DownloadsWithProgressPausesAndResumesWithARangeRequest) {
-    SlowHttpServer server(tinyModelArchive());
+    sorvane::testing::HttpFileServer server(tinyModelArchive());
     EnvGuard url(server.url("tiny-model.tar.gz"));
     const fs::path home = scratch() / "download-home";
     WorkerRun worker(home);
@@ -418,17 +283,52 @@ TEST(WorkerProcess, DownloadsWithProgressPausesAndResumesWithARangeRequest) {
     EXPECT_EQ(states,
               (std::vector<S>{S::loading, S::downloading, S::paused, S::downloading, S::loading, S::ready}));
     EXPECT_TRUE(fs::is_regular_file(home / ".qvac" / "models" / "tiny-model" / "tiny.dict"));
-    EXPECT_FALSE(fs::exists(home / ".qvac" / "models" / "tiny-model.tar.gz.part"));
+    EXPECT_FALSE(fs::exists(home / ".qvac" / "models" / "tiny-model.archive.part"));
+}
+
+TEST(WorkerProcess, TheModelAddressIsNotOnTheWorkersCommandLine) {
+    // Port 9 (discard) refuses the connection at once; the error shows the worker received the address.
+    const std::string url = "http://user:secret-token@127.0.0.1:9/model.tar.gz";
+    EnvGuard guard(url);
+    WorkerRun worker(scratch() / "cmdline-home");
+    ASSERT_TRUE(worker.waitUntil([&] { return worker.lastStateIs(ModelStatus::State::error); }, 60));
+    EXPECT_THAT(worker.statuses().back().message.value_or(""), HasSubstr(url));
+    const auto pids = sorvane::testing::workerProcesses();
+    ASSERT_EQ(pids.size(), 1u);
+    std::ifstream in("/proc/" + std::to_string(pids[0]) + "/cmdline", std::ios::binary);
+    const std::string commandLine{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_THAT(commandLine, HasSubstr("app.bundle"));
+    EXPECT_THAT(commandLine, Not(HasSubstr("secret-token")));
+    EXPECT_THAT(commandLine, Not(HasSubstr("MODEL_URL")));
+}
+
+TEST(WorkerProcess, LoadsAModelFromAZipAndFromATarXz) {
+    for (const std::string format : {"zip", "tar.xz"}) {
+        SCOPED_TRACE(format);
+        EnvGuard url("file://" + tinyModelArchive(format).string());
+        const fs::path home = scratch() / ("home-" + format);
+        WorkerRun worker(home);
+        ASSERT_TRUE(worker.waitForState(ModelStatus::State::ready, 120))
+            << worker.statuses().back().message.value_or("");
+        EXPECT_TRUE(fs::is_regular_file(home / ".qvac" / "models" / "tiny-model" / "tiny.dict"));
+        // The two-word model is the one in use: it hears nothing but its own words.
+        worker.dictate(concat({silence(0.3), speech("hello world"), silence(0.3)}));
+        ASSERT_TRUE(worker.waitUntil([&] { return worker.replies().size() == 1; }));
+        EXPECT_GE(countWords(worker.transcript(0), {"hello", "world"}), 1) << worker.transcript(0);
+        EXPECT_TRUE(worker.failures.empty());
+    }
 }
 
 TEST(WorkerProcess, UnavailableOrUnsafeModelArchivesBecomeErrorsAndTheWorkerCarriesOn) {
-    const fs::path escaping = scratch() / "escape.tar.gz";
-    makeArchive(escaping, {{"model/readme.txt", ""}, {"../escaped.txt", ""}});
-    const fs::path absolute = scratch() / "absolute.tar.gz";
-    makeArchive(absolute, {{(scratch() / "absolute-escaped.txt").string(), ""}});
+    const fs::path escaping = scratch() / "escape.zip";
+    sorvane::testing::makeArchive(escaping, "zip",
+                                  {{{"name", "model/readme.txt"}}, {{"name", "../escaped.txt"}}});
+    const fs::path absolute = scratch() / "absolute.tar.xz";
+    sorvane::testing::makeArchive(absolute, "tar.xz",
+                                  {{{"name", (scratch() / "absolute-escaped.txt").string()}}});
     const fs::path notGzip = scratch() / "plain.tar.gz";
     std::ofstream(notGzip) << "this is not an archive";
-    SlowHttpServer server(tinyModelArchive());
+    sorvane::testing::HttpFileServer server(tinyModelArchive());
 
     struct Case {
         std::string url;
@@ -437,7 +337,7 @@ TEST(WorkerProcess, UnavailableOrUnsafeModelArchivesBecomeErrorsAndTheWorkerCarr
     const std::vector<Case> cases = {
         {"file://" + escaping.string(), "outside the model folder"},
         {"file://" + absolute.string(), "outside the model folder"},
-        {"file://" + notGzip.string(), "not a gzip-compressed archive"},
+        {"file://" + notGzip.string(), "not a model archive"},
         {"file://" + (scratch() / "missing.tar.gz").string(), "does not exist"},
         {server.url("nothing-here.tar.gz"), "could not be downloaded"},
         {"ftp://example.invalid/model.tar.gz", "not an http, https or file URL"},

@@ -1,7 +1,7 @@
 #include "tools/format/FormatCommand.h"
 
-#include "core/Snippet.h"
-#include "core/TextTrim.h"
+#include "core/rules/Snippet.h"
+#include "text/Utf8.h"
 
 #include <charconv>
 #include <iostream>
@@ -25,20 +25,16 @@ std::optional<std::vector<std::int32_t>> softBreakList(const std::string& value)
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = value.find(',', start);
-        const std::string piece = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string piece =
+            value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         std::int32_t n = 0;
         const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), n);
-        if (piece.empty() || error != std::errc() || end != piece.data() + piece.size() || n < 0) return std::nullopt;
+        if (piece.empty() || error != std::errc() || end != piece.data() + piece.size() || n < 0)
+            return std::nullopt;
         out.push_back(n);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    return out;
-}
-
-std::string utf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
     return out;
 }
 
@@ -47,38 +43,44 @@ std::string oneLine(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        if (text[i] == '\n') out += "\\n";
-        else out += text[i];
+        if (text[i] == '\n')
+            out += "\\n";
+        else
+            out += text[i];
     }
     return out;
 }
 
-std::string languageCode(std::optional<core::StyleLanguage> language) {
-    return language ? std::string(core::StyleLanguages::rawValue(*language)) : "none";
+std::string languageCode(std::optional<text::StyleLanguage> language) {
+    return language ? std::string(text::StyleLanguages::rawValue(*language)) : "none";
 }
 
 // One transcript as the tool receives it: UTF-8 (invalid bytes become U+FFFD), white space and line
 // breaks around it trimmed.
 icu::UnicodeString transcript(std::string_view utf8Text) {
-    const std::string trimmed = core::TextTrim::trimmedWhitespace(utf8Text);
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(trimmed.data(), static_cast<std::int32_t>(trimmed.size())));
+    return text::Utf8::decode(text::Utf8::trimmedWhitespace(utf8Text));
 }
 
-void process(const FormatCommand& command, std::string_view input, bool singleLine, std::ostream& out,
-             const core::NaturalLanguage& nl) {
+// Writes the result of one transcript; false when the transcript says nothing.
+bool process(const FormatCommand& command, const core::CompiledRules& rules, std::string_view input,
+             bool singleLine, std::ostream& out, const text::NaturalLanguage& nl) {
     const icu::UnicodeString text = transcript(input);
     if (command.detectOnly) {
-        out << languageCode(detect(text, command.settings, nl)) << '\n';
-        return;
+        out << languageCode(core::Finishing::detect(text, command.settings, rules, nl)) << '\n';
+        return true;
     }
-    const FormatResult result = finish(text, command.settings, nl, command.explain);
+    const core::Finishing::Result result =
+        core::Finishing::run(text, command.settings, rules, nl, command.explain);
     if (command.explain) {
         for (const auto& step : result.steps)
-            out << step.label << ": " << oneLine(utf8(step.text)) << '\n';
-        return;
+            out << step.label << ": " << oneLine(text::Utf8::encode(step.text)) << '\n';
+    } else if (!result.saysNothing) {
+        const std::string finished = text::Utf8::encode(result.text);
+        out << (singleLine ? oneLine(finished) : finished) << '\n';
+    } else if (singleLine) {
+        out << '\n'; // keeps one output line per input line
     }
-    const std::string finished = utf8(result.text);
-    out << (singleLine ? oneLine(finished) : finished) << '\n';
+    return !result.saysNothing;
 }
 
 } // namespace
@@ -105,13 +107,17 @@ const char* usage() {
            "  --explain                         print the text after every step, labelled\n"
            "  --help                            print this help\n"
            "\n"
+           "A transcript that says nothing (only hesitations, punctuation or \"scratch that\") gives no\n"
+           "output; with --lines it gives an empty line.\n"
+           "\n"
            "Exit status: 0 on success, 1 when a rules or learned file cannot be read or decoded,\n"
-           "2 for a bad option.\n";
+           "2 for a bad option, 3 when the transcript says nothing (with --lines: when no line says\n"
+           "anything).\n";
 }
 
 std::variant<FormatCommand, std::string> parseArguments(const std::vector<std::string>& args) {
     FormatCommand command;
-    command.settings.options = defaultOptions();
+    command.settings.options = core::Finishing::defaultOptions();
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> value;
@@ -139,8 +145,8 @@ std::variant<FormatCommand, std::string> parseArguments(const std::vector<std::s
         } else if (name == "--explain") {
             problem = flag(command.explain);
         } else if (name == "--tone" || name == "--fillers" || name == "--backtracking" || name == "--lists" ||
-                   name == "--emoji" || name == "--language" || name == "--soft-breaks" || name == "--rules" ||
-                   name == "--learned") {
+                   name == "--emoji" || name == "--language" || name == "--soft-breaks" ||
+                   name == "--rules" || name == "--learned") {
             const auto v = takeValue();
             if (!v) return "option '" + name + "' needs a value";
             auto invalid = [&](const char* expected) {
@@ -148,7 +154,7 @@ std::variant<FormatCommand, std::string> parseArguments(const std::vector<std::s
             };
             auto& options = command.settings.options;
             if (name == "--tone") {
-                const auto tone = core::Tones::from(*v);
+                const auto tone = text::Tones::fromRawValue(*v);
                 if (!tone) return invalid("formal, casual or veryCasual");
                 options.tone = *tone;
             } else if (name == "--language") {
@@ -157,7 +163,7 @@ std::variant<FormatCommand, std::string> parseArguments(const std::vector<std::s
                 } else if (*v == "none") {
                     command.settings.detectLanguage = false;
                     command.settings.forcedLanguage.reset();
-                } else if (const auto language = core::StyleLanguages::from(*v)) {
+                } else if (const auto language = text::StyleLanguages::fromRawValue(*v)) {
                     command.settings.detectLanguage = false;
                     command.settings.forcedLanguage = language;
                 } else {
@@ -173,10 +179,14 @@ std::variant<FormatCommand, std::string> parseArguments(const std::vector<std::s
             } else {
                 const auto on = onOff(*v);
                 if (!on) return invalid("on or off");
-                if (name == "--fillers") options.removeFillers = *on;
-                else if (name == "--backtracking") options.fixBacktracking = *on;
-                else if (name == "--lists") options.formatLists = *on;
-                else options.emoji = *on;
+                if (name == "--fillers")
+                    options.removeFillers = *on;
+                else if (name == "--backtracking")
+                    options.fixBacktracking = *on;
+                else if (name == "--lists")
+                    options.formatLists = *on;
+                else
+                    options.emoji = *on;
             }
         } else if (name.rfind("-", 0) == 0) {
             return "unknown option '" + args[i] + "'";
@@ -185,12 +195,13 @@ std::variant<FormatCommand, std::string> parseArguments(const std::vector<std::s
         }
         if (problem) return *problem;
     }
-    if (command.detectOnly && command.explain) return std::string("--detect and --explain cannot be combined");
+    if (command.detectOnly && command.explain)
+        return std::string("--detect and --explain cannot be combined");
     return command;
 }
 
 int runFormat(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
-              const std::function<const core::NaturalLanguage&()>& language) {
+              const std::function<const text::NaturalLanguage&()>& language) {
     auto parsed = parseArguments(args);
     if (auto* message = std::get_if<std::string>(&parsed)) {
         err << program << ": " << *message << "\nTry '" << program << " --help' for more information.\n";
@@ -207,36 +218,40 @@ int runFormat(const std::vector<std::string>& args, std::istream& in, std::ostre
             read(file);
             return true;
         } catch (const std::filesystem::filesystem_error& e) {
-            err << program << ": couldn't read the " << kind << " file '" << file << "': " << e.code().message()
-                << '\n';
+            err << program << ": couldn't read the " << kind << " file '" << file
+                << "': " << e.code().message() << '\n';
         } catch (const core::RulesDecodingError& e) {
             err << program << ": '" << file << "' is not a " << kind << " file: " << e.what() << '\n';
         }
         return false;
     };
-    if (!command.rulesFile.empty() &&
-        !load(command.rulesFile, "rules", [&](const std::string& f) { command.settings.rules = core::TextRules::read(f); }))
+    if (!command.rulesFile.empty() && !load(command.rulesFile, "rules", [&](const std::string& f) {
+            command.rules = core::TextRules::read(f);
+        }))
         return exitFileError;
     if (!command.learnedFile.empty() &&
         !load(command.learnedFile, "learned-corrections",
-              [&](const std::string& f) { command.settings.learned = core::LearnedCorrections::read(f); }))
+              [&](const std::string& f) { command.learned = core::LearnedCorrections::read(f); }))
         return exitFileError;
 
     const std::string input{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const core::NaturalLanguage& nl = language();
+    const text::NaturalLanguage& nl = language();
+    const core::CompiledRules rules(command.rules, command.learned);
+    bool saidSomething = false;
     if (!command.lines) {
-        process(command, input, false, out, nl);
+        saidSomething = process(command, rules, input, false, out, nl);
     } else {
         std::size_t start = 0;
         while (start < input.size()) {
             std::size_t end = input.find('\n', start);
             if (end == std::string::npos) end = input.size();
-            process(command, std::string_view(input).substr(start, end - start), true, out, nl);
+            saidSomething |=
+                process(command, rules, std::string_view(input).substr(start, end - start), true, out, nl);
             start = end + 1;
         }
     }
     out.flush();
-    return exitOk;
+    return saidSomething ? exitOk : exitNothing;
 }
 
 } // namespace sorvane::tools

@@ -1,7 +1,9 @@
 #pragma once
 // The command line of sorvane-format: options, messages and exit statuses.
 
-#include "tools/format/FormatPipeline.h"
+#include "core/rules/Finishing.h"
+#include "core/rules/LearnedCorrections.h"
+#include "core/rules/TextRules.h"
 
 #include <functional>
 #include <iosfwd>
@@ -14,9 +16,12 @@ namespace sorvane::tools {
 inline constexpr int exitOk = 0;
 inline constexpr int exitFileError = 1; // a rules or learned file that cannot be read or decoded
 inline constexpr int exitUsage = 2;     // a bad option
+inline constexpr int exitNothing = 3;   // the transcript (every transcript, with --lines) says nothing
 
 struct FormatCommand {
-    FormatSettings settings;
+    core::Finishing::Settings settings;
+    core::TextRules rules;
+    core::LearnedCorrections learned;
     std::string rulesFile;   // empty: no rules
     std::string learnedFile; // empty: no learned corrections
     bool lines = false;
@@ -35,6 +40,6 @@ std::variant<FormatCommand, std::string> parseArguments(const std::vector<std::s
 // to err; gives the exit status. language is asked for the natural-language stand-ins only when text
 // is processed.
 int runFormat(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
-              const std::function<const core::NaturalLanguage&()>& language);
+              const std::function<const text::NaturalLanguage&()>& language);
 
 } // namespace sorvane::tools

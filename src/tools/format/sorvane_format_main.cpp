@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<const sorvane::nlp::SorvaneNaturalLanguage> nl;
     try {
         const int status = sorvane::tools::runFormat(args, std::cin, std::cout, std::cerr,
-                                                     [&]() -> const sorvane::core::NaturalLanguage& {
+                                                     [&]() -> const sorvane::text::NaturalLanguage& {
                                                          nl = sorvane::nlp::makeNaturalLanguage();
                                                          return *nl;
                                                      });

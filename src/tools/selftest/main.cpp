@@ -3,8 +3,8 @@
 // each transcript; exits 0 when every file was transcribed, 1 otherwise. Needs neither a display nor an
 // audio server. This is the self-test mode only; the application itself starts elsewhere.
 
-#include "app/SelfTest.h"
-#include "core/AppPaths.h"
+#include "app/shell/SelfTest.h"
+#include "core/settings/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QTimer>

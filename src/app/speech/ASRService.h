@@ -1,0 +1,110 @@
+#pragma once
+// The application's single entry point to speech recognition: keeps one worker alive (restarting it
+// after growing delays when it dies), publishes the model status, opens and closes dictations on it
+// and matches the worker's replies to them by order, and manages the model on disk.
+
+#include "app/speech/SpeechService.h"
+#include "app/speech/WorkerHost.h"
+#include "ipc/Messages.h"
+#include "text/Casing.h"
+
+#include <QObject>
+#include <QString>
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <span>
+#include <variant>
+
+namespace sorvane::app {
+
+class ASRService : public QObject, public SpeechService {
+    Q_OBJECT
+    Q_PROPERTY(QString modelState READ modelState NOTIFY modelStatusChanged)
+    Q_PROPERTY(double modelProgress READ modelProgress NOTIFY modelStatusChanged)
+    Q_PROPERTY(QString modelMessage READ modelMessage NOTIFY modelStatusChanged)
+    Q_PROPERTY(bool restarting READ restarting NOTIFY restartingChanged)
+    Q_PROPERTY(int restartCount READ restartCount NOTIFY restartCountChanged)
+    Q_PROPERTY(bool isReady READ isReady NOTIFY isReadyChanged)
+
+public:
+    // Makes a new, not yet started host for each worker the service runs.
+    using HostFactory = std::function<std::shared_ptr<WorkerHost>()>;
+
+    // Without a home directory the application's data home is used.
+    explicit ASRService(std::optional<std::filesystem::path> homeDir = std::nullopt,
+                        HostFactory makeHost = {}, QObject* parent = nullptr);
+    ~ASRService() override;
+
+    void start();
+    // Opens a dictation; fails with notReady or busy.
+    QCoro::Task<AudioSink> begin() override;
+    // Ends the open dictation and gives its transcript; fails with workerRestarted, notReady or worker.
+    QCoro::Task<QString> finish() override;
+    void cancel() override;
+
+    void pauseDownload();
+    void resumeDownload();
+    void retry();
+    void deleteModel(bool redownload);
+    std::int64_t modelDiskUsage() const;
+    // The worker died (or a test says it did): stop it, and start a new one after the restart delay.
+    void workerDied(const QString& reason);
+
+    const ipc::ModelStatus& modelStatus() const override { return status_; }
+    QString modelState() const;
+    double modelProgress() const { return status_.progress.value_or(0); }
+    QString modelMessage() const { return QString::fromStdString(status_.message.value_or("")); }
+    bool restarting() const override { return restarting_; }
+    int restartCount() const { return restartCount_; }
+    bool isReady() const override;
+    // The soft breaks of the last transcript, as offsets into its text (the protocol's 64-bit values
+    // that cannot be an offset into any text are dropped).
+    const text::SoftBreaks& lastSoftBreaks() const override { return lastSoftBreaks_; }
+    double restartDelay() const { return restartDelay_; }
+    const std::filesystem::path& homeDir() const { return homeDir_; }
+    std::filesystem::path modelsDir() const { return homeDir_ / ".qvac" / "models"; }
+
+signals:
+    void modelStatusChanged();
+    void restartingChanged();
+    void restartCountChanged();
+    void isReadyChanged();
+
+private:
+    using Result = std::variant<QString, ASRError>;
+    struct Pending;
+
+    void handle(const ipc::WorkerMessage& message);
+    void settle(Result result);
+    void send(ipc::AppMessage message);
+    void publish(ipc::ModelStatus status);
+    void setRestarting(bool value);
+    QCoro::Task<> stopWorker();
+    QCoro::Task<> retire(std::shared_ptr<WorkerHost> host);
+    QCoro::Task<> restartAfter(QCoro::Task<> stopped, double delay);
+    QCoro::Task<> startWhenStopped(QCoro::Task<> stopped);
+    QCoro::Task<> deleteWhenStopped(QCoro::Task<> stopped, bool redownload);
+
+    std::filesystem::path homeDir_;
+    HostFactory makeHost_;
+    ipc::ModelStatus status_{ipc::ModelStatus::State::loading, 0.0, std::nullopt};
+    bool lostRecording_ = false;
+    bool restarting_ = false;
+    int restartCount_ = 0;
+    std::shared_ptr<WorkerHost> worker_;
+    std::shared_ptr<Pending> pending_;
+    text::SoftBreaks lastSoftBreaks_;
+    int outstanding_ = 0;
+    int discards_ = 0;
+    bool recording_ = false;
+    double restartDelay_ = 1.0;
+    bool wasReady_ = false;
+};
+
+} // namespace sorvane::app
