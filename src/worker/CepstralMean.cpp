@@ -44,6 +44,8 @@ void CepstralMean::begin() {
     quietest_ = std::numeric_limits<float>::infinity();
     soundStarted_ = false;
     leadIn_.clear();
+    // A new stream: the front end's noise estimate starts afresh as well, as the engine's does.
+    fe_start_stream(frontEnd_);
     fe_start_utt(frontEnd_);
     apply();
 }
