@@ -15,7 +15,8 @@ microphone delivers them), timed from dictation.stop to transcript.final, with t
 of that time (SORVANE_WORKER_TIMING). Finally the time to `ready` and the worker's peak memory. Every
 latency figure comes with the load average.
 
-usage: asr_bench.py BUILD_DIR [--worker PATH]   (PATH: another worker executable to measure)
+usage: asr_bench.py BUILD_DIR [--worker PATH] [--latency-only]
+  --worker: another worker executable to measure; --latency-only: only the paced latency runs
 """
 import json, os, random, re, shutil, socket, struct, subprocess, sys, tempfile, threading, time
 
@@ -229,21 +230,70 @@ def load():
     return f"load {os.getloadavg()[0]:.2f}"
 
 
+def accuracy(worker, audio, seconds):
+    """Word error rate and sentence breaks voice by voice, then with the voice changing at every
+    dictation."""
+    # Voice by voice.
+    blocked = {}
+    for voice, _ in VOICES:
+        for index in range(len(DICTATIONS)):
+            blocked[voice, index] = worker.dictate(audio[voice, index], paced=False)
+    print(f"\nvoice by voice, audio queued at once ({load()}):")
+    print(f"  {'voice':<14}{'WER':>7}{'breaks P':>10}{'R':>7}")
+    totals = [0] * 5
+    per_voice = {}
+    for (voice, index), (text, _) in blocked.items():
+        got = score(DICTATIONS[index][1], text)
+        per_voice.setdefault(voice, [0] * 5)
+        for k in range(5):
+            per_voice[voice][k] += got[k]
+            totals[k] += got[k]
+
+    def line(name, e, n, f, r, x):
+        precision = f"{100.0 * r / f:.0f} %" if f else "-"
+        print(f"  {name:<14}{100.0 * e / n:>5.1f} %{precision:>10}{100.0 * r / x:>5.0f} %")
+
+    for voice, _ in VOICES:
+        line(voice, *per_voice[voice])
+    line("all", *totals)
+    print(f"  sentence breaks: {totals[3]} right of {totals[2]} found, {totals[4]} expected")
+    decode = [ms for _, ms in blocked.values()]
+    print(f"  decoding time per dictation: median {percentile(decode, 0.5):.0f} ms, "
+          f"worst {max(decode):.0f} ms (real-time factor {sum(decode) / 1000 / seconds:.3f})")
+
+    # The voice changes at every dictation.
+    alternating = {}
+    for index in range(len(DICTATIONS)):
+        for k in range(len(VOICES)):
+            voice = VOICES[(index + k) % len(VOICES)][0]
+            alternating[voice, index] = worker.dictate(audio[voice, index], paced=False)
+    errors = sum(score(DICTATIONS[i][1], t)[0] for (_, i), (t, _) in alternating.items())
+    differ = sorted(key for key in blocked if blocked[key][0] != alternating[key][0])
+    print(f"\nvoice changing at every dictation: word error rate "
+          f"{100.0 * errors / totals[1]:.1f} %; transcripts that differ from the voice-by-voice run: "
+          f"{len(differ)} of {len(blocked)}")
+    for voice, index in differ[:5]:
+        print(f"  {voice} {index:02d}: {blocked[voice, index][0]!r} / {alternating[voice, index][0]!r}")
+
+
+
 def main():
     args = sys.argv[1:]
     build = args[0] if args and not args[0].startswith("--") else "build"
     bundle = os.path.join(build, "resources", "app.bundle")
     if "--worker" in args:
         bundle = args[args.index("--worker") + 1]
+    latency_only = "--latency-only" in args
+    voices = [v for v in VOICES if not latency_only or v[0] in PACED_VOICES]
     tmp = tempfile.mkdtemp(prefix="sorvane-asr-bench-")
     try:
         audio = {}
-        for voice, command in VOICES:
+        for voice, command in voices:
             for index, (spoken, _) in enumerate(DICTATIONS):
                 audio[voice, index] = synthesise(spoken, command, tmp)
         seconds = sum(len(p) for p in audio.values()) / 32000
-        print(f"set: {len(DICTATIONS)} dictations x {len(VOICES)} voices ({', '.join(v for v, _ in VOICES)}), "
-              f"{seconds:.0f} s of audio, {sum(len(sentence_ends(r)) for _, r in DICTATIONS) * len(VOICES)} "
+        print(f"set: {len(DICTATIONS)} dictations x {len(voices)} voices ({', '.join(v for v, _ in voices)}), "
+              f"{seconds:.0f} s of audio, {sum(len(sentence_ends(r)) for _, r in DICTATIONS) * len(voices)} "
               f"sentence breaks")
 
         home = os.path.join(tmp, "home")
@@ -258,47 +308,8 @@ def main():
         try:
             print(f"ready {worker.ready_ms:.0f} ms after start (model in place), {load()}")
 
-            # Voice by voice.
-            blocked = {}
-            for voice, _ in VOICES:
-                for index in range(len(DICTATIONS)):
-                    blocked[voice, index] = worker.dictate(audio[voice, index], paced=False)
-            print(f"\nvoice by voice, audio queued at once ({load()}):")
-            print(f"  {'voice':<14}{'WER':>7}{'breaks P':>10}{'R':>7}")
-            totals = [0] * 5
-            per_voice = {}
-            for (voice, index), (text, _) in blocked.items():
-                got = score(DICTATIONS[index][1], text)
-                per_voice.setdefault(voice, [0] * 5)
-                for k in range(5):
-                    per_voice[voice][k] += got[k]
-                    totals[k] += got[k]
-
-            def line(name, e, n, f, r, x):
-                precision = f"{100.0 * r / f:.0f} %" if f else "-"
-                print(f"  {name:<14}{100.0 * e / n:>5.1f} %{precision:>10}{100.0 * r / x:>5.0f} %")
-
-            for voice, _ in VOICES:
-                line(voice, *per_voice[voice])
-            line("all", *totals)
-            print(f"  sentence breaks: {totals[3]} right of {totals[2]} found, {totals[4]} expected")
-            decode = [ms for _, ms in blocked.values()]
-            print(f"  decoding time per dictation: median {percentile(decode, 0.5):.0f} ms, "
-                  f"worst {max(decode):.0f} ms (real-time factor {sum(decode) / 1000 / seconds:.3f})")
-
-            # The voice changes at every dictation.
-            alternating = {}
-            for index in range(len(DICTATIONS)):
-                for k in range(len(VOICES)):
-                    voice = VOICES[(index + k) % len(VOICES)][0]
-                    alternating[voice, index] = worker.dictate(audio[voice, index], paced=False)
-            errors = sum(score(DICTATIONS[i][1], t)[0] for (_, i), (t, _) in alternating.items())
-            differ = sorted(key for key in blocked if blocked[key][0] != alternating[key][0])
-            print(f"\nvoice changing at every dictation: word error rate "
-                  f"{100.0 * errors / totals[1]:.1f} %; transcripts that differ from the voice-by-voice run: "
-                  f"{len(differ)} of {len(blocked)}")
-            for voice, index in differ[:5]:
-                print(f"  {voice} {index:02d}: {blocked[voice, index][0]!r} / {alternating[voice, index][0]!r}")
+            if not latency_only:
+                accuracy(worker, audio, seconds)
 
             # Real-time pacing: the time the user waits after releasing the key.
             paced_start_load = load()
