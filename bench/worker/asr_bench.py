@@ -131,11 +131,22 @@ class Worker:
         if timing_log:
             env["SORVANE_WORKER_TIMING"] = "1"
         self.stderr = open(timing_log, "a") if timing_log else subprocess.DEVNULL
+        # The start arguments go on descriptor 4, each ended by NUL; also on the command line, where
+        # workers built before that change read them (they hold only the scratch home here).
+        arguments = [home, "app", json.dumps({"HOME_DIR": home})]
+        start_file = os.memfd_create("sorvane-start-arguments")
+        os.write(start_file, b"".join(a.encode() + b"\0" for a in arguments))
+        os.lseek(start_file, 0, os.SEEK_SET)
+
+        def hand_over():
+            os.dup2(theirs.fileno(), 3)
+            os.dup2(start_file, 4)
+
         started = time.monotonic()
-        self.proc = subprocess.Popen([bundle, home, "app", json.dumps({"HOME_DIR": home})], env=env,
-                                     close_fds=False, stderr=self.stderr,
-                                     preexec_fn=lambda: os.dup2(theirs.fileno(), 3))
+        self.proc = subprocess.Popen([bundle, *arguments], env=env, close_fds=False, stderr=self.stderr,
+                                     preexec_fn=hand_over)
         theirs.close()
+        os.close(start_file)
         self.buffer = b""
         for m in self.messages():
             if m.get("type") == "models.status" and m.get("state") == "ready":
