@@ -174,7 +174,9 @@ QCoro::Task<QString> ASRService::finish() {
     send(AppMessage::dictationStop);
     auto pending = std::make_shared<Pending>();
     pending_ = pending;
-    co_await OneShotAwaiter{pending->shot};
+    // A named awaiter: GCC 12 destroys a braced temporary awaited in place twice, releasing the shot twice.
+    OneShotAwaiter replied{pending->shot};
+    co_await replied;
     if (auto* error = std::get_if<ASRError>(&*pending->result)) throw *error;
     co_return std::get<QString>(*pending->result);
 }
@@ -240,7 +242,8 @@ QCoro::Task<> ASRService::retire(std::shared_ptr<WorkerHost> host) {
     host->onFailure = [done](const std::string&) { done->fire(); };
     host->send(ipc::AppMessages::frame(AppMessage::workerShutdown));
     QTimer::singleShot(2000, [done] { done->fire(); });
-    co_await OneShotAwaiter{done};
+    OneShotAwaiter stopped{done};
+    co_await stopped;
 }
 
 void ASRService::workerDied(const QString& reason) {
