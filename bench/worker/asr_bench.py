@@ -1,214 +1,360 @@
 #!/usr/bin/env python3
-"""ASR benchmark: synthesises varied dictation sentences with flite (voices rms and slt, 16 kHz), runs the
-self-test in folder mode on them and prints word error rate, latency after stop, real-time factor and the
-worker's peak memory. Then drives the worker directly with a 10-second dictation paced in real time and
-prints the time from start to `ready` and the latency after `dictation.stop`.
+"""ASR benchmark of the reference speech worker, driven directly over its IPC channel.
 
-usage: asr_bench.py BUILD_DIR
+A set of dictations of one to three sentences is synthesised with several voices and speaking rates
+(flite voices rms, slt, awb and kal16; espeak-ng at 140, 175 and 210 words per minute). The set is decoded
+twice by one worker, with the whole audio of each dictation queued at once:
+
+  - voice by voice: word error rate, sentence-break precision and recall (a ". " in the transcript counts
+    when it falls where the text has a sentence end), and the decoding time per dictation;
+  - with the voice changing at every dictation: word error rate, and how many transcripts differ from the
+    first run (a transcript should not depend on who dictated before).
+
+Then the latency after the key is released: dictations paced in real time (100 ms audio frames, as a
+microphone delivers them), timed from dictation.stop to transcript.final, with the worker's own breakdown
+of that time (SORVANE_WORKER_TIMING). Finally the time to `ready` and the worker's peak memory. Every
+latency figure comes with the load average.
+
+usage: asr_bench.py BUILD_DIR [--worker PATH] [--latency-only]
+  --worker: another worker executable to measure; --latency-only: only the paced latency runs
 """
-import json, os, re, shutil, socket, struct, subprocess, sys, tempfile, threading, time
+import json, os, random, re, shutil, socket, struct, subprocess, sys, tempfile, threading, time
 
-# (what flite says, what the transcript should read; pieces joined by a pause of PAUSE seconds)
-SENTENCES = [
-    (["the quick brown fox jumps over the lazy dog"], "the quick brown fox jumps over the lazy dog"),
-    (["please send the report to the team by friday"], "please send the report to the team by friday"),
-    (["i will call you back in five minutes"], "I will call you back in 5 minutes"),
-    (["we need twenty one chairs for the meeting"], "we need 21 chairs for the meeting"),
-    (["the weather is nice today"], "the weather is nice today"),
-    (["can you pick up some milk and bread on the way home"], "can you pick up some milk and bread on the way home"),
-    (["my phone number has changed"], "my phone number has changed"),
-    (["let us meet at the station at three"], "let us meet at the station at 3"),
-    (["thank you for your help yesterday"], "thank you for your help yesterday"),
-    (["the train leaves at seven in the morning"], "the train leaves at 7 in the morning"),
-    (["i think we should go", "tomorrow is better"], "I think we should go. tomorrow is better"),
-    (["remember to water the plants"], "remember to water the plants"),
-    (["the project is almost finished", "we only need to test it"], "the project is almost finished. we only need to test it"),
-    (["she bought two new books"], "she bought 2 new books"),
-    (["turn left at the next corner"], "turn left at the next corner"),
-    (["the children are playing in the garden"], "the children are playing in the garden"),
-    (["please close the window before you leave"], "please close the window before you leave"),
-    (["dinner is ready"], "dinner is ready"),
-    (["the price went up by ten percent last year"], "the price went up by 10 percent last year"),
-    (["i am working from home this week"], "I am working from home this week"),
-    (["send me the file", "then we can talk about it"], "send me the file. then we can talk about it"),
-    (["good morning everyone"], "good morning everyone"),
+# Dictations as spoken (the synthesisers read the punctuation) and as the transcript should read.
+DICTATIONS = [
+    ("The quick brown fox jumps over the lazy dog.", "the quick brown fox jumps over the lazy dog."),
+    ("Please send the report to the team by Friday.", "please send the report to the team by friday."),
+    ("I will call you back in five minutes.", "I will call you back in 5 minutes."),
+    ("We need twenty one chairs for the meeting.", "we need 21 chairs for the meeting."),
+    ("I think we should go. Tomorrow is better.", "I think we should go. tomorrow is better."),
+    ("The project is almost finished. We only need to test it.",
+     "the project is almost finished. we only need to test it."),
+    ("Send me the file. Then we can talk about it.", "send me the file. then we can talk about it."),
+    ("Thank you for your help yesterday. The children loved the garden.",
+     "thank you for your help yesterday. the children loved the garden."),
+    ("The train leaves at seven in the morning. Please do not be late.",
+     "the train leaves at 7 in the morning. please do not be late."),
+    ("When you get home, please call your mother.", "when you get home please call your mother."),
+    ("If it rains tomorrow, we will stay inside and watch a movie.",
+     "if it rains tomorrow we will stay inside and watch a movie."),
+    ("My phone number has changed. I will send you the new one. Please write it down.",
+     "my phone number has changed. I will send you the new one. please write it down."),
+    ("The weather is nice today, so we can walk to the station.",
+     "the weather is nice today so we can walk to the station."),
+    ("Dinner is ready. Come to the table before it gets cold.",
+     "dinner is ready. come to the table before it gets cold."),
+    ("Remember to water the plants. They look very dry.", "remember to water the plants. they look very dry."),
+    ("She bought two new books, and he bought a new lamp.", "she bought 2 new books and he bought a new lamp."),
+    ("Turn left at the next corner. The office is on the right.",
+     "turn left at the next corner. the office is on the right."),
+    ("The price went up by ten percent last year.", "the price went up by 10 percent last year."),
+    ("I am working from home this week. Call me if you need anything.",
+     "I am working from home this week. call me if you need anything."),
+    ("Good morning everyone. Let us start the meeting.", "good morning everyone. let us start the meeting."),
+    ("Can you pick up some milk and bread on the way home?",
+     "can you pick up some milk and bread on the way home."),
+    ("After the meeting, we should write a short summary for the team.",
+     "after the meeting we should write a short summary for the team."),
+    ("The car is in the garage. The keys are on the kitchen table.",
+     "the car is in the garage. the keys are on the kitchen table."),
+    ("We can meet at the station at three. Bring your umbrella.",
+     "we can meet at the station at 3. bring your umbrella."),
 ]
-VOICES = ["rms", "slt"]
-PAUSE = 0.8
+# (name, command making a wav file from text); the espeak-ng voices differ in speaking rate.
+VOICES = [(f"flite-{v}", ["flite", "-voice", v, "-o", "{wav}", "-t", "{text}"]) for v in ("rms", "slt", "awb", "kal16")]
+VOICES += [(f"espeak-{rate}", ["espeak-ng", "-v", "en-us", "-s", str(rate), "-w", "{wav}", "{text}"])
+           for rate in (140, 175, 210)]
+PACED_VOICES = ("flite-rms", "flite-slt")  # the latency runs: every dictation in these voices
+FRAME_BYTES = 3200  # 100 ms of 16 kHz 16-bit mono
 
 
 def words(text):
     return re.sub(r"[^a-z0-9' ]", " ", text.lower()).split()
 
 
-def edit_distance(a, b):
-    row = list(range(len(b) + 1))
-    for i, x in enumerate(a, 1):
-        prev, row[0] = row[0], i
-        for j, y in enumerate(b, 1):
-            prev, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, prev + (x != y))
-    return row[len(b)]
+def sentence_ends(text):
+    """Word counts after which a sentence ends inside the text (the final end is not a break)."""
+    ends, count = set(), 0
+    for token in text.split():
+        count += len(words(token))
+        if token[-1] in ".?!":
+            ends.add(count)
+    ends.discard(count)
+    return ends
 
 
-def synthesise(pieces, voice, path, tmp):
-    parts = []
-    for k, text in enumerate(pieces):
-        wav = os.path.join(tmp, f"piece{k}.wav")
-        subprocess.run(["flite", "-voice", voice, "-t", text, "-o", wav], check=True)
-        parts.append(wav)
-        if k + 1 < len(pieces):
-            gap = os.path.join(tmp, f"gap{k}.wav")
-            subprocess.run(["sox", "-n", "-r", "16000", "-c", "1", "-b", "16", gap, "trim", "0", str(PAUSE)], check=True)
-            parts.append(gap)
-    subprocess.run(["sox", *parts, "-r", "16000", "-c", "1", "-b", "16", path], check=True)
+def alignment(ref, hyp):
+    """Edit-distance alignment: the number of errors and, for each hypothesis position, the reference
+    position it lines up with (a word boundary before hyp[j] maps to one before ref[i])."""
+    n, m = len(ref), len(hyp)
+    d = [[0] * (m + 1) for _ in range(n + 1)]
+    for i in range(n + 1):
+        d[i][0] = i
+    for j in range(m + 1):
+        d[0][j] = j
+    for i in range(1, n + 1):
+        for j in range(1, m + 1):
+            d[i][j] = min(d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (ref[i - 1] != hyp[j - 1]))
+    boundary = {m: n, 0: 0}
+    i, j = n, m
+    while i > 0 or j > 0:
+        if i > 0 and j > 0 and d[i][j] == d[i - 1][j - 1] + (ref[i - 1] != hyp[j - 1]):
+            i, j = i - 1, j - 1
+        elif j > 0 and d[i][j] == d[i][j - 1] + 1:
+            j -= 1
+        else:
+            i -= 1
+        boundary.setdefault(j, i)
+    return d[n][m], boundary
 
 
-def peak_rss_kb(parent_pid, stop, out):
-    """Largest VmHWM of app.bundle children of parent_pid while the run lasts."""
-    while not stop.is_set():
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                stat = open(f"/proc/{pid}/stat").read()
-                if "(app.bundle)" not in stat or int(stat.rsplit(")", 1)[1].split()[1]) != parent_pid:
-                    continue
-                for line in open(f"/proc/{pid}/status"):
-                    if line.startswith("VmHWM:"):
-                        out[0] = max(out[0], int(line.split()[1]))
-            except (OSError, IndexError, ValueError):
-                pass
-        time.sleep(0.05)
+def score(reference, transcript):
+    """(word errors, reference words, breaks found, breaks right, breaks expected)."""
+    ref, hyp = words(reference), words(transcript)
+    errors, boundary = alignment(ref, hyp)
+    expected = sentence_ends(reference)
+    found = right = 0
+    count = 0
+    for piece in transcript.split(". ")[:-1]:
+        count += len(words(piece))
+        found += 1
+        right += boundary.get(count) in expected
+    return errors, len(ref), found, right, len(expected)
 
 
-def frame(kind, payload):
-    return struct.pack("<IB", len(payload), kind) + payload
+class Worker:
+    """One worker process on a socket pair, as the application runs it."""
 
+    def __init__(self, bundle, home, timing_log=None):
+        self.sock, theirs = socket.socketpair()
+        env = dict(os.environ)
+        if timing_log:
+            env["SORVANE_WORKER_TIMING"] = "1"
+        self.stderr = open(timing_log, "a") if timing_log else subprocess.DEVNULL
+        # The start arguments go on descriptor 4, each ended by NUL; also on the command line, where
+        # workers built before that change read them (they hold only the scratch home here).
+        arguments = [home, "app", json.dumps({"HOME_DIR": home})]
+        start_file = os.memfd_create("sorvane-start-arguments")
+        os.write(start_file, b"".join(a.encode() + b"\0" for a in arguments))
+        os.lseek(start_file, 0, os.SEEK_SET)
 
-def message(kind):
-    return frame(0, json.dumps({"type": kind}, separators=(",", ":")).encode())
+        def hand_over():
+            os.dup2(theirs.fileno(), 3)
+            os.dup2(start_file, 4)
 
+        started = time.monotonic()
+        self.proc = subprocess.Popen([bundle, *arguments], env=env, close_fds=False, stderr=self.stderr,
+                                     preexec_fn=hand_over)
+        theirs.close()
+        os.close(start_file)
+        self.buffer = b""
+        for m in self.messages():
+            if m.get("type") == "models.status" and m.get("state") == "ready":
+                break
+            if m.get("state") == "error":
+                raise SystemExit("model error: " + str(m.get("message")))
+        self.ready_ms = (time.monotonic() - started) * 1000
 
-def paced_dictation(bundle, home, pcm):
-    """Starts the worker, waits for ready, sends pcm in 100 ms frames in real time; returns
-    (seconds to ready, ms from dictation.stop to the transcript, transcript)."""
-    ours, theirs = socket.socketpair()
-    env = json.dumps({"HOME_DIR": home})
-    start = time.monotonic()
-    proc = subprocess.Popen([bundle, home, "app", env], close_fds=False,
-                            preexec_fn=lambda: os.dup2(theirs.fileno(), 3))
-    theirs.close()
-    buffer = b""
-
-    def messages():
-        nonlocal buffer
+    def messages(self):
         while True:
-            while len(buffer) >= 5:
-                n, _ = struct.unpack("<IB", buffer[:5])
-                if len(buffer) < 5 + n:
+            while len(self.buffer) >= 5:
+                n, kind = struct.unpack("<IB", self.buffer[:5])
+                if len(self.buffer) < 5 + n:
                     break
-                payload, buffer = buffer[5:5 + n], buffer[5 + n:]
-                yield json.loads(payload)
-            chunk = ours.recv(65536)
+                payload, self.buffer = self.buffer[5:5 + n], self.buffer[5 + n:]
+                if kind == 0:
+                    yield json.loads(payload)
+            chunk = self.sock.recv(65536)
             if not chunk:
-                return
-            buffer += chunk
+                raise SystemExit("the worker closed its channel")
+            self.buffer += chunk
 
-    stream = messages()
-    ready_s = None
-    for m in stream:
-        if m.get("type") == "models.status" and m.get("state") == "ready":
-            ready_s = time.monotonic() - start
-            break
-        if m.get("state") == "error":
-            raise SystemExit("model error: " + str(m.get("message")))
-    ours.sendall(message("dictation.start"))
-    t0 = time.monotonic()
-    for k, at in enumerate(range(0, len(pcm), 3200)):
-        delay = t0 + k * 0.1 - time.monotonic()
-        if delay > 0:
-            time.sleep(delay)
-        ours.sendall(frame(1, pcm[at:at + 3200]))
-    stopped = time.monotonic()
-    ours.sendall(message("dictation.stop"))
-    text = None
-    for m in stream:
-        if m.get("type") == "transcript.final":
-            text = m["text"]
-            break
-    latency_ms = (time.monotonic() - stopped) * 1000
-    ours.sendall(message("worker.shutdown"))
-    proc.wait(timeout=10)
-    return ready_s, latency_ms, text
+    def send(self, kind, payload):
+        self.sock.sendall(struct.pack("<IB", len(payload), kind) + payload)
+
+    def command(self, kind):
+        self.send(0, json.dumps({"type": kind}, separators=(",", ":")).encode())
+
+    def dictate(self, pcm, paced):
+        """Returns (transcript, ms from dictation.stop to transcript.final)."""
+        self.command("dictation.start")
+        t0 = time.monotonic()
+        for k, at in enumerate(range(0, len(pcm), FRAME_BYTES)):
+            if paced:
+                delay = t0 + (k + 1) * 0.1 - time.monotonic()  # a frame leaves once it is recorded
+                if delay > 0:
+                    time.sleep(delay)
+            self.send(1, pcm[at:at + FRAME_BYTES])
+        stopped = time.monotonic()
+        self.command("dictation.stop")
+        for m in self.messages():
+            if m.get("type") == "transcript.final":
+                return m["text"], (time.monotonic() - stopped) * 1000
+            if m.get("type") == "error" and m.get("code") != "AUDIO_TOO_LONG":
+                raise SystemExit(f"worker error {m.get('code')}: {m.get('message')}")
+
+    def close(self):
+        self.command("worker.shutdown")
+        self.proc.wait(timeout=10)
+        if self.stderr is not subprocess.DEVNULL:
+            self.stderr.close()
+
+
+def synthesise(text, command, tmp):
+    wav, raw = os.path.join(tmp, "say.wav"), os.path.join(tmp, "say.raw")
+    subprocess.run([a.replace("{wav}", wav).replace("{text}", text) for a in command], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["sox", wav, "-t", "raw", "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", raw],
+                   check=True)
+    return ROOM + open(raw, "rb").read() + ROOM
+
+
+def room_noise(seconds, seed=7):
+    """Quiet-room noise (about 20 dB, where the synthesisers' own pauses lie), as a microphone records
+    before the first word and after the last."""
+    rng = random.Random(seed)
+    n = int(seconds * 16000)
+    return struct.pack(f"<{n}h", *(int(rng.gauss(0, 10)) for _ in range(n)))
+
+
+# The lead-in and tail of every dictation: the key is pressed before and released after speaking.
+ROOM = room_noise(0.25)
+
+
+def peak_rss_kb(pid, stop, out):
+    while not stop.is_set():
+        try:
+            for line in open(f"/proc/{pid}/status"):
+                if line.startswith("VmHWM:"):
+                    out[0] = max(out[0], int(line.split()[1]))
+        except OSError:
+            pass
+        time.sleep(0.2)
+
+
+def percentile(values, p):
+    values = sorted(values)
+    return values[min(len(values) - 1, int(p * (len(values) - 1) + 0.5))]
+
+
+def load():
+    return f"load {os.getloadavg()[0]:.2f}"
+
+
+def accuracy(worker, audio, seconds):
+    """Word error rate and sentence breaks voice by voice, then with the voice changing at every
+    dictation."""
+    # Voice by voice.
+    blocked = {}
+    for voice, _ in VOICES:
+        for index in range(len(DICTATIONS)):
+            blocked[voice, index] = worker.dictate(audio[voice, index], paced=False)
+    print(f"\nvoice by voice, audio queued at once ({load()}):")
+    print(f"  {'voice':<14}{'WER':>7}{'breaks P':>10}{'R':>7}")
+    totals = [0] * 5
+    per_voice = {}
+    for (voice, index), (text, _) in blocked.items():
+        got = score(DICTATIONS[index][1], text)
+        per_voice.setdefault(voice, [0] * 5)
+        for k in range(5):
+            per_voice[voice][k] += got[k]
+            totals[k] += got[k]
+
+    def line(name, e, n, f, r, x):
+        precision = f"{100.0 * r / f:.0f} %" if f else "-"
+        print(f"  {name:<14}{100.0 * e / n:>5.1f} %{precision:>10}{100.0 * r / x:>5.0f} %")
+
+    for voice, _ in VOICES:
+        line(voice, *per_voice[voice])
+    line("all", *totals)
+    print(f"  sentence breaks: {totals[3]} right of {totals[2]} found, {totals[4]} expected")
+    decode = [ms for _, ms in blocked.values()]
+    print(f"  decoding time per dictation: median {percentile(decode, 0.5):.0f} ms, "
+          f"worst {max(decode):.0f} ms (real-time factor {sum(decode) / 1000 / seconds:.3f})")
+
+    # The voice changes at every dictation.
+    alternating = {}
+    for index in range(len(DICTATIONS)):
+        for k in range(len(VOICES)):
+            voice = VOICES[(index + k) % len(VOICES)][0]
+            alternating[voice, index] = worker.dictate(audio[voice, index], paced=False)
+    errors = sum(score(DICTATIONS[i][1], t)[0] for (_, i), (t, _) in alternating.items())
+    differ = sorted(key for key in blocked if blocked[key][0] != alternating[key][0])
+    print(f"\nvoice changing at every dictation: word error rate "
+          f"{100.0 * errors / totals[1]:.1f} %; transcripts that differ from the voice-by-voice run: "
+          f"{len(differ)} of {len(blocked)}")
+    for voice, index in differ[:5]:
+        print(f"  {voice} {index:02d}: {blocked[voice, index][0]!r} / {alternating[voice, index][0]!r}")
+
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    selftest = os.path.join(build, "src", "tools", "selftest", "sorvane-selftest")
+    args = sys.argv[1:]
+    build = args[0] if args and not args[0].startswith("--") else "build"
     bundle = os.path.join(build, "resources", "app.bundle")
+    if "--worker" in args:
+        bundle = args[args.index("--worker") + 1]
+    latency_only = "--latency-only" in args
+    voices = [v for v in VOICES if not latency_only or v[0] in PACED_VOICES]
     tmp = tempfile.mkdtemp(prefix="sorvane-asr-bench-")
     try:
-        folder = os.path.join(tmp, "audio")
-        os.makedirs(folder)
-        expected = {}
-        for i, (pieces, reference) in enumerate(SENTENCES):
-            for voice in VOICES:
-                name = f"{i:02d}-{voice}.wav"
-                synthesise(pieces, voice, os.path.join(folder, name), tmp)
-                expected[name] = reference
+        audio = {}
+        for voice, command in voices:
+            for index, (spoken, _) in enumerate(DICTATIONS):
+                audio[voice, index] = synthesise(spoken, command, tmp)
+        seconds = sum(len(p) for p in audio.values()) / 32000
+        print(f"set: {len(DICTATIONS)} dictations x {len(voices)} voices ({', '.join(v for v, _ in voices)}), "
+              f"{seconds:.0f} s of audio, {sum(len(sentence_ends(r)) for _, r in DICTATIONS) * len(voices)} "
+              f"sentence breaks")
+
         home = os.path.join(tmp, "home")
-        env = dict(os.environ, SORVANE_SELFTEST=folder, SORVANE_HOME=home)
-        env.pop("SORVANE_MODEL_URL", None)
-        # First run brings the system model into the models folder; the measured run finds it in place.
-        warm = os.path.join(tmp, "warm")
-        os.makedirs(warm)
-        shutil.copy(os.path.join(folder, "17-rms.wav"), warm)
-        subprocess.run([selftest], env=dict(env, SORVANE_SELFTEST=warm), check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-        started = time.monotonic()
-        proc = subprocess.Popen([selftest], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        worker = Worker(bundle, home)  # the first start brings the system model into the models folder
+        worker.close()
+        timing_log = os.path.join(tmp, "timing.log")
+        worker = Worker(bundle, home, timing_log)
         peak, stop = [0], threading.Event()
-        watcher = threading.Thread(target=peak_rss_kb, args=(proc.pid, stop, peak))
+        watcher = threading.Thread(target=peak_rss_kb, args=(worker.proc.pid, stop, peak))
         watcher.start()
-        out, err = proc.communicate()
-        stop.set()
-        watcher.join()
-        wall = time.monotonic() - started
-        if proc.returncode != 0:
-            print(err, file=sys.stderr)
-            raise SystemExit(f"self-test failed with status {proc.returncode}")
+        paced, timing_offset = [], 0
+        try:
+            print(f"ready {worker.ready_ms:.0f} ms after start (model in place), {load()}")
 
-        errors = total = 0
-        latencies, audio_ms, sentence_breaks, breaks_expected = [], 0, 0, 0
-        for line in out.splitlines():
-            r = json.loads(line)
-            ref, hyp = words(expected[r["file"]]), words(r["text"])
-            errors += edit_distance(ref, hyp)
-            total += len(ref)
-            latencies.append(r["latencyMs"])
-            audio_ms += r["audioMs"]
-            breaks_expected += expected[r["file"]].count(". ")
-            sentence_breaks += r["text"].count(". ")
-            print(f"  {r['file']}: {r['text']!r} ({r['latencyMs']} ms)")
-        print(f"files: {len(latencies)} ({len(SENTENCES)} sentences x voices {', '.join(VOICES)}), audio {audio_ms / 1000:.1f} s")
-        print(f"word error rate: {100.0 * errors / total:.1f} % ({errors} errors / {total} words)")
-        print(f"sentence breaks from {PAUSE} s pauses: {sentence_breaks} found, {breaks_expected} expected")
-        print(f"latency after stop (whole file queued at once): mean {sum(latencies) / len(latencies):.0f} ms, "
-              f"worst {max(latencies)} ms")
-        print(f"real-time factor (decoding time / audio time): {sum(latencies) / audio_ms:.2f}")
-        print(f"self-test wall time: {wall:.1f} s")
-        print(f"worker peak memory (VmHWM): {peak[0] / 1024:.0f} MB")
+            if not latency_only:
+                accuracy(worker, audio, seconds)
 
-        # A 10-second dictation paced in real time, as a microphone delivers it.
-        ten = os.path.join(tmp, "ten.raw")
-        pieces = [os.path.join(folder, f"{i:02d}-slt.wav") for i in (0, 1, 5, 12)]
-        subprocess.run(["sox", *pieces, "-t", "raw", "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer",
-                        ten, "trim", "0", "10"], check=True)
-        pcm = open(ten, "rb").read()
-        ready_s, latency_ms, text = paced_dictation(bundle, home, pcm)
-        print(f"paced {len(pcm) / 32000:.1f} s dictation: ready {ready_s * 1000:.0f} ms after start (model in place), "
-              f"transcript {latency_ms:.0f} ms after dictation.stop")
-        print(f"  {text!r}")
-        print(f"load average: {os.getloadavg()[0]:.2f} on {os.cpu_count()} cores")
+            # Real-time pacing: the time the user waits after releasing the key.
+            paced_start_load = load()
+            timing_offset = os.path.getsize(timing_log)
+            paced = []
+            for voice in PACED_VOICES:
+                for index in range(len(DICTATIONS)):
+                    text, ms = worker.dictate(audio[voice, index], paced=True)
+                    paced.append((ms, voice, index, text))
+            ms = [p[0] for p in paced]
+            print(f"\nlatency after dictation.stop, audio paced in real time ({len(paced)} dictations in "
+                  f"{', '.join(PACED_VOICES)}; {paced_start_load} at start, {load()} at end):")
+            print(f"  median {percentile(ms, 0.5):.0f} ms, 90th percentile {percentile(ms, 0.9):.0f} ms, "
+                  f"worst {max(ms):.0f} ms")
+        finally:
+            worker.close()
+            stop.set()
+            watcher.join()
+        # The worker's own account of each paced dictation; the rest is the message path both ways.
+        parts = {}
+        with open(timing_log) as log:
+            log.seek(timing_offset)
+            rows = [row.split()[3:] for row in log if row.startswith("Sorvane: worker timing ")]
+        for row, (total, *_) in zip(rows, paced):
+            values = {name: float(value) for name, value in (part.split("=") for part in row)}
+            values["message-path"] = total - sum(values.values())
+            for name, value in values.items():
+                parts.setdefault(name, []).append(value)
+        if parts:
+            print("  where it goes (median / worst, ms): " + ", ".join(
+                f"{name} {percentile(v, 0.5):.1f} / {max(v):.1f}" for name, v in parts.items()))
+        for m, voice, index, text in sorted(paced, reverse=True)[:3]:
+            print(f"  {m:.0f} ms: {voice} {index:02d} {text!r}")
+        print(f"\nworker peak memory (VmHWM): {peak[0] / 1024:.0f} MB; {os.cpu_count()} cores")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 

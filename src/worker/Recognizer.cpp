@@ -1,8 +1,10 @@
 #include "worker/Recognizer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <pocketsphinx.h>
+#include <ps_search.h>
 #include <stdexcept>
 
 namespace sorvane::worker {
@@ -13,6 +15,12 @@ namespace {
 
 constexpr std::size_t samplesPerFrame = 160; // 10 ms at 16 kHz
 constexpr int histogramBins = 240;           // 0 to 120 dB in half-decibel steps
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
 
 bool isAcousticModel(const fs::path& dir) {
     std::error_code ec;
@@ -74,6 +82,8 @@ Recognizer::Recognizer(const ModelFiles& files) {
     decoder_ = ps_init(config);
     cmd_ln_free_r(config);
     if (!decoder_) throw std::runtime_error("the speech model could not be loaded");
+    languageModel_ = ps_get_lm(decoder_, ps_get_search(decoder_));
+    cepstralMean_ = std::make_unique<CepstralMean>(decoder_);
 }
 
 Recognizer::~Recognizer() {
@@ -87,17 +97,20 @@ void Recognizer::begin() {
     words_.clear();
     samplesFed_ = 0;
     histogram_.assign(histogramBins, 0);
+    heardFrames_ = 0;
     speechFrames_ = 0;
     trailingQuiet_ = 0;
     // Segment frames count from the start of the stream across utterances, so each dictation is a
     // new stream: its pieces then share one time line that starts at its first sample.
     ps_start_stream(decoder_);
+    cepstralMean_->begin();
     inUtterance_ = ps_start_utt(decoder_) >= 0;
 }
 
 bool Recognizer::quiet(float level) const {
-    // The same rule as TranscriptShaper::quietRuns, over the levels seen so far.
-    const auto total = static_cast<double>(levels_.size());
+    // The rule of TranscriptShaper::quietRuns, over the levels seen so far.
+    if (level < TranscriptShaper::digitalSilenceDb) return true;
+    const auto total = static_cast<double>(heardFrames_);
     if (total < 50) return false;
     auto percentile = [&](double p) {
         double seen = 0;
@@ -107,14 +120,14 @@ bool Recognizer::quiet(float level) const {
         }
         return static_cast<float>(histogram_.size()) / 2.0f;
     };
-    const float floor = percentile(0.05);
-    const float speech = percentile(0.90);
-    if (speech - floor < 12.0f) return false;
-    return level < floor + 0.30f * (speech - floor);
+    const auto threshold = TranscriptShaper::quietThreshold(percentile(0.05), percentile(0.90));
+    return threshold && level < *threshold;
 }
 
-void Recognizer::endUtterance() {
+void Recognizer::endUtterance(FinishTimes* times) {
+    const auto started = Clock::now();
     ps_end_utt(decoder_);
+    const auto ended = Clock::now();
     for (ps_seg_t* seg = ps_seg_iter(decoder_); seg; seg = ps_seg_next(seg)) {
         const char* raw = ps_seg_word(seg);
         if (!raw) continue;
@@ -126,6 +139,10 @@ void Recognizer::endUtterance() {
         words_.push_back({std::move(word), start, end});
     }
     inUtterance_ = false;
+    if (times) {
+        times->lastFrames = millisecondsBetween(started, ended);
+        times->bestPath = millisecondsBetween(ended, Clock::now());
+    }
 }
 
 void Recognizer::levelOf(std::span<const std::int16_t> samples) {
@@ -155,8 +172,11 @@ void Recognizer::feed(std::span<const std::int16_t> samples) {
     const std::size_t before = levels_.size();
     levelOf(samples);
     for (std::size_t f = before; f < levels_.size(); ++f) {
-        const auto bin = std::clamp(static_cast<int>(levels_[f] * 2.0f), 0, histogramBins - 1);
-        ++histogram_[static_cast<std::size_t>(bin)];
+        if (levels_[f] >= TranscriptShaper::digitalSilenceDb) {
+            const auto bin = std::clamp(static_cast<int>(levels_[f] * 2.0f), 0, histogramBins - 1);
+            ++histogram_[static_cast<std::size_t>(bin)];
+            ++heardFrames_;
+        }
         if (quiet(levels_[f])) {
             ++trailingQuiet_;
         } else {
@@ -164,8 +184,10 @@ void Recognizer::feed(std::span<const std::int16_t> samples) {
             ++speechFrames_;
         }
     }
-    ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
     samplesFed_ += samples.size();
+    // This dictation's own cepstral mean, up to and including these samples, before they are decoded.
+    cepstralMean_->add(samples, levels_);
+    ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
     // A long pause after speech ends this piece: decode it now and start the next one afresh.
     if (trailingQuiet_ >= splitQuietFrames && speechFrames_ >= 10) {
         endUtterance();
@@ -174,11 +196,40 @@ void Recognizer::feed(std::span<const std::int16_t> samples) {
     }
 }
 
-ShapedTranscript Recognizer::finish(const PauseThresholds& thresholds) {
-    if (inUtterance_) endUtterance();
-    const auto quiet = TranscriptShaper::quietRuns(levels_, thresholds.commaFrames);
-    auto shaped = TranscriptShaper::shape(words_, quiet, thresholds);
+void Recognizer::scoreSentenceStarts() {
+    if (!languageModel_ || words_.empty()) return;
+    logmath_t* logMath = ps_get_logmath(decoder_);
+    const std::int32_t unknown = ngram_unknown_wid(languageModel_);
+    auto known = [&](const std::string& word) { return ngram_wid(languageModel_, word.c_str()) != unknown; };
+    // ln P(word | before previous); the history runs backwards and ends with a null.
+    auto logProb = [&](const std::string& word, const std::string& previous, const char* before) {
+        return logmath_log_to_ln(
+            logMath, ngram_probv(languageModel_, word.c_str(), previous.c_str(), before, nullptr));
+    };
+    const std::string start = "<s>", end = "</s>";
+    for (std::size_t k = 1; k < words_.size(); ++k) {
+        const std::string& a = k >= 2 ? words_[k - 2].text : start;
+        const std::string& b = words_[k - 1].text;
+        const std::string& c = words_[k].text;
+        const std::string& d = k + 1 < words_.size() ? words_[k + 1].text : end;
+        if (!known(a) || !known(b) || !known(c) || !known(d)) continue; // no opinion on words it lacks
+        const double newSentence =
+            logProb(end, b, a.c_str()) + logProb(c, start, nullptr) + logProb(d, c, start.c_str());
+        const double goingOn = logProb(c, b, a.c_str()) + logProb(d, c, b.c_str());
+        words_[k].sentenceStart = newSentence - goingOn;
+    }
+}
+
+ShapedTranscript Recognizer::finish(const PauseRule& rule) {
+    finishTimes_ = {};
+    if (inUtterance_) endUtterance(&finishTimes_);
+    const auto shaping = Clock::now();
+    scoreSentenceStarts();
+    const auto quiet =
+        TranscriptShaper::quietRuns(levels_, std::min(rule.minSentenceFrames, rule.commaFrames));
+    auto shaped = TranscriptShaper::shape(words_, quiet, rule);
     words_.clear();
+    finishTimes_.shaping = millisecondsBetween(shaping, Clock::now());
     return shaped;
 }
 

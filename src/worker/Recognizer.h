@@ -2,6 +2,7 @@
 // Streaming recognition with pocketsphinx: audio is decoded as it arrives, so the transcript is ready
 // moments after the dictation ends.
 
+#include "worker/CepstralMean.h"
 #include "worker/TranscriptShaper.h"
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 struct ps_decoder_s;
+struct ngram_model_s;
 
 namespace sorvane::worker {
 
@@ -39,7 +41,16 @@ public:
     // Decodes 16 kHz mono samples of the current dictation.
     void feed(std::span<const std::int16_t> samples);
     // Ends the dictation and returns its shaped text.
-    ShapedTranscript finish(const PauseThresholds& thresholds = {});
+    ShapedTranscript finish(const PauseRule& rule = {});
+
+    // Where the last finish() spent its time, in milliseconds: decoding the frames still buffered in
+    // the engine, finding the best path through the word lattice, shaping the text.
+    struct FinishTimes {
+        double lastFrames = 0;
+        double bestPath = 0;
+        double shaping = 0;
+    };
+    const FinishTimes& lastFinishTimes() const { return finishTimes_; }
 
     // Frames of quiet after speech at which the current piece of speech is decoded on its own and the
     // recogniser starts afresh for the next one (its language model then sees a sentence start).
@@ -47,18 +58,23 @@ public:
 
 private:
     void levelOf(std::span<const std::int16_t> samples);
-    void endUtterance();
+    void endUtterance(FinishTimes* times = nullptr);
+    void scoreSentenceStarts();
     bool quiet(float level) const;
 
     ps_decoder_s* decoder_ = nullptr;
+    ngram_model_s* languageModel_ = nullptr; // owned by the decoder
+    std::unique_ptr<CepstralMean> cepstralMean_;
     bool inUtterance_ = false;
     std::vector<float> levels_;         // one loudness value (dB) per 10 ms frame
     std::vector<std::int16_t> partial_; // samples of the frame not yet complete
     std::vector<TimedWord> words_;      // words of the pieces already decoded
     std::size_t samplesFed_ = 0;
     std::vector<int> histogram_; // levels in half-decibel bins, for a running noise floor
+    int heardFrames_ = 0;        // frames in the histogram: all but digital silence
     int speechFrames_ = 0;       // loud frames in the current piece
     int trailingQuiet_ = 0;      // quiet frames at the end of the audio so far
+    FinishTimes finishTimes_;
 };
 
 } // namespace sorvane::worker

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace sorvane::worker {
 
@@ -26,18 +27,24 @@ std::string fixPronoun(const std::string& w) {
 
 } // namespace
 
+std::optional<float> TranscriptShaper::quietThreshold(float floorDb, float speechDb) {
+    if (speechDb - floorDb < 12.0f) return std::nullopt;
+    return floorDb + 0.30f * (speechDb - floorDb);
+}
+
 std::vector<QuietRun> TranscriptShaper::quietRuns(const std::vector<float>& levels, int minFrames) {
     std::vector<QuietRun> runs;
-    if (levels.empty()) return runs;
-    const float floor = percentile(levels, 0.05);
-    const float speech = percentile(levels, 0.90);
+    std::vector<float> heard;
+    std::copy_if(levels.begin(), levels.end(), std::back_inserter(heard),
+                 [](float level) { return level >= digitalSilenceDb; });
+    if (heard.empty()) return runs;
     // Too little dynamic range to tell speech from pauses: report no pauses rather than guessing.
-    if (speech - floor < 12.0f) return runs;
-    const float threshold = floor + 0.30f * (speech - floor);
+    const auto threshold = quietThreshold(percentile(heard, 0.05), percentile(heard, 0.90));
+    if (!threshold) return runs;
     int start = -1;
     const int n = static_cast<int>(levels.size());
     for (int i = 0; i <= n; ++i) {
-        const bool quiet = i < n && levels[static_cast<std::size_t>(i)] < threshold;
+        const bool quiet = i < n && levels[static_cast<std::size_t>(i)] < *threshold;
         if (quiet && start < 0) start = i;
         if (!quiet && start >= 0) {
             if (i - start >= minFrames) runs.push_back({start, i});
@@ -64,15 +71,10 @@ std::int64_t TranscriptShaper::utf16Length(const std::string& utf8) {
     return units;
 }
 
-ShapedTranscript TranscriptShaper::shape(const std::vector<TimedWord>& words,
-                                         const std::vector<QuietRun>& quiet,
-                                         const PauseThresholds& thresholds) {
-    ShapedTranscript out;
-    if (words.empty()) return out;
-
-    // pause[k]: the longest quiet run between word k-1 and word k. The recogniser stretches words over
-    // the silence around them, so a run belongs to the word boundary nearest to its middle.
+std::vector<int> TranscriptShaper::pausesBetween(const std::vector<TimedWord>& words,
+                                                 const std::vector<QuietRun>& quiet) {
     std::vector<int> pause(words.size(), 0);
+    if (words.empty()) return pause;
     for (const auto& run : quiet) {
         const double middle = (run.startFrame + run.endFrame) / 2.0;
         if (middle <= words.front().startFrame || middle >= words.back().endFrame) continue;
@@ -88,13 +90,44 @@ ShapedTranscript TranscriptShaper::shape(const std::vector<TimedWord>& words,
         }
         if (best > 0) pause[best] = std::max(pause[best], run.length());
     }
+    return pause;
+}
 
-    // Pieces of speech split at long pauses; commas at shorter ones.
+std::vector<bool> TranscriptShaper::sentenceBreaks(const std::vector<TimedWord>& words,
+                                                   const std::vector<int>& pauses, const PauseRule& rule) {
+    std::vector<bool> breaks(words.size(), false);
+    double sum = rule.referencePause;
+    int count = 1;
+    for (std::size_t k = 1; k < pauses.size(); ++k) {
+        if (pauses[k] < rule.minSentenceFrames) continue;
+        sum += pauses[k];
+        ++count;
+    }
+    const double speakerPause = sum / count;
+    for (std::size_t k = 1; k < words.size() && k < pauses.size(); ++k) {
+        if (pauses[k] < rule.minSentenceFrames) continue;
+        const double pause = pauses[k];
+        const double score = words[k].sentenceStart +
+                             rule.pauseWeight * std::log(pause / rule.referencePause) +
+                             rule.speakerWeight * std::log(pause / speakerPause);
+        breaks[k] = score >= rule.minScore;
+    }
+    return breaks;
+}
+
+ShapedTranscript TranscriptShaper::shape(const std::vector<TimedWord>& words,
+                                         const std::vector<QuietRun>& quiet, const PauseRule& rule) {
+    ShapedTranscript out;
+    if (words.empty()) return out;
+    const auto pause = pausesBetween(words, quiet);
+    const auto breaks = sentenceBreaks(words, pause, rule);
+
+    // Sentences split where the rule finds their ends; commas at other long pauses.
     std::vector<std::vector<std::string>> pieces(1);
     for (std::size_t k = 0; k < words.size(); ++k) {
-        if (k > 0 && pause[k] >= thresholds.sentenceFrames) {
+        if (breaks[k]) {
             pieces.emplace_back();
-        } else if (k > 0 && pause[k] >= thresholds.commaFrames && !pieces.back().empty()) {
+        } else if (k > 0 && pause[k] >= rule.commaFrames && !pieces.back().empty()) {
             pieces.back().back() += ",";
         }
         pieces.back().push_back(words[k].text);

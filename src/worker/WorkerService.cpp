@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -14,7 +16,7 @@ using ipc::ModelStatus;
 using ipc::WorkerMessage;
 
 WorkerService::WorkerService(int channelFd, ModelProvider::Config models, QObject* parent)
-    : QObject(parent), fd_(channelFd) {
+    : QObject(parent), fd_(channelFd), reportTiming_(std::getenv("SORVANE_WORKER_TIMING") != nullptr) {
     // Writes from this side block until the host takes them; reads are driven by the event loop.
     const int flags = fcntl(fd_, F_GETFL);
     if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
@@ -91,7 +93,7 @@ void WorkerService::handleFrame(const ipc::Frame& frame) {
             break;
         }
         dictationOpen_ = false;
-        enqueue(Stop{});
+        enqueue(Stop{std::chrono::steady_clock::now()});
         break;
     case AppMessage::workerShutdown:
         shuttingDown_ = true;
@@ -164,14 +166,27 @@ void WorkerService::decodeLoop() {
             if (recognizer_) recognizer_->begin();
         } else if (auto* audio = std::get_if<Audio>(&job)) {
             if (recognizer_) recognizer_->feed(audio->samples);
-        } else if (std::holds_alternative<Stop>(job)) {
+        } else if (auto* stop = std::get_if<Stop>(&job)) {
             if (!recognizer_) {
                 send(WorkerMessage{
                     WorkerMessage::Error{"MODEL_NOT_READY", "The speech model is not ready yet."}});
                 continue;
             }
+            const auto picked = std::chrono::steady_clock::now();
             const auto shaped = recognizer_->finish();
+            const auto finished = std::chrono::steady_clock::now();
             send(WorkerMessage{WorkerMessage::TranscriptFinal{shaped.text, shaped.softBreaks}});
+            if (reportTiming_) {
+                const auto ms = [](auto from, auto to) {
+                    return std::chrono::duration<double, std::milli>(to - from).count();
+                };
+                const auto& times = recognizer_->lastFinishTimes();
+                std::fprintf(stderr,
+                             "Sorvane: worker timing audio-behind=%.1f last-frames=%.1f best-path=%.1f "
+                             "shaping=%.1f send=%.1f\n",
+                             ms(stop->arrived, picked), times.lastFrames, times.bestPath, times.shaping,
+                             ms(finished, std::chrono::steady_clock::now()));
+            }
         } else if (auto* error = std::get_if<ErrorReply>(&job)) {
             send(WorkerMessage{WorkerMessage::Error{error->code, error->message}});
         } else if (std::holds_alternative<Shutdown>(job)) {

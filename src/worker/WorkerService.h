@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -41,7 +42,9 @@ private:
     struct Audio {
         std::vector<std::int16_t> samples;
     };
-    struct Stop {};
+    struct Stop {
+        std::chrono::steady_clock::time_point arrived;
+    };
     struct ErrorReply {
         std::string code;
         std::string message;
@@ -67,6 +70,9 @@ private:
     bool dictationOpen_ = false;
     DictationAudio audio_{maxDictationSamples};
     bool shuttingDown_ = false;
+    // SORVANE_WORKER_TIMING set: one line per dictation on standard error with where the time between
+    // dictation.stop and the transcript went.
+    bool reportTiming_ = false;
 
     // The decoding thread and its queue.
     std::mutex queueMutex_;

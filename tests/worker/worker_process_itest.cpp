@@ -176,6 +176,32 @@ TEST(WorkerProcess, DictationThroughTheHostWithSentencesFromPauses) {
     EXPECT_TRUE(worker.failures.empty());
 }
 
+TEST(WorkerProcess, ATranscriptDoesNotDependOnTheDictationsBefore) {
+    EnvGuard noUrl;
+    WorkerRun worker(sharedHome());
+    ASSERT_TRUE(worker.waitForState(ModelStatus::State::ready));
+    const ipc::Bytes mine = speech("please send the report to the team by friday", "rms");
+    // Other people in between, one of them on a much quieter microphone.
+    ipc::Bytes quietMicrophone = speech("the children are playing in the garden", "kal16");
+    for (std::size_t at = 0; at + 1 < quietMicrophone.size(); at += 2) {
+        const auto sample = static_cast<std::int16_t>(quietMicrophone[at] | (quietMicrophone[at + 1] << 8));
+        const auto quieter = static_cast<std::uint16_t>(sample / 10);
+        quietMicrophone[at] = static_cast<std::uint8_t>(quieter & 0xff);
+        quietMicrophone[at + 1] = static_cast<std::uint8_t>(quieter >> 8);
+    }
+    const std::vector<ipc::Bytes> dictations = {
+        mine, speech("turn left at the next corner and then wait for me", "slt"), quietMicrophone,
+        speech("we can meet at the station at three", "awb"), mine};
+    for (const auto& pcm : dictations) {
+        ASSERT_FALSE(pcm.empty());
+        worker.dictate(pcm);
+    }
+    ASSERT_TRUE(worker.waitUntil([&] { return worker.replies().size() == dictations.size(); }));
+    EXPECT_GE(countWords(worker.transcript(0), {"send", "report", "team", "friday"}), 3)
+        << worker.transcript(0);
+    EXPECT_EQ(worker.transcript(4), worker.transcript(0)) << "the same audio after three other voices";
+}
+
 TEST(WorkerProcess, KeepsTheConversationRules) {
     EnvGuard noUrl;
     WorkerRun worker(sharedHome());
