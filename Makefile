@@ -3,10 +3,11 @@ BUILD_DIR  ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 FUZZ_DIR   ?= build-fuzz
+SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test unit integration bench bench-asr eval-nlp fuzz clean
+.PHONY: deps configure build test unit integration sanitize bench bench-asr eval-nlp fuzz install-user release clean
 
 deps:
 	@scripts/install-deps
@@ -29,6 +30,14 @@ unit: build
 
 integration: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -L integration $(CTEST_ARGS)
+
+# Every test, unit and integration, once more in a second build with AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer; a report from any process fails the run (scripts/sanitized-ctest).
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) \
+	  -DSORVANE_SANITIZE=ON -DSORVANE_BENCH=OFF >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@scripts/sanitized-ctest $(SANITIZE_DIR) -j $(JOBS) $(CTEST_ARGS)
 
 # Every benchmark executable, one after another (they want the machine to themselves).
 bench: build
@@ -53,5 +62,13 @@ fuzz: deps
 	  "$$f" -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 -timeout=5 -print_final_stats=1 \
 	    $(FUZZ_DIR)/corpus/$$name fuzz/seeds/$$name || exit 1; done
 
+# A per-user installation in ~/.local (lib/sorvane/<version>, links in bin), which updates itself.
+install-user: build
+	@cmake --install $(BUILD_DIR) --prefix $(HOME)/.local
+
+# A signed release package and its feed item: make release SIGNING_KEY=path RELEASE_URL=https://…/
+release:
+	@scripts/make-release "$(SIGNING_KEY)" "$(RELEASE_URL)"
+
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(SANITIZE_DIR) build-release

@@ -32,4 +32,16 @@ std::string buildNumber() {
     return SORVANE_BUILD_NUMBER;
 }
 
+std::string architecture() {
+    return SORVANE_ARCHITECTURE;
+}
+
+std::string updateFeedUrl() {
+    return SORVANE_UPDATE_FEED_URL;
+}
+
+std::string updatePublicKey() {
+    return SORVANE_UPDATE_PUBLIC_KEY;
+}
+
 } // namespace sorvane::app

@@ -1,9 +1,25 @@
 #include "app/Backends.h"
 
+#include "platform/atspi/AtspiAccessibility.h"
+#include "platform/desktop/DesktopAccess.h"
+#include "platform/evdev/EvdevKeyboardHook.h"
+#include "platform/ini/IniUserDefaults.h"
+#include "platform/portal/PortalHotKeyGrabber.h"
 #include "platform/process/ChildProcessRuntime.h"
+#include "platform/process/ProcessRelauncher.h"
 #include "platform/pulse/PulseCapture.h"
 #include "platform/pulse/PulseSoundPlayer.h"
 #include "platform/pulse/SystemOutput.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/x11/X11HotKeyGrabber.h"
+#include "platform/x11/X11IdleTime.h"
+#include "platform/x11/X11KeyboardHook.h"
+#include "platform/x11/X11Workspace.h"
+#include "platform/x11/XTestKeys.h"
+#include "platform/xdg/AutostartEntry.h"
+
+#include <QDBusConnection>
+#include <QtGlobal>
 
 namespace sorvane::app::Backends {
 
@@ -15,12 +31,67 @@ std::unique_ptr<core::OutputDevice> outputDevice() {
     return std::make_unique<platform::SystemOutput>();
 }
 
+std::unique_ptr<platform::SystemAccess> systemAccess() {
+    return std::make_unique<platform::DesktopAccess>();
+}
+
 std::unique_ptr<platform::SoundPlayer> soundPlayer(const std::filesystem::path& resourceDir) {
     return std::make_unique<platform::PulseSoundPlayer>(resourceDir / "sounds");
 }
 
 std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::path& resourceDir) {
     return std::make_unique<platform::ChildProcessRuntime>(resourceDir);
+}
+
+std::unique_ptr<platform::Workspace> workspace() {
+    return std::make_unique<platform::X11Workspace>();
+}
+
+std::unique_ptr<platform::Accessibility> accessibility() {
+    return std::make_unique<platform::AtspiAccessibility>();
+}
+
+std::unique_ptr<platform::Clipboard> clipboard() {
+    return std::make_unique<platform::QtClipboard>();
+}
+
+std::unique_ptr<platform::KeySynthesizer> keySynthesizer(platform::OwnKeystrokes& own) {
+    return std::make_unique<platform::XTestKeys>(own);
+}
+
+bool waylandSession() {
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+}
+
+std::unique_ptr<platform::KeyboardHook> keyboardHook(platform::OwnKeystrokes& own) {
+    if (waylandSession() && platform::EvdevKeyboardHook::anyReadable())
+        return std::make_unique<platform::EvdevKeyboardHook>();
+    return std::make_unique<platform::X11KeyboardHook>(own);
+}
+
+std::unique_ptr<platform::HotKeyGrabber> hotKeyGrabber() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (waylandSession() && bus.isConnected() && platform::Portal::offersGlobalShortcuts(bus))
+        return std::make_unique<platform::PortalHotKeyGrabber>(bus);
+    return std::make_unique<platform::X11HotKeyGrabber>();
+}
+
+std::shared_ptr<platform::IdleTime> idleTime() {
+    return std::make_shared<platform::X11IdleTime>();
+}
+
+std::shared_ptr<platform::Relauncher> relauncher() {
+    return std::make_shared<platform::ProcessRelauncher>();
+}
+
+std::unique_ptr<platform::UserDefaults> userDefaults(const std::filesystem::path& configHome) {
+    return std::make_unique<platform::IniUserDefaults>(configHome);
+}
+
+std::unique_ptr<platform::LoginItem> loginItem(const std::filesystem::path& configHome,
+                                               const std::string& executable) {
+    return std::make_unique<platform::AutostartEntry>(configHome, executable);
 }
 
 } // namespace sorvane::app::Backends

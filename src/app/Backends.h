@@ -1,14 +1,28 @@
 #pragma once
-// The one place that chooses the concrete platform backends (PulseAudio, child processes). Services
-// take the platform interfaces in their constructors; tests hand them fakes instead.
+// The one place that chooses the concrete platform backends (PulseAudio, child processes, AT-SPI, X11,
+// evdev, the desktop portal, the Qt clipboard, INI files, the XDG autostart entry). Services take the
+// platform interfaces in their constructors; tests hand them fakes instead.
 
 #include "core/media/OutputDevice.h"
+#include "platform/Accessibility.h"
 #include "platform/AudioSystem.h"
+#include "platform/Clipboard.h"
+#include "platform/HotKeyGrabber.h"
+#include "platform/IdleTime.h"
+#include "platform/KeySynthesizer.h"
+#include "platform/KeyboardHook.h"
+#include "platform/LoginItem.h"
+#include "platform/OwnKeystrokes.h"
+#include "platform/Relauncher.h"
 #include "platform/SoundPlayer.h"
+#include "platform/SystemAccess.h"
+#include "platform/UserDefaults.h"
 #include "platform/WorkletRuntime.h"
+#include "platform/Workspace.h"
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace sorvane::app::Backends {
 
@@ -16,9 +30,38 @@ namespace sorvane::app::Backends {
 std::shared_ptr<platform::AudioSystem> audioSystem();
 // The default output's mute and other programs' playback.
 std::unique_ptr<core::OutputDevice> outputDevice();
+// What the desktop allows: the microphone, accessibility, input monitoring (main thread).
+std::unique_ptr<platform::SystemAccess> systemAccess();
 // The start and stop sounds of a dictation, from the resource folder's "sounds".
 std::unique_ptr<platform::SoundPlayer> soundPlayer(const std::filesystem::path& resourceDir);
 // Speech workers as child processes started from the resource folder.
 std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::path& resourceDir);
+// The active window's program (X11).
+std::unique_ptr<platform::Workspace> workspace();
+// Other programs' focused fields (AT-SPI).
+std::unique_ptr<platform::Accessibility> accessibility();
+// The desktop clipboard (needs a QGuiApplication).
+std::unique_ptr<platform::Clipboard> clipboard();
+// The synthetic paste chord (XTest), announced to own so the key monitor ignores it.
+std::unique_ptr<platform::KeySynthesizer> keySynthesizer(platform::OwnKeystrokes& own);
+
+// Whether the desktop session runs on Wayland (XWayland may still offer an X display).
+bool waylandSession();
+// The dictation key's view of the keyboard: in a Wayland session the evdev devices when one is readable,
+// otherwise XInput2 (which, under Wayland, sees keys only while an XWayland window has the focus).
+// `own` is shared with whatever synthesises Sorvane's own keystrokes and must outlive the hook.
+std::unique_ptr<platform::KeyboardHook> keyboardHook(platform::OwnKeystrokes& own);
+// The system-wide hot keys: in a Wayland session the desktop portal when it offers GlobalShortcuts,
+// otherwise key grabs on the X11 root window.
+std::unique_ptr<platform::HotKeyGrabber> hotKeyGrabber();
+// The user's idle time from the X server.
+std::shared_ptr<platform::IdleTime> idleTime();
+// Starting the application again after this process has exited.
+std::shared_ptr<platform::Relauncher> relauncher();
+// The preference stores: INI files below the configuration home ($XDG_CONFIG_HOME).
+std::unique_ptr<platform::UserDefaults> userDefaults(const std::filesystem::path& configHome);
+// Launch at login: the XDG autostart entry that starts the executable.
+std::unique_ptr<platform::LoginItem> loginItem(const std::filesystem::path& configHome,
+                                               const std::string& executable);
 
 } // namespace sorvane::app::Backends

@@ -11,13 +11,12 @@ std::string dataDirectory() {
     if (const char* env = std::getenv("SORVANE_NLP_DATA"); env && *env) return env;
     std::error_code ec;
     std::vector<fs::path> candidates;
-    // Beside the running program ("resources/nlp" next to it or one folder up, or the installed
-    // "share/sorvane/nlp" of its prefix), then the build tree's resource folder, then the source tree.
+    // Beside the running program ("resources/nlp" next to it, as installed, or one folder up), then the
+    // build tree's resource folder, then the source tree.
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         candidates.push_back(exe.parent_path() / "resources" / "nlp");
         candidates.push_back(exe.parent_path().parent_path() / "resources" / "nlp");
-        candidates.push_back(exe.parent_path().parent_path() / "share" / "sorvane" / "nlp"); // installed
     }
     candidates.emplace_back(SORVANE_NLP_RESOURCE_DATA);
     candidates.emplace_back(SORVANE_NLP_SOURCE_DATA);

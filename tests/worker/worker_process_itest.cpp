@@ -189,7 +189,8 @@ TEST(WorkerProcess, KeepsTheConversationRules) {
     worker.dictate({});
     ASSERT_TRUE(worker.waitUntil([&] { return worker.replies().size() == 3; }));
     EXPECT_GE(countWords(worker.transcript(0), {"hello", "world", "test"}), 2) << worker.transcript(0);
-    const auto* error = std::get_if<WorkerMessage::Error>(&worker.replies()[1].value);
+    const auto replies = worker.replies(); // a copy: the pointer below points into it
+    const auto* error = std::get_if<WorkerMessage::Error>(&replies[1].value);
     ASSERT_NE(error, nullptr) << "a stop without a start is answered with an error, in order";
     EXPECT_EQ(error->code, "NO_DICTATION");
     EXPECT_EQ(worker.transcript(2), "");

@@ -34,6 +34,8 @@ struct OneShot {
     }
 };
 
+// Await it as a named local, never as a braced temporary: GCC 12 destroys the members of an awaited
+// aggregate temporary twice, which drops the shared count twice.
 struct OneShotAwaiter {
     std::shared_ptr<OneShot> shot;
     bool await_ready() const noexcept { return shot->fired; }
@@ -174,7 +176,8 @@ QCoro::Task<QString> ASRService::finish() {
     send(AppMessage::dictationStop);
     auto pending = std::make_shared<Pending>();
     pending_ = pending;
-    co_await OneShotAwaiter{pending->shot};
+    OneShotAwaiter replied{pending->shot}; // named: see OneShotAwaiter
+    co_await replied;
     if (auto* error = std::get_if<ASRError>(&*pending->result)) throw *error;
     co_return std::get<QString>(*pending->result);
 }
@@ -240,7 +243,8 @@ QCoro::Task<> ASRService::retire(std::shared_ptr<WorkerHost> host) {
     host->onFailure = [done](const std::string&) { done->fire(); };
     host->send(ipc::AppMessages::frame(AppMessage::workerShutdown));
     QTimer::singleShot(2000, [done] { done->fire(); });
-    co_await OneShotAwaiter{done};
+    OneShotAwaiter stopped{done}; // named: see OneShotAwaiter
+    co_await stopped;
 }
 
 void ASRService::workerDied(const QString& reason) {

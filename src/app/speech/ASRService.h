@@ -3,6 +3,7 @@
 // after growing delays when it dies), publishes the model status, opens and closes dictations on it
 // and matches the worker's replies to them by order, and manages the model on disk.
 
+#include "app/speech/SpeechService.h"
 #include "app/speech/WorkerHost.h"
 #include "ipc/Messages.h"
 #include "text/Casing.h"
@@ -22,32 +23,7 @@
 
 namespace sorvane::app {
 
-class ASRError : public std::exception {
-public:
-    enum class Case { worker, notReady, busy, workerRestarted };
-    static ASRError worker(QString code, QString message);
-    static ASRError notReady() { return ASRError(Case::notReady); }
-    static ASRError busy() { return ASRError(Case::busy); }
-    static ASRError workerRestarted() { return ASRError(Case::workerRestarted); }
-
-    Case which() const { return case_; }
-    const QString& code() const { return code_; }
-    // The text shown to the user.
-    QString text() const;
-    const char* what() const noexcept override { return utf8_.c_str(); }
-
-private:
-    explicit ASRError(Case c, QString code = {}, QString message = {});
-    Case case_;
-    QString code_, message_;
-    std::string utf8_;
-};
-
-// Ships one chunk of 16 kHz mono PCM to the worker a dictation was opened on. Callable from any
-// thread; never blocks, never fails.
-using AudioSink = std::function<void(std::span<const std::uint8_t>)>;
-
-class ASRService : public QObject {
+class ASRService : public QObject, public SpeechService {
     Q_OBJECT
     Q_PROPERTY(QString modelState READ modelState NOTIFY modelStatusChanged)
     Q_PROPERTY(double modelProgress READ modelProgress NOTIFY modelStatusChanged)
@@ -67,10 +43,10 @@ public:
 
     void start();
     // Opens a dictation; fails with notReady or busy.
-    QCoro::Task<AudioSink> begin();
+    QCoro::Task<AudioSink> begin() override;
     // Ends the open dictation and gives its transcript; fails with workerRestarted, notReady or worker.
-    QCoro::Task<QString> finish();
-    void cancel();
+    QCoro::Task<QString> finish() override;
+    void cancel() override;
 
     void pauseDownload();
     void resumeDownload();
@@ -80,22 +56,19 @@ public:
     // The worker died (or a test says it did): stop it, and start a new one after the restart delay.
     void workerDied(const QString& reason);
 
-    const ipc::ModelStatus& modelStatus() const { return status_; }
+    const ipc::ModelStatus& modelStatus() const override { return status_; }
     QString modelState() const;
     double modelProgress() const { return status_.progress.value_or(0); }
     QString modelMessage() const { return QString::fromStdString(status_.message.value_or("")); }
-    bool restarting() const { return restarting_; }
+    bool restarting() const override { return restarting_; }
     int restartCount() const { return restartCount_; }
-    bool isReady() const;
+    bool isReady() const override;
     // The soft breaks of the last transcript, as offsets into its text (the protocol's 64-bit values
     // that cannot be an offset into any text are dropped).
-    const text::SoftBreaks& lastSoftBreaks() const { return lastSoftBreaks_; }
+    const text::SoftBreaks& lastSoftBreaks() const override { return lastSoftBreaks_; }
     double restartDelay() const { return restartDelay_; }
     const std::filesystem::path& homeDir() const { return homeDir_; }
     std::filesystem::path modelsDir() const { return homeDir_ / ".qvac" / "models"; }
-
-    std::function<void()> onRecordingLost;
-    std::function<void()> onAudioLimit;
 
 signals:
     void modelStatusChanged();

@@ -3,6 +3,7 @@
 #include "app/AppFacts.h"
 #include "app/Backends.h"
 #include "app/speech/WorkerEnvironment.h"
+#include "core/base/DataFiles.h"
 
 #include <cstdlib>
 
@@ -28,8 +29,12 @@ WorkerHost::~WorkerHost() {
 void WorkerHost::start(const fs::path& homeDir) {
     if (started_ || isStopped()) return;
     started_ = true;
-    std::error_code ignored;
-    fs::create_directories(homeDir, ignored);
+    try {
+        // The data home holds the user's transcripts and words: private to the user.
+        core::DataFiles::createFolders(homeDir);
+    } catch (const fs::filesystem_error&) {
+        // The worker reports what it cannot do without its home.
+    }
 
     std::optional<std::string> modelUrl;
     if (const char* url = std::getenv("SORVANE_MODEL_URL")) modelUrl = url;

@@ -1,32 +1,88 @@
 #pragma once
-// The file handling shared by the rules and learned-corrections files: a pretty-printed form with
-// sorted keys, atomic replacement, and setting aside a file that no longer decodes.
+// The JSON documents the application keeps in its data folder (rules, learned corrections, history):
+// the pretty-printed form with sorted keys, a strict reader, and loading that sets a damaged file
+// aside and tells the store what it found.
+
+#include "core/base/DataFiles.h"
 
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
-#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+
+namespace sorvane::core {
+
+// A document that is not the JSON form it should be.
+class DecodingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace sorvane::core
 
 namespace sorvane::core::JsonFiles {
 
 // The document pretty-printed: two-blank indentation, keys in sorted order, " : " between key and
 // value, forward slashes escaped as "\/", other text kept as UTF-8 (invalid bytes become U+FFFD).
 std::string prettyPrinted(const nlohmann::json& value);
+// Appends text as a JSON string, escaped as prettyPrinted escapes it.
+void appendQuoted(std::string& out, std::string_view text);
 
-// The whole file, or none when it cannot be read (missing, no access, not a regular file).
-std::optional<std::string> read(const std::filesystem::path& file);
-// The whole file; throws std::filesystem::filesystem_error with the reason when it cannot be read.
-std::string readOrThrow(const std::filesystem::path& file);
+// The one JSON document that is the whole text (nothing but white space after it, no NUL byte);
+// throws DecodingError otherwise.
+nlohmann::json parse(std::string_view text);
+// Throws DecodingError when the text holds a NUL byte: nlohmann's reader stops there as if the text
+// ended, and JSON text never holds one.
+void rejectNul(std::string_view text);
 
-// Writes contents to a temporary file beside file and renames it over file, creating the folder
-// (with intermediate folders) first. Throws std::filesystem::filesystem_error on any failure; the
-// previous file is then untouched.
-void writeAtomically(const std::filesystem::path& file, std::string_view contents);
+// What loading a stored document found.
+struct LoadReport {
+    enum class State {
+        loaded,     // the file was read and decoded
+        missing,    // no file: empty data
+        setAside,   // the file did not decode and was moved to keptAs
+        unreadable, // something is there that cannot be read (or moved aside): it must not be replaced
+    };
+    State state = State::missing;
+    std::filesystem::path keptAs;
+    std::string reason; // why it did not decode, or could not be read
 
-// The name a damaged file is moved to: its own name, ".corrupt-" and the Unix time in whole seconds.
-std::filesystem::path corruptName(const std::filesystem::path& file, long long unixSeconds);
-// Moves a damaged file aside under corruptName with the current time; errors are ignored.
-void setAside(const std::filesystem::path& file);
+    // Whether saving may replace what is at the path.
+    bool mayReplace() const { return state != State::unreadable; }
+};
+
+// The document in file decoded with T::decode (which throws a DecodingError). First removes what
+// interrupted saves left behind. A missing file gives empty data; a file that does not decode is set
+// aside (never overwritten) and gives empty data; a file that cannot be read gives empty data and a
+// report that forbids replacing it.
+template <typename T>
+T loadOrSetAside(const std::filesystem::path& file, LoadReport& report) {
+    DataFiles::removeStaleTemporaries(file);
+    std::string text;
+    try {
+        text = DataFiles::read(file);
+    } catch (const std::filesystem::filesystem_error& e) {
+        // Nothing there (or a folder on the way is a file): nothing a save could lose.
+        const bool missing =
+            e.code() == std::errc::no_such_file_or_directory || e.code() == std::errc::not_a_directory;
+        report = {
+            missing ? LoadReport::State::missing : LoadReport::State::unreadable, {}, e.code().message()};
+        return {};
+    }
+    try {
+        T value = T::decode(text);
+        report = {LoadReport::State::loaded, {}, {}};
+        return value;
+    } catch (const DecodingError& e) {
+        // A damaged file that cannot be moved aside must not be replaced either.
+        if (const auto keptAs = DataFiles::setAside(file))
+            report = {LoadReport::State::setAside, *keptAs, e.what()};
+        else
+            report = {
+                LoadReport::State::unreadable, {}, std::string("it could not be set aside: ") + e.what()};
+        return {};
+    }
+}
 
 } // namespace sorvane::core::JsonFiles

@@ -2,8 +2,48 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <unicode/brkiter.h>
 
 namespace sorvane::core {
+
+namespace {
+
+// The anchor stretches [from, best) and [end, to) of at most anchorLength units each, shrunk to whole
+// characters: an anchor that began or ended inside a surrogate pair (or between an emoji and its
+// modifier) would never be found in the field again. When not even one whole character fits, the anchor
+// takes the whole character instead of becoming empty (an empty anchor stands for the field's edge).
+struct Cuts {
+    std::int32_t from;
+    std::int32_t to;
+};
+
+Cuts characterCuts(const icu::UnicodeString& field, std::int32_t from, std::int32_t best, std::int32_t end,
+                   std::int32_t to) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    const auto insidePair = [&](std::int32_t i) {
+        return i > 0 && i < field.length() && U16_IS_TRAIL(field.charAt(i)) &&
+               U16_IS_LEAD(field.charAt(i - 1));
+    };
+    // Whole code points at least (ICU would move an offset inside a surrogate pair to the pair's start).
+    if (insidePair(from)) ++from;
+    if (insidePair(to)) --to;
+    if (U_FAILURE(status) || !it) return {from, to};
+    it->setText(field);
+    if (from > 0 && !it->isBoundary(from)) {
+        const std::int32_t shorter = it->following(from);
+        from = shorter < best ? shorter : it->preceding(from);
+    }
+    if (to < field.length() && !it->isBoundary(to)) {
+        const std::int32_t shorter = it->preceding(to);
+        to = shorter > end ? shorter : it->following(to);
+    }
+    return {from, to};
+}
+
+} // namespace
 
 std::optional<EditedRegion> EditedRegion::anchors(const icu::UnicodeString& field,
                                                   const icu::UnicodeString& inserted, std::int32_t caret) {
@@ -21,10 +61,11 @@ std::optional<EditedRegion> EditedRegion::anchors(const icu::UnicodeString& fiel
     }
     if (best < 0) return std::nullopt;
     const std::int32_t end = best + inserted.length();
-    const std::int32_t beforeStart = std::max(0, best - anchorLength);
+    const auto cuts = characterCuts(field, std::max(0, best - anchorLength), best, end,
+                                    std::min(field.length(), end + anchorLength));
     EditedRegion region;
-    region.before = icu::UnicodeString(field, beforeStart, best - beforeStart);
-    region.after = icu::UnicodeString(field, end, std::min(anchorLength, field.length() - end));
+    region.before = icu::UnicodeString(field, cuts.from, best - cuts.from);
+    region.after = icu::UnicodeString(field, end, cuts.to - end);
     return region;
 }
 

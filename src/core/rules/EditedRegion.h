@@ -9,6 +9,7 @@
 namespace sorvane::core {
 
 struct EditedRegion {
+    // Anchors hold whole characters (grapheme clusters), so each may be a little shorter than 24 units.
     icu::UnicodeString before; // up to 24 UTF-16 units of the field just before the inserted text
     icu::UnicodeString after;  // up to 24 UTF-16 units just after it
 

@@ -6,7 +6,6 @@
 #include "text/Utf8.h"
 
 #include <algorithm>
-#include <chrono>
 #include <nlohmann/json.hpp>
 
 namespace sorvane::core {
@@ -18,12 +17,6 @@ std::string lowered(std::string_view utf8) {
 }
 
 } // namespace
-
-Date Date::now() {
-    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    return fromUnixSeconds(static_cast<double>(sinceEpoch.count()) / 1e6);
-}
 
 nlohmann::json LearnedCorrections::Entry::toJson() const {
     return {{"id", id.string()}, {"heard", heard}, {"written", written}, {"date", date.sinceReferenceDate}};
@@ -101,15 +94,21 @@ LearnedCorrections LearnedCorrections::decode(std::string_view text) {
 }
 
 LearnedCorrections LearnedCorrections::read(const std::filesystem::path& file) {
-    return decode(JsonFiles::readOrThrow(file));
+    return decode(DataFiles::read(file));
 }
 
 LearnedCorrections LearnedCorrections::load(const std::filesystem::path& file) {
-    return JsonFields::loadOrSetAside<LearnedCorrections>(file);
+    JsonFiles::LoadReport ignored;
+    return load(file, ignored);
+}
+
+LearnedCorrections LearnedCorrections::load(const std::filesystem::path& file,
+                                            JsonFiles::LoadReport& report) {
+    return JsonFiles::loadOrSetAside<LearnedCorrections>(file, report);
 }
 
 void LearnedCorrections::save(const std::filesystem::path& file) const {
-    JsonFiles::writeAtomically(file, encoded());
+    DataFiles::writeAtomically(file, encoded());
 }
 
 } // namespace sorvane::core

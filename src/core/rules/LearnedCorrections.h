@@ -2,6 +2,8 @@
 // The corrections learned from the user's own edits, and the pairs the user deleted, which are never
 // learned again. Learned corrections act as extra dictionary entries after the user's own.
 
+#include "core/base/Date.h"
+#include "core/base/JsonFiles.h"
 #include "core/base/Uuid.h"
 #include "core/rules/Corrections.h"
 #include "core/rules/DictionaryEntry.h"
@@ -15,20 +17,6 @@
 #include <vector>
 
 namespace sorvane::core {
-
-// A point in time as seconds since 2001-01-01 00:00:00 UTC, the form the learned-corrections file
-// keeps.
-struct Date {
-    double sinceReferenceDate = 0;
-
-    // Seconds from the Unix epoch to the reference date.
-    static constexpr double referenceDateUnixSeconds = 978307200.0;
-    static Date now();
-    static Date fromUnixSeconds(double seconds) { return {seconds - referenceDateUnixSeconds}; }
-    double unixSeconds() const { return sinceReferenceDate + referenceDateUnixSeconds; }
-
-    auto operator<=>(const Date&) const = default;
-};
 
 struct LearnedCorrections {
     struct Entry {
@@ -72,10 +60,13 @@ struct LearnedCorrections {
     // The corrections in file, or empty ones: a missing or unreadable file gives empty corrections; an
     // undecodable one is moved aside under its name + ".corrupt-" + Unix seconds.
     static LearnedCorrections load(const std::filesystem::path& file);
+    // The same, saying what it found (a store must not replace a file it could not read).
+    static LearnedCorrections load(const std::filesystem::path& file, JsonFiles::LoadReport& report);
     // The corrections in file; throws std::filesystem::filesystem_error when it cannot be read and
     // RulesDecodingError when it does not decode. Nothing is moved.
     static LearnedCorrections read(const std::filesystem::path& file);
-    // Writes atomically, creating the folder; throws std::filesystem::filesystem_error.
+    // Writes atomically (DataFiles::writeAtomically: 0600, through a symbolic link, missing folders
+    // created 0700); throws std::filesystem::filesystem_error.
     void save(const std::filesystem::path& file) const;
 };
 

@@ -47,9 +47,9 @@ Uuid uuid(const nlohmann::json& object, const char* key) {
 
 nlohmann::json parse(std::string_view text) {
     try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        throw RulesDecodingError(std::string("not JSON: ") + e.what());
+        return JsonFiles::parse(text);
+    } catch (const DecodingError& e) {
+        throw RulesDecodingError(e.what());
     }
 }
 

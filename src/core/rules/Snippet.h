@@ -5,7 +5,6 @@
 #include "core/base/Uuid.h"
 
 #include <nlohmann/json_fwd.hpp>
-#include <stdexcept>
 #include <string>
 
 namespace sorvane::core {
@@ -24,9 +23,9 @@ struct Snippet {
 };
 
 // A document that is not the JSON form of the rules (or of the learned corrections).
-class RulesDecodingError : public std::runtime_error {
+class RulesDecodingError : public DecodingError {
 public:
-    using std::runtime_error::runtime_error;
+    using DecodingError::DecodingError;
 };
 
 namespace JsonFields {
@@ -35,21 +34,8 @@ const std::string& string(const nlohmann::json& object, const char* key);
 const nlohmann::json& array(const nlohmann::json& object, const char* key);
 double number(const nlohmann::json& object, const char* key);
 Uuid uuid(const nlohmann::json& object, const char* key);
-// The JSON document in text; throws RulesDecodingError when it is not JSON.
+// The JSON document that is the whole text; throws RulesDecodingError when it is not.
 nlohmann::json parse(std::string_view text);
-// A stored document decoded with T::decode: empty data when the file is missing; an undecodable file
-// is set aside (never overwritten) and empty data is used.
-template <typename T>
-T loadOrSetAside(const std::filesystem::path& file) {
-    const auto text = JsonFiles::read(file);
-    if (!text) return {};
-    try {
-        return T::decode(*text);
-    } catch (const RulesDecodingError&) {
-        JsonFiles::setAside(file);
-        return {};
-    }
-}
 } // namespace JsonFields
 
 } // namespace sorvane::core

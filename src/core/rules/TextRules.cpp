@@ -189,15 +189,20 @@ TextRules TextRules::decode(std::string_view text) {
 }
 
 TextRules TextRules::load(const std::filesystem::path& file) {
-    return JsonFields::loadOrSetAside<TextRules>(file);
+    JsonFiles::LoadReport ignored;
+    return load(file, ignored);
+}
+
+TextRules TextRules::load(const std::filesystem::path& file, JsonFiles::LoadReport& report) {
+    return JsonFiles::loadOrSetAside<TextRules>(file, report);
 }
 
 TextRules TextRules::read(const std::filesystem::path& file) {
-    return decode(JsonFiles::readOrThrow(file));
+    return decode(DataFiles::read(file));
 }
 
 void TextRules::save(const std::filesystem::path& file) const {
-    JsonFiles::writeAtomically(file, encoded());
+    DataFiles::writeAtomically(file, encoded());
 }
 
 } // namespace sorvane::core

@@ -2,6 +2,7 @@
 // The user's personal rules — dictionary and snippets — with how they apply to a transcript, which
 // words they protect from re-casing, how entries are saved and imported, and their file form.
 
+#include "core/base/JsonFiles.h"
 #include "core/rules/DictionaryEntry.h"
 #include "core/rules/LearnedCorrections.h"
 #include "core/rules/Snippet.h"
@@ -74,10 +75,13 @@ struct TextRules {
     // The rules in file, or empty ones: a missing or unreadable file gives empty rules; an undecodable
     // one is moved aside under its name + ".corrupt-" + Unix seconds.
     static TextRules load(const std::filesystem::path& file);
+    // The same, saying what it found (a store must not replace a file it could not read).
+    static TextRules load(const std::filesystem::path& file, JsonFiles::LoadReport& report);
     // The rules in file (import); throws std::filesystem::filesystem_error when it cannot be read and
     // RulesDecodingError when it does not decode. Nothing is moved.
     static TextRules read(const std::filesystem::path& file);
-    // Writes atomically, creating the folder; throws std::filesystem::filesystem_error.
+    // Writes atomically (DataFiles::writeAtomically: 0600, through a symbolic link, missing folders
+    // created 0700); throws std::filesystem::filesystem_error.
     void save(const std::filesystem::path& file) const;
 };
 

@@ -8,19 +8,24 @@ namespace sorvane::core {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// An XDG base folder: the variable when it holds an absolute path, else the fallback below HOME. An
+// unset HOME leaves a relative path, which still names a usable folder.
+fs::path xdgFolder(const AppPaths::Environment& environment, const char* variable, const char* fallback) {
+    const auto xdg = environment(variable);
+    if (xdg && !xdg->empty() && fs::path(*xdg).is_absolute()) return fs::path(*xdg);
+    return fs::path(environment("HOME").value_or(".")) / fallback;
+}
+
+} // namespace
+
 fs::path AppPaths::resolveHome(const Environment& environment) {
     // An empty value names no folder (files would land in the working directory), so it counts as unset.
     if (const auto explicitHome = environment("SORVANE_HOME"); explicitHome && !explicitHome->empty())
         return fs::path(*explicitHome);
 
-    fs::path dataDir;
-    const auto xdg = environment("XDG_DATA_HOME");
-    if (xdg && !xdg->empty() && fs::path(*xdg).is_absolute()) {
-        dataDir = *xdg;
-    } else {
-        // An unset HOME leaves a relative path, which still names a usable folder.
-        dataDir = fs::path(environment("HOME").value_or(".")) / ".local" / "share";
-    }
+    const fs::path dataDir = xdgFolder(environment, "XDG_DATA_HOME", ".local/share");
     const fs::path home = dataDir / "Sorvane";
 
     std::vector<fs::path> candidates;
@@ -35,12 +40,18 @@ fs::path AppPaths::resolveHome(const Environment& environment) {
 }
 
 const fs::path& AppPaths::home() {
-    static const fs::path home = resolveHome([](const std::string& name) -> std::optional<std::string> {
-        const char* value = std::getenv(name.c_str());
-        if (!value) return std::nullopt;
-        return std::string(value);
-    });
+    static const fs::path home = resolveHome(processEnvironment);
     return home;
+}
+
+fs::path AppPaths::configHome(const Environment& environment) {
+    return xdgFolder(environment, "XDG_CONFIG_HOME", ".config");
+}
+
+std::optional<std::string> AppPaths::processEnvironment(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
 }
 
 } // namespace sorvane::core

@@ -22,6 +22,13 @@ std::filesystem::path resolveHome(const Environment& environment);
 // The process's data home: resolveHome over the real environment on first access, then kept.
 const std::filesystem::path& home();
 
+// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config. The
+// preferences live in its "quellix" folder, the launch-at-login entry in its "autostart" folder.
+std::filesystem::path configHome(const Environment& environment);
+
+// The real environment.
+std::optional<std::string> processEnvironment(const std::string& name);
+
 } // namespace AppPaths
 
 } // namespace sorvane::core

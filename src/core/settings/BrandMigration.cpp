@@ -1,5 +1,7 @@
 #include "core/settings/BrandMigration.h"
 
+#include "core/base/DataFiles.h"
+
 namespace sorvane::core {
 
 namespace fs = std::filesystem;
@@ -15,7 +17,7 @@ bool existsOnDisk(const fs::path& path) {
 BrandMigration::Outcome BrandMigration::migrateDirectory(const fs::path& from, const fs::path& to) {
     if (!existsOnDisk(from)) return Outcome::nothingToMigrate;
     if (existsOnDisk(to)) return Outcome::skipped;
-    if (to.has_parent_path()) fs::create_directories(to.parent_path());
+    if (to.has_parent_path()) DataFiles::createFolders(to.parent_path());
     fs::rename(from, to);
     return Outcome::moved;
 }

@@ -14,6 +14,15 @@ std::string join(std::initializer_list<std::string_view> parts) {
 }
 } // namespace
 
+std::string UpdateState::description() const {
+    // In the order of Kind.
+    static constexpr std::string_view names[] = {"downloading", "ready",    "idle",
+                                                 "checking",    "upToDate", "failed"};
+    const std::string_view name = names[static_cast<int>(kind_)];
+    if (kind_ == Kind::downloading || kind_ == Kind::ready) return join({name, "(", version_, ")"});
+    return std::string(name);
+}
+
 UpdatePresentation::UpdatePresentation(const UpdateState& state, std::string_view currentVersion,
                                        Edition edition, LastCheck lastCheck) {
     const std::string checkTitle = join({"Check for Updates", ellipsis});

@@ -26,6 +26,9 @@ public:
     // The update's version for downloading and ready; empty otherwise.
     const std::string& version() const { return version_; }
 
+    // The case name, then the version in parentheses when there is one: "ready(1.5.0)", "idle".
+    std::string description() const;
+
     // Equal when case and version are equal.
     bool operator==(const UpdateState&) const = default;
 

@@ -2,8 +2,9 @@
 
 #include "ipc/StartArguments.h"
 
-#include <QCoro/QCoroTask>
-#include <QCoro/QCoroTimer>
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -113,20 +115,60 @@ int argumentsFile(const std::string& encoded) {
     return aboveChildFds(fd);
 }
 
-// Waits for the child to exit after SIGTERM, on the main thread's event loop, and kills it when the
-// grace runs out. The child is always reaped, so no zombie is left behind.
-QCoro::Task<> reap(pid_t pid, std::chrono::milliseconds grace) {
-    const auto deadline = std::chrono::steady_clock::now() + grace;
+using Clock = std::chrono::steady_clock;
+
+// True once the child has exited and been collected (or is not ours to collect).
+bool collected(pid_t pid) {
     int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno == ECHILD)) co_return;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-    }
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    return done == pid || (done < 0 && errno == ECHILD);
+}
+
+void killAndCollect(pid_t pid) {
     ::kill(pid, SIGKILL);
+    int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
+
+// Blocks until the child has exited or the deadline has passed, and kills it then.
+void collectBy(pid_t pid, Clock::time_point deadline) {
+    while (!collected(pid)) {
+        if (Clock::now() >= deadline) return killAndCollect(pid);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Collects one child after SIGTERM without blocking the event loop, and kills it when its grace runs
+// out. It belongs to the application object, not to the worklet (usually destroyed right after
+// terminate()): if the application ends first, the child gets the rest of its grace there and then and
+// is killed and collected, never left running or as a zombie.
+class ChildReaper : public QObject {
+public:
+    ChildReaper(pid_t pid, Clock::time_point deadline, QObject* owner)
+        : QObject(owner), pid_(pid), deadline_(deadline) {
+        connect(&timer_, &QTimer::timeout, this, &ChildReaper::poll);
+        timer_.start(std::chrono::milliseconds(10));
+    }
+    ~ChildReaper() override {
+        if (pid_ > 0) collectBy(pid_, deadline_);
+    }
+
+private:
+    void poll() {
+        if (!collected(pid_)) {
+            if (Clock::now() < deadline_) return;
+            killAndCollect(pid_);
+        }
+        pid_ = -1; // collected: the number may belong to another process from now on
+        timer_.stop();
+        deleteLater();
+    }
+
+    pid_t pid_;
+    Clock::time_point deadline_;
+    QTimer timer_;
+};
 
 class ChildProcessWorklet : public Worklet {
 public:
@@ -180,7 +222,12 @@ public:
         const pid_t pid = pid_;
         pid_ = -1;
         ::kill(pid, SIGTERM);
-        reap(pid, grace_); // runs on without being awaited
+        const auto deadline = Clock::now() + grace_;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread())
+            new ChildReaper(pid, deadline, app);
+        else
+            collectBy(pid, deadline); // no event loop here to wait on
     }
 
 private:

@@ -3,7 +3,9 @@
 // "<name>.<type>" in the resource folder. Its arguments arrive on file descriptor 4 (ipc/StartArguments.h),
 // not on its command line, which any local user can read. The channel is one end of a
 // socketpair(AF_UNIX, SOCK_STREAM) that the child finds as file descriptor 3. Terminating sends SIGTERM,
-// then SIGKILL when the child has not exited after a short grace.
+// then SIGKILL when the child has not exited after a short grace; the child is collected on the event
+// loop of the application object, or at once when the application ends first or terminate() is called
+// from another thread.
 
 #include "platform/WorkletRuntime.h"
 

@@ -101,6 +101,7 @@ TEST_F(HostFixture, StartsTheAppBundleWithTheStartContractAndCreatesTheHome) {
     EXPECT_EQ(nlohmann::json::parse(runtime.last->startedArgs[2]),
               (nlohmann::json{{"HOME_DIR", home.string()}}));
     EXPECT_TRUE(fs::is_directory(home));
+    EXPECT_EQ(fs::status(home).permissions(), fs::perms::owner_all); // 0700
     host->stop();
     fs::remove_all(home.parent_path());
 }

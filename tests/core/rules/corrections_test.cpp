@@ -145,3 +145,46 @@ TEST(EditedRegion, OverlappingOccurrencesAndTies) {
     const EditedRegion empty{};
     EXPECT_EQ(S(*empty.region(U("whole field"))), "whole field");
 }
+
+TEST(EditedRegion, AnchorsHoldWholeCharacters) {
+    // Each field has an emoji where the 24-unit cut would fall: in the middle of a surrogate pair, or
+    // between an emoji and its skin-tone modifier. The anchors stop at the character's edge, and the
+    // edited text is found again.
+    struct Case {
+        const char* field;
+        const char* inserted;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        // "👍 sounds great, see you " is 25 units: the cut at 24 falls inside 👍.
+        {"👍 sounds great, see you cooper netties", "cooper netties", " sounds great, see you ", ""},
+        // The cut falls between 👍 and its modifier 🏽 (a code-point boundary inside one character).
+        {"👍🏽 sound great, see you cooper netties", "cooper netties", " sound great, see you ", ""},
+        // After the text: 23 units, then 🎉.
+        {"cooper netties is up, build is green!🎉", "cooper netties", "", " is up, build is green!"},
+        // Not even one whole character fits (an "e" with 30 accents): the anchor takes all of it.
+        {"x e\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301"
+         "\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301"
+         "cooper netties",
+         "cooper netties",
+         "e\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301"
+         "\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301",
+         ""},
+    };
+    for (const auto& c : cases) {
+        const auto field = U(c.field);
+        const auto inserted = U(c.inserted);
+        const auto anchors =
+            EditedRegion::anchors(field, inserted, field.indexOf(inserted) + inserted.length());
+        ASSERT_TRUE(anchors) << c.field;
+        EXPECT_EQ(S(anchors->before), c.before) << c.field;
+        EXPECT_EQ(S(anchors->after), c.after) << c.field;
+
+        icu::UnicodeString edited(field);
+        edited.findAndReplace(inserted, U("Kubernetes"));
+        const auto region = anchors->region(edited);
+        ASSERT_TRUE(region) << c.field;
+        EXPECT_EQ(S(*region), "Kubernetes") << c.field;
+    }
+}

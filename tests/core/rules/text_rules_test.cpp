@@ -1,6 +1,5 @@
 // The user's rules: applying them, protected words, saving entries, importing, and the rules file.
 
-#include "core/base/JsonFiles.h"
 #include "core/rules/TextRules.h"
 #include "support/TempFolder.h"
 #include "support/TextSupport.h"
@@ -192,14 +191,15 @@ TEST(TextRulesFile, RoundTripsAndReplacesAtomically) {
     TextRules rules = fileRules();
     rules.snippets.push_back(snippet("emoji test", "\u00e9t\u00e9 \U0001F600 \\ / \t \x01"));
     rules.save(folder / "rules.json");
-    ::chmod((folder / "rules.json").c_str(), 0640);
+    ::chmod((folder / "rules.json").c_str(), 0644);
     rules.dictionary.push_back(entry("Grafana"));
     rules.save(folder / "rules.json");
     EXPECT_EQ(TextRules::load(folder / "rules.json"), rules);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"rules.json"}); // no temporary file left
+    // The user's words are private: a rewrite leaves the file readable by its owner only.
     struct stat info {};
     ASSERT_EQ(::stat((folder / "rules.json").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(TextRulesFile, DamagedFilesAreSetAside) {
@@ -218,6 +218,8 @@ TEST(TextRulesFile, DamagedFilesAreSetAside) {
          R"({"dictionary": [], "snippets": [{"id": "E621E1F8C36C495A93FC0C247A3E6E5F", "cue": "a b", "expansion": "x"}]})"},
         {"invalid UTF-8", "{\"dictionary\": [], \"snippets\": [], \"x\": \"\xff\"}"},
         {"empty file", ""},
+        {"trailing NUL and garbage", good + std::string("\0garbage", 8)},
+        {"a second document", good + "{}"},
     };
     for (const auto& [name, contents] : cases) {
         TempFolder folder;
@@ -246,11 +248,6 @@ TEST(TextRulesFile, SaveFailureLeavesTheOldFile) {
     folder.write("blocker", "a file where a folder is needed");
     EXPECT_THROW(fileRules().save(folder / "blocker/rules.json"), std::filesystem::filesystem_error);
     EXPECT_EQ(folder.read("blocker"), "a file where a folder is needed");
-}
-
-TEST(JsonFiles, CorruptName) {
-    EXPECT_EQ(JsonFiles::corruptName("/a/rules.json", 1765700000).string(),
-              "/a/rules.json.corrupt-1765700000");
 }
 
 TEST(Uuid, ParsesEitherCaseAndWritesUpperCase) {

@@ -17,14 +17,15 @@ struct PathsFixture : ::testing::Test {
     std::map<std::string, std::string> env;
     std::vector<std::string> asked;
 
-    fs::path resolve() {
-        return AppPaths::resolveHome([this](const std::string& name) -> std::optional<std::string> {
+    AppPaths::Environment environment() {
+        return [this](const std::string& name) -> std::optional<std::string> {
             asked.push_back(name);
             const auto it = env.find(name);
             if (it == env.end()) return std::nullopt;
             return it->second;
-        });
+        };
     }
+    fs::path resolve() { return AppPaths::resolveHome(environment()); }
 };
 
 } // namespace
@@ -73,4 +74,17 @@ TEST_F(PathsFixture, ExistingHomeIsKeptAndTheFormerDirectoryLeftAlone) {
     env = {{"XDG_DATA_HOME", (root / "data").string()}};
     EXPECT_EQ(resolve(), root / "data" / "Sorvane");
     EXPECT_TRUE(fs::exists(root / "data" / "Pelna"));
+}
+
+TEST_F(PathsFixture, ConfigHomeIsXdgConfigHomeOrDotConfig) {
+    const std::pair<std::map<std::string, std::string>, fs::path> cases[] = {
+        {{{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", "/cfg"}}, "/cfg"},
+        {{{"HOME", "/home/ann"}}, "/home/ann/.config"},
+        {{{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", ""}}, "/home/ann/.config"},
+        {{{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", "rel"}}, "/home/ann/.config"},
+    };
+    for (const auto& [variables, expected] : cases) {
+        env = variables;
+        EXPECT_EQ(AppPaths::configHome(environment()), expected);
+    }
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -31,6 +32,12 @@ protected:
         std::ofstream(path, std::ios::binary) << contents;
         return path.string();
     }
+    // A FIFO no one writes to: opening it for reading the usual way waits forever.
+    std::string fifo(const std::string& name) const {
+        const auto path = folder_ / name;
+        ::mkfifo(path.c_str(), 0600);
+        return path.string();
+    }
     static std::string slurp(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -46,6 +53,9 @@ protected:
             if (!std::freopen(in.c_str(), "rb", stdin) || !std::freopen(out.c_str(), "wb", stdout) ||
                 !std::freopen(err.c_str(), "wb", stderr))
                 ::_exit(127);
+            // A tool blocked for good (on a FIFO given as a file) is ended by the alarm, so the test
+            // fails instead of hanging; the alarm outlives execv.
+            ::alarm(60);
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(SORVANE_FORMAT_TOOL));
             for (const auto& a : args)
@@ -131,6 +141,10 @@ TEST_F(FormatTool, FilesThatCannotBeReadOrDecodedExitWithStatus1) {
         {{"--learned", file("learned.json", R"({"entries": [{"date": "today"}], "forgotten": []})")},
          "is not a learned-corrections file"},
         {{"--learned", file("text.json", "not json")}, "is not a learned-corrections file"},
+        {{"--rules", fifo("rules.fifo")}, "couldn't read the rules file"},
+        {{"--learned", fifo("learned.fifo")}, "': not a regular file"},
+        {{"--rules", file("nul.json", std::string(R"({"dictionary": [], "snippets": []})") + '\0' + "x")},
+         "is not a rules file"},
     };
     for (const auto& c : cases) {
         const ToolRun r = run(c.args, "hello");

@@ -1,0 +1,78 @@
+#include "app/dictation/HotkeyMonitor.h"
+
+namespace sorvane::app {
+
+using platform::KeyRole;
+
+HotkeyMonitor::HotkeyMonitor(std::unique_ptr<platform::KeyboardHook> hook) : hook_(std::move(hook)) {
+    hook_->setReceiver([this](const platform::KeyTransition& t) { handle(t); });
+}
+
+HotkeyMonitor::~HotkeyMonitor() {
+    hook_->setReceiver({});
+    hook_->stop();
+}
+
+KeyRole HotkeyMonitor::role(core::HotkeyKey key) {
+    switch (key) {
+    case core::HotkeyKey::fn:
+        return KeyRole::menu;
+    case core::HotkeyKey::rightOption:
+        return KeyRole::rightAlt;
+    case core::HotkeyKey::rightCommand:
+        return KeyRole::rightSuper;
+    case core::HotkeyKey::rightControl:
+        return KeyRole::rightControl;
+    }
+    return KeyRole::other;
+}
+
+void HotkeyMonitor::setCapturingEscape(bool capturing) {
+    capturingEscape_ = capturing;
+    hook_->setEscapeGrabbed(capturing);
+}
+
+bool HotkeyMonitor::start() {
+    return hook_->start();
+}
+
+void HotkeyMonitor::stop() {
+    hook_->stop();
+    isDown_ = false;
+}
+
+bool HotkeyMonitor::isRunning() const {
+    return hook_->isRunning();
+}
+
+void HotkeyMonitor::handle(const platform::KeyTransition& transition) {
+    if (transition.role == role(key_)) {
+        if (transition.pressed == isDown_) return; // auto-repeat, or a release never pressed
+        isDown_ = transition.pressed;
+        report(isDown_ ? Event::pressed : Event::released);
+        return;
+    }
+    if (!transition.pressed) return;
+    if (transition.role == KeyRole::escape && capturingEscape_) {
+        report(Event::escape);
+        return;
+    }
+    // Modifiers change what a key means rather than being keys of their own: holding Shift with the
+    // dictation key is no chord. The Menu key, when it is not the dictation key, is an ordinary key.
+    switch (transition.role) {
+    case KeyRole::modifier:
+    case KeyRole::rightAlt:
+    case KeyRole::rightSuper:
+    case KeyRole::rightControl:
+        return;
+    default:
+        break;
+    }
+    if (isDown_) report(Event::chord);
+}
+
+void HotkeyMonitor::report(Event event) {
+    if (onEvent) onEvent(event);
+}
+
+} // namespace sorvane::app

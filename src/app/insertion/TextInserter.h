@@ -1,0 +1,122 @@
+#pragma once
+// Puts a finished dictation into the program the user works in: through the accessibility bus (writing
+// at the focused field's selection and reading the field back to confirm), by pasting with a synthetic
+// Ctrl+V (Ctrl+Shift+V in terminals) and restoring the user's clipboard a second later, or by only
+// leaving the text on the clipboard. Spaces and the first capital are fitted to the text around the
+// caret. Password fields are never typed into. Everything runs on the main thread; waits suspend.
+//
+// The inserter must outlive every insertion it starts (the application model owns it for the run).
+
+#include "app/insertion/Inserter.h"
+#include "app/insertion/OwnTextField.h"
+#include "core/dictation/InsertionOutcome.h"
+#include "platform/Accessibility.h"
+#include "platform/Clipboard.h"
+#include "platform/KeySynthesizer.h"
+#include "platform/Workspace.h"
+#include "text/KeepCasing.h"
+#include "text/NaturalLanguage.h"
+
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <string_view>
+
+namespace sorvane::app {
+
+class TextInserter : public Inserter {
+public:
+    using Outcome = core::InsertionOutcome;
+    using Element = platform::ElementPtr;
+
+    // The plan for a target other than this application.
+    struct Strategy {
+        enum class Kind { accessibility, paste, clipboard };
+        Kind kind = Kind::clipboard;
+        Element element;                // accessibility: the field; paste: the field if there is one
+        bool restoresClipboard = false; // paste only
+    };
+
+    // The result of writing through the accessibility bus.
+    enum class AXInsert {
+        inserted,    // written and seen (or written where nothing can be read back)
+        unconfirmed, // written without error, but never seen in the field
+        refused,     // the field refused the text
+    };
+
+    // What became of a paste.
+    enum class PasteResult {
+        pasted,  // sent, and seen in the field where that could be checked
+        notSeen, // sent, but the check said the text did not arrive
+        notSent, // no keystroke could be sent (no XTest, e.g. a native Wayland window)
+    };
+
+    struct Platform {
+        platform::Workspace& workspace;
+        platform::Accessibility& accessibility;
+        platform::Clipboard& clipboard;
+        platform::KeySynthesizer& keys;
+        OwnTextField* ownField = nullptr; // this application's own focused field; none: copy only
+    };
+
+    struct Timing {
+        std::chrono::milliseconds pasteWait{1000};     // before the clipboard is restored
+        std::chrono::milliseconds confirmInterval{20}; // between read-backs after a write
+        int confirmRetries = 12;                       // read-backs after the first
+    };
+
+    // Elements looked at when searching the ancestors for a web document or an editable ancestor.
+    static constexpr int ancestorLimit = 40;
+
+    TextInserter(Platform platform, const text::NaturalLanguage& nl, bool dryRun);
+    TextInserter(Platform platform, const text::NaturalLanguage& nl, bool dryRun, Timing timing);
+
+    // True when the environment has SORVANE_NO_INSERT (any value, even empty): insertions then do
+    // nothing at all and report copied.
+    static bool dryRunFromEnvironment();
+    bool dryRun() const { return dryRun_; }
+
+    // The whole procedure: inserts text into the frontmost program, fitting its capitals and spaces
+    // (keepCasing protects words from re-casing), and tells what happened.
+    QCoro::Task<Outcome> insert(QString text, text::KeepCasing keepCasing) override;
+
+    // The element with the keyboard focus in the frontmost program, if any.
+    Element focusedElement() override;
+    // How to reach a target: by its focused element (may be null) and application id.
+    Strategy strategy(const Element& element, std::string_view appId);
+    // text fitted into existing over range (UTF-16 units): capitals and final stop by Casing::fit, a
+    // numbered list moved to a new line, a blank in front after a word and behind before a word.
+    QString spaced(const QString& text, const QString& existing, platform::TextRange range,
+                   const text::KeepCasing& keepCasing) const;
+    // Writes text at the element's selection and reads the element back until it is seen there.
+    QCoro::Task<AXInsert> insertViaAccessibility(QString text, Element element);
+    // Pastes text with the chord: saves the clipboard, puts text on it (marked transient), sends the
+    // chord, waits, then checks with verify and puts the user's clipboard back — unless keepOnClipboard
+    // (then text stays), or someone else wrote to the clipboard meanwhile (then theirs stays). When
+    // verify fails or no chord could be sent, fallback (else text) is left on the clipboard.
+    QCoro::Task<PasteResult> paste(QString text, bool keepOnClipboard, std::function<bool()> verify,
+                                   std::optional<QString> fallback, platform::PasteChord chord);
+
+    // An editable element with text, or one whose role is a text input.
+    static bool isTextInput(platform::AccessibleElement& element);
+    // The element or one of its first ancestors is a web document.
+    static bool isInWebArea(const Element& element);
+    // The element has a caret or selection, or an editable ancestor.
+    static bool isEditableWebContent(const Element& element);
+
+private:
+    // The text spaced into the element's current text at its selection; text itself when either
+    // cannot be read.
+    QString fittedFor(platform::AccessibleElement& element, const QString& text,
+                      const text::KeepCasing& keepCasing) const;
+    void putOnClipboard(const QString& text);
+
+    Platform platform_;
+    const text::NaturalLanguage& nl_;
+    bool dryRun_;
+    Timing timing_;
+};
+
+} // namespace sorvane::app

@@ -1,0 +1,31 @@
+#pragma once
+// Readable application names from the desktop entry files (".desktop") of the XDG data folders: the
+// entry is found by the application id or window class a window carries, and its Name is read in the
+// user's language.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvane::core::DesktopEntries {
+
+// The value of key (e.g. "Name") in the [Desktop Entry] group of a desktop file's text, in the best
+// translation for locale (a POSIX locale name such as "de_CH.UTF-8@euro": lang_COUNTRY@MODIFIER,
+// lang_COUNTRY, lang@MODIFIER, lang, then the untranslated value). Escapes (\s \n \t \r \\) are read.
+std::optional<std::string> value(std::string_view contents, std::string_view key, std::string_view locale);
+
+// The "applications" folders in order of precedence: $XDG_DATA_HOME (default ~/.local/share), then
+// every folder of $XDG_DATA_DIRS (default /usr/local/share:/usr/share).
+std::vector<std::filesystem::path> applicationFolders();
+
+// The Name of the desktop entry that describes an application: the first file named after one of ids
+// (in order, "<id>.desktop"), else the first whose name matches one of them ignoring case, else the
+// first whose StartupWMClass is windowClass. Entries marked Hidden are skipped. None when no entry
+// matches or it has no Name.
+std::optional<std::string> readableName(const std::vector<std::filesystem::path>& folders,
+                                        const std::vector<std::string>& ids, std::string_view windowClass,
+                                        std::string_view locale);
+
+} // namespace sorvane::core::DesktopEntries

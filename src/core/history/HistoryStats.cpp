@@ -1,0 +1,66 @@
+#include "core/history/HistoryStats.h"
+
+#include <cmath>
+#include <vector>
+
+namespace sorvane::core {
+
+namespace {
+constexpr double week = 604800.0;
+} // namespace
+
+std::optional<std::string> WeekStats::trend() const {
+    if (wordsLastWeek < 1) {
+        if (wordsThisWeek < 1) return std::nullopt;
+        return "First week";
+    }
+    // In whole numbers, so 90 against 100 is -10% rather than the -9.99… of a floating division.
+    const std::int64_t percent = (wordsThisWeek - wordsLastWeek) * 100 / wordsLastWeek;
+    return (percent >= 0 ? "+" : "") + std::to_string(percent) + "% vs last week";
+}
+
+std::optional<std::string> WeekStats::speedNote() const {
+    if (!wordsPerMinute) return std::nullopt;
+    const double times = static_cast<double>(*wordsPerMinute) / 40.0;
+    if (times < 1.5) return "vs 40 wpm typing";
+    return "\xE2\x89\x88" + std::to_string(std::llround(times)) + "\xC3\x97 typing"; // ≈N× typing
+}
+
+std::int64_t HistoryStats::totalWords(const std::vector<HistoryEntry>& entries) {
+    std::int64_t words = 0;
+    for (const auto& e : entries)
+        words += e.wordCount();
+    return words;
+}
+
+WeekStats HistoryStats::weekStats(const std::vector<HistoryEntry>& entries, Date now) {
+    const Date weekAgo = now.adding(-week), twoWeeksAgo = now.adding(-2 * week);
+    WeekStats stats;
+    std::int64_t totalWords = 0, totalMs = 0, thisWeekMs = 0;
+    for (const auto& e : entries) {
+        const int words = e.wordCount();
+        totalWords += words;
+        totalMs += e.durationMs;
+        if (e.date >= weekAgo) {
+            stats.wordsThisWeek += words;
+            thisWeekMs += e.durationMs;
+        } else if (e.date >= twoWeeksAgo) {
+            stats.wordsLastWeek += words;
+        }
+    }
+    const double minutes = static_cast<double>(totalMs) / 60000.0;
+    if (minutes > 0) stats.wordsPerMinute = std::llround(static_cast<double>(totalWords) / minutes);
+    const double saved =
+        static_cast<double>(stats.wordsThisWeek) / 40.0 * 60.0 - static_cast<double>(thisWeekMs) / 1000.0;
+    stats.secondsSaved = saved > 0 ? saved : 0;
+    return stats;
+}
+
+bool HistoryStats::prune(std::vector<HistoryEntry>& entries, HistoryRetention retention, Date now) {
+    const auto seconds = HistoryRetentions::keptSeconds(retention);
+    if (!seconds) return false;
+    const Date cutoff = now.adding(-*seconds);
+    return std::erase_if(entries, [&](const HistoryEntry& e) { return e.date < cutoff; }) > 0;
+}
+
+} // namespace sorvane::core

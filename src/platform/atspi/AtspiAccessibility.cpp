@@ -1,0 +1,327 @@
+#include "platform/atspi/AtspiAccessibility.h"
+
+#include <algorithm>
+#include <atspi/atspi.h>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace sorvane::platform {
+
+namespace {
+
+// A GError to pass as GError**, freed when it goes.
+class Error {
+public:
+    ~Error() {
+        if (error_) g_error_free(error_);
+    }
+    GError** operator&() { return &error_; }
+    explicit operator bool() const { return error_ != nullptr; }
+
+private:
+    GError* error_ = nullptr;
+};
+
+struct Unref {
+    void operator()(gpointer object) const {
+        if (object) g_object_unref(object);
+    }
+};
+template <typename T>
+using Ref = std::unique_ptr<T, Unref>;
+
+struct GFree {
+    void operator()(gpointer p) const { g_free(p); }
+};
+
+// Walks no more elements than this when looking for the focus without the Collection interface.
+constexpr int maxWalk = 5000;
+// Children of one element looked at in that walk (long lists carry their own focus handling).
+constexpr int maxChildren = 512;
+
+bool hasState(AtspiAccessible* accessible, AtspiStateType state) {
+    Ref<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
+    return states && atspi_state_set_contains(states.get(), state);
+}
+
+std::int32_t codePoints(const QString& s) {
+    std::int32_t n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i, ++n)
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
+    return n;
+}
+
+// The UTF-16 offset of the code-point offset chars in s; offsets past the end keep counting past it.
+std::int32_t unitsOf(const QString& s, std::int32_t chars) {
+    qsizetype i = 0;
+    for (; chars > 0 && i < s.size(); --chars, ++i)
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
+    return std::int32_t(i) + chars;
+}
+
+class AtspiElement : public AccessibleElement {
+public:
+    explicit AtspiElement(AtspiAccessible* accessible)
+        : accessible_(static_cast<AtspiAccessible*>(g_object_ref(accessible))) {}
+
+    AtspiAccessible* raw() const { return accessible_.get(); }
+
+    AccessibleRole role() override {
+        Error error;
+        switch (atspi_accessible_get_role(raw(), &error)) {
+        case ATSPI_ROLE_ENTRY:
+        case ATSPI_ROLE_EDITBAR:
+            return AccessibleRole::entry;
+        case ATSPI_ROLE_TEXT:
+            return AccessibleRole::text;
+        case ATSPI_ROLE_COMBO_BOX:
+            return AccessibleRole::comboBox;
+        case ATSPI_ROLE_PASSWORD_TEXT:
+            return AccessibleRole::passwordText;
+        case ATSPI_ROLE_DOCUMENT_WEB:
+            return AccessibleRole::documentWeb;
+        case ATSPI_ROLE_TERMINAL:
+            return AccessibleRole::terminal;
+        default:
+            return AccessibleRole::other;
+        }
+    }
+
+    bool isEditable() override { return hasState(raw(), ATSPI_STATE_EDITABLE); }
+
+    bool hasText() override { return Ref<AtspiText>(atspi_accessible_get_text_iface(raw())) != nullptr; }
+
+    std::optional<QString> text() override {
+        Ref<AtspiText> text(atspi_accessible_get_text_iface(raw()));
+        if (!text) return std::nullopt;
+        return read(text.get());
+    }
+
+    std::optional<TextRange> selectedRange() override {
+        Ref<AtspiText> text(atspi_accessible_get_text_iface(raw()));
+        if (!text) return std::nullopt;
+        const auto raw = rawSelection(text.get());
+        if (!raw) return std::nullopt;
+        if (countsUnits()) return raw;
+        const auto value = read(text.get());
+        if (!value) return std::nullopt;
+        const std::int32_t start = unitsOf(*value, raw->location);
+        return TextRange{start, unitsOf(*value, raw->location + raw->length) - start};
+    }
+
+    bool replaceSelection(const QString& value) override {
+        Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(raw()));
+        Ref<AtspiText> text(atspi_accessible_get_text_iface(raw()));
+        if (!editable || !text) return false;
+        const auto range = rawSelection(text.get());
+        if (!range) return false;
+        if (range->length > 0) {
+            Error error;
+            if (!atspi_editable_text_delete_text(editable.get(), range->location,
+                                                 range->location + range->length, &error) ||
+                error)
+                return false;
+        }
+        const QByteArray utf8 = value.toUtf8();
+        Error error;
+        if (!atspi_editable_text_insert_text(editable.get(), range->location, utf8.constData(),
+                                             int(utf8.size()), &error) ||
+            error)
+            return false;
+        // Toolkits differ in where they leave the caret after an inserted text; typing leaves it after.
+        const std::int32_t length = countsUnits() ? std::int32_t(value.size()) : codePoints(value);
+        Error ignored;
+        atspi_text_set_caret_offset(text.get(), range->location + length, &ignored);
+        return true;
+    }
+
+    ElementPtr parent() override {
+        Error error;
+        Ref<AtspiAccessible> parent(atspi_accessible_get_parent(raw(), &error));
+        if (error || !parent) return nullptr;
+        return std::make_shared<AtspiElement>(parent.get());
+    }
+
+    bool sameAs(const AccessibleElement& other) const override {
+        const auto* that = dynamic_cast<const AtspiElement*>(&other);
+        if (!that) return false;
+        if (that->raw() == raw()) return true;
+        const AtspiObject* a = ATSPI_OBJECT(raw());
+        const AtspiObject* b = ATSPI_OBJECT(that->raw());
+        return a->app && b->app && a->path && b->path && std::strcmp(a->path, b->path) == 0 &&
+               a->app->bus_name && b->app->bus_name && std::strcmp(a->app->bus_name, b->app->bus_name) == 0;
+    }
+
+private:
+    // Qt's bridge counts offsets in UTF-16 units; AT-SPI and every other toolkit in code points.
+    bool countsUnits() {
+        if (!toolkitKnown_) {
+            // The toolkit is a property of the program's root element (Qt answers it nowhere else).
+            Error appError;
+            Ref<AtspiAccessible> application(atspi_accessible_get_application(raw(), &appError));
+            Error error;
+            std::unique_ptr<gchar, GFree> name(
+                application ? atspi_accessible_get_toolkit_name(application.get(), &error) : nullptr);
+            unitsToolkit_ = !appError && !error && name && std::strcmp(name.get(), "Qt") == 0;
+            toolkitKnown_ = true;
+        }
+        return unitsToolkit_;
+    }
+
+    static std::optional<QString> read(AtspiText* text) {
+        Error countError;
+        const gint count = atspi_text_get_character_count(text, &countError);
+        if (countError || count < 0) return std::nullopt;
+        Error error;
+        std::unique_ptr<gchar, GFree> chars(atspi_text_get_text(text, 0, count, &error));
+        if (error || !chars) return std::nullopt;
+        return QString::fromUtf8(chars.get());
+    }
+
+    // The first selection, else the caret, in the toolkit's own offsets.
+    static std::optional<TextRange> rawSelection(AtspiText* text) {
+        Error countError;
+        const gint selections = atspi_text_get_n_selections(text, &countError);
+        if (!countError && selections > 0) {
+            Error error;
+            std::unique_ptr<AtspiRange, GFree> range(atspi_text_get_selection(text, 0, &error));
+            if (!error && range && range->start_offset >= 0 && range->end_offset >= 0) {
+                const auto [from, to] = std::minmax(range->start_offset, range->end_offset);
+                return TextRange{from, to - from};
+            }
+        }
+        Error error;
+        const gint caret = atspi_text_get_caret_offset(text, &error);
+        if (error || caret < 0) return std::nullopt;
+        return TextRange{caret, 0};
+    }
+
+    Ref<AtspiAccessible> accessible_;
+    bool toolkitKnown_ = false;
+    bool unitsToolkit_ = false;
+};
+
+// The focused element below root through the Collection interface: one query the program answers
+// itself. Null when there is none; unset when the program does not offer the query.
+std::optional<Ref<AtspiAccessible>> focusByCollection(AtspiAccessible* root) {
+    Ref<AtspiCollection> collection(atspi_accessible_get_collection_iface(root));
+    if (!collection) return std::nullopt;
+    Ref<AtspiStateSet> states(atspi_state_set_new(nullptr));
+    atspi_state_set_add(states.get(), ATSPI_STATE_FOCUSED);
+    Ref<AtspiMatchRule> rule(atspi_match_rule_new(
+        states.get(), ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, nullptr,
+        ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, FALSE));
+    Error error;
+    GArray* matches = atspi_collection_get_matches(collection.get(), rule.get(),
+                                                   ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
+    if (error || !matches) return std::nullopt;
+    Ref<AtspiAccessible> found;
+    for (guint i = 0; i < matches->len; ++i) {
+        auto* match = g_array_index(matches, AtspiAccessible*, i);
+        if (!found && match) found.reset(static_cast<AtspiAccessible*>(g_object_ref(match)));
+        if (match) g_object_unref(match);
+    }
+    g_array_free(matches, TRUE);
+    return found;
+}
+
+// The focused element below root by walking the showing elements, active windows first.
+Ref<AtspiAccessible> focusByWalk(AtspiAccessible* root) {
+    std::vector<Ref<AtspiAccessible>> stack;
+    stack.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(root)));
+    for (int visited = 0; !stack.empty() && visited < maxWalk; ++visited) {
+        Ref<AtspiAccessible> node = std::move(stack.back());
+        stack.pop_back();
+        Ref<AtspiStateSet> states(atspi_accessible_get_state_set(node.get()));
+        if (!states) continue;
+        if (node.get() != root) {
+            if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED)) return node;
+            if (!atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) ||
+                atspi_state_set_contains(states.get(), ATSPI_STATE_MANAGES_DESCENDANTS))
+                continue;
+        }
+        Error error;
+        const gint count = std::min(atspi_accessible_get_child_count(node.get(), &error), maxChildren);
+        if (error) continue;
+        std::vector<Ref<AtspiAccessible>> children;
+        for (gint i = 0; i < count; ++i) {
+            Error childError;
+            Ref<AtspiAccessible> child(atspi_accessible_get_child_at_index(node.get(), i, &childError));
+            if (!childError && child) children.push_back(std::move(child));
+        }
+        // Pushed in reverse, so the first child is looked at first; below the program, active windows
+        // before the rest.
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (node.get() != root || !hasState(it->get(), ATSPI_STATE_ACTIVE))
+                stack.push_back(std::move(*it));
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (*it) stack.push_back(std::move(*it));
+    }
+    return nullptr;
+}
+
+Ref<AtspiAccessible> focusIn(AtspiAccessible* application) {
+    if (auto found = focusByCollection(application)) return std::move(*found);
+    return focusByWalk(application);
+}
+
+bool hasActiveWindow(AtspiAccessible* application) {
+    Error error;
+    const gint count = std::min(atspi_accessible_get_child_count(application, &error), maxChildren);
+    for (gint i = 0; !error && i < count; ++i) {
+        Error childError;
+        Ref<AtspiAccessible> child(atspi_accessible_get_child_at_index(application, i, &childError));
+        if (!childError && child && hasState(child.get(), ATSPI_STATE_ACTIVE)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+AtspiAccessibility::AtspiAccessibility() {
+    // 0: connected now; 1: already connected by someone else in this process.
+    available_ = atspi_init() <= 1;
+}
+
+ElementPtr AtspiAccessibility::wrap(AtspiAccessible* accessible) {
+    if (!accessible) return nullptr;
+    return std::make_shared<AtspiElement>(accessible);
+}
+
+ElementPtr AtspiAccessibility::focusedElement(std::optional<std::int64_t> pid) {
+    if (!available_) return nullptr;
+    Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
+    if (!desktop) return nullptr;
+    const auto self = static_cast<std::int64_t>(::getpid());
+    Error error;
+    const gint count = atspi_accessible_get_child_count(desktop.get(), &error);
+    if (error) return nullptr;
+    std::vector<Ref<AtspiAccessible>> others;
+    bool pidOnBus = false;
+    for (gint i = 0; i < count; ++i) {
+        Error childError;
+        Ref<AtspiAccessible> application(atspi_accessible_get_child_at_index(desktop.get(), i, &childError));
+        if (childError || !application) continue;
+        Error pidError;
+        const auto owner =
+            static_cast<std::int64_t>(atspi_accessible_get_process_id(application.get(), &pidError));
+        // Our own tree is answered by this very thread, which is busy asking.
+        if (pidError || owner == self) continue;
+        if (pid && owner == *pid) {
+            pidOnBus = true;
+            if (auto focus = focusIn(application.get())) return wrap(focus.get());
+        } else {
+            others.push_back(std::move(application));
+        }
+    }
+    // A program on the bus without a focused element has none; another program's focus is not its.
+    if (pidOnBus) return nullptr;
+    for (const auto& application : others)
+        if (hasActiveWindow(application.get()))
+            if (auto focus = focusIn(application.get())) return wrap(focus.get());
+    return nullptr;
+}
+
+} // namespace sorvane::platform

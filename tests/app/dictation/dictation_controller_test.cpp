@@ -1,0 +1,586 @@
+// The dictation controller against scripted services: key events and buttons through every state, the
+// failures and their texts, the timed displays, and the finishing of a transcript into delivered text,
+// history, learning and undo. The stores are real, in scratch folders; time is a clock the test moves for
+// the key rules (quick release, chords) and short real timers for the displays.
+#include "app/dictation/DictationController.h"
+#include "app/insertion/insertion_fakes.h"
+#include "app/stores/store_fixture.h"
+#include "support/FakeKeyboard.h"
+#include "support/FixedLanguage.h"
+
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
+
+using namespace sorvane;
+namespace t = sorvane::testing;
+using namespace std::chrono_literals;
+using app::DictationController;
+using app::HotkeyMonitor;
+using core::InsertionOutcome;
+using Case = core::DictationState::Case;
+using Event = HotkeyMonitor::Event;
+
+namespace {
+
+QCoro::Task<> pause(std::chrono::milliseconds delay) {
+    if (delay <= 0ms) co_return;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(delay);
+    co_await timer;
+}
+
+struct FakeSpeech : app::SpeechService {
+    bool ready = true;
+    ipc::ModelStatus status{ipc::ModelStatus::State::ready, 1.0, std::nullopt};
+    bool isRestarting = false;
+    std::chrono::milliseconds beginDelay{0};
+    std::optional<app::ASRError> beginError, finishError;
+    QString transcript = QStringLiteral("we deploy the cooper netties cluster today");
+    text::SoftBreaks breaks;
+    int begins = 0, finishes = 0, cancels = 0;
+    std::size_t audioBytes = 0;
+
+    bool isReady() const override { return ready; }
+    const ipc::ModelStatus& modelStatus() const override { return status; }
+    bool restarting() const override { return isRestarting; }
+    QCoro::Task<app::AudioSink> begin() override {
+        ++begins;
+        auto waiting = pause(beginDelay);
+        co_await waiting;
+        if (beginError) throw *beginError;
+        co_return [this](std::span<const std::uint8_t> pcm) { audioBytes += pcm.size(); };
+    }
+    QCoro::Task<QString> finish() override {
+        ++finishes;
+        if (finishError) throw *finishError;
+        co_return QString(transcript); // QCoro moves from an lvalue handed to co_return
+    }
+    void cancel() override { ++cancels; }
+    const text::SoftBreaks& lastSoftBreaks() const override { return breaks; }
+};
+
+struct FakeInserter : app::Inserter {
+    InsertionOutcome outcome = InsertionOutcome::inserted("Editor");
+    std::vector<QString> inserted;
+    platform::ElementPtr focused;
+    QCoro::Task<InsertionOutcome> insert(QString text, text::KeepCasing) override {
+        inserted.push_back(text);
+        co_return outcome;
+    }
+    platform::ElementPtr focusedElement() override { return focused; }
+};
+
+struct FakeSounds : platform::SoundPlayer {
+    std::vector<std::string> played;
+    void play(const std::string& name) override { played.push_back(name); }
+};
+
+const std::optional<std::unordered_set<std::string>>& noWordList() {
+    static const std::optional<std::unordered_set<std::string>> none;
+    return none;
+}
+
+struct FakeOutput : core::OutputDevice {
+    bool muted = false, playing = true;
+    bool isMuted() override { return muted; }
+    bool isPlaying() override { return playing; }
+    void setMuted(bool m) override { muted = m; }
+};
+
+class DictationTest : public sorvane::testing::StoreFixture {
+protected:
+    FakeSpeech speech;
+    t::FixedLanguage nl;
+    app::HistoryStore history{settings, data.path()};
+    app::RulesStore rules{data.path()};
+    app::LearnedStore learned{nl, noWordList, data.path()};
+    FakeInserter inserter;
+    t::FakeWorkspace workspace;
+    t::FakeClipboard clipboard;
+    FakeSounds sounds;
+    FakeOutput* output = nullptr;
+    t::FakeKeyboardHook* keyboard = nullptr;
+    std::chrono::steady_clock::time_point now{};
+    std::unique_ptr<DictationController> controller;
+
+    DictationTest() {
+        world.addSource(1, "usb_mic", "USB Microphone");
+        world.defaultName = "usb_mic";
+        core::DictionaryEntry kubernetes;
+        kubernetes.word = "Kubernetes";
+        kubernetes.soundsLike = {"cooper netties"};
+        core::TextRules r;
+        r.dictionary.push_back(kubernetes);
+        rules.setRules(r);
+    }
+
+    DictationController& make(DictationController::Timing timing = quick()) {
+        auto hook = std::make_unique<t::FakeKeyboardHook>();
+        keyboard = hook.get();
+        timing.clock = [this] { return now; };
+        controller = std::make_unique<DictationController>(
+            DictationController::Services{speech, history, rules, learned, settings, inserter, workspace,
+                                          clipboard, sounds, nl, std::make_shared<t::FakeSystem>(world),
+                                          std::move(hook),
+                                          [this] {
+                                              auto o = std::make_unique<FakeOutput>();
+                                              output = o.get();
+                                              return o;
+                                          }},
+            timing);
+        passed.clear();
+        QObject::connect(controller.get(), &DictationController::stateChanged, controller.get(),
+                         [this] { passed.push_back(state()); });
+        return *controller;
+    }
+
+    // Displays short enough to watch them end; the start sound waits long enough not to play in the
+    // instant between a press and a quick release.
+    static DictationController::Timing quick() {
+        DictationController::Timing t;
+        t.startSoundDelay = 150ms;
+        t.cancelled = t.nothingHeard = t.notReady = t.error = 60ms;
+        t.inserted = t.copied = t.unconfirmed = t.learned = 60ms;
+        return t;
+    }
+
+    Case state() const { return controller->state().which; }
+    // Whether the controller passes through `c` within `ms`; the states it went through are kept, so that
+    // a short display is not missed between two looks.
+    bool waitFor(Case c, int ms = 3000) {
+        const auto seen = [&] { return std::find(passed.begin(), passed.end(), c) != passed.end(); };
+        const bool reached = state() == c || QTest::qWaitFor(seen, ms);
+        passed.clear();
+        return reached;
+    }
+    std::vector<Case> passed;
+    void key(Event e) { controller->handle(e); }
+    void advance(std::chrono::milliseconds d) { now += d; }
+    // Holds the key for a second while audio comes in.
+    void holdAndSpeak() {
+        key(Event::pressed);
+        ASSERT_TRUE(waitFor(Case::listening));
+        world.engine()->feedSine(0.3, 4096);
+        advance(1s);
+    }
+};
+
+} // namespace
+
+TEST_F(DictationTest, HoldSpeakReleaseInsertsTheFinishedTextAndRecordsIt) {
+    make();
+    holdAndSpeak();
+    QTest::qWait(200); // the start sound plays 0.15 s into listening
+    key(Event::released);
+    ASSERT_TRUE(waitFor(Case::done));
+    EXPECT_EQ(controller->state().outcome, InsertionOutcome::inserted("Editor"));
+    ASSERT_EQ(inserter.inserted.size(), 1u);
+    EXPECT_EQ(inserter.inserted[0], "We deploy the Kubernetes cluster today")
+        << "the pipeline ran with the rules";
+    EXPECT_EQ(controller->lastTranscript(), inserter.inserted[0]);
+    ASSERT_EQ(history.entries().size(), 1u);
+    EXPECT_EQ(history.entries()[0].appName, "Editor");
+    EXPECT_GE(history.entries()[0].durationMs, 0);
+    EXPECT_GT(speech.audioBytes, 0u);
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"tink", "pop"}));
+    EXPECT_EQ(controller->soundsPlayed(), 2);
+    EXPECT_EQ(controller->lastOutcome(), "inserted(Editor)");
+    EXPECT_EQ(controller->lastStyle(), "formal other");
+    EXPECT_EQ(controller->recordingDevice(), "USB Microphone");
+    EXPECT_FALSE(controller->recorder().isRecording());
+    EXPECT_EQ(controller->level(), 0.0f);
+    EXPECT_TRUE(waitFor(Case::idle)) << "the result is shown for a while, then idle";
+}
+
+TEST_F(DictationTest, KeySequencesEndInTheirStates) {
+    struct Step {
+        enum { press, release, chord, escape, toggle, wait, later } kind;
+        std::chrono::milliseconds amount{0}; // clock advance for later, real wait for wait
+    };
+    struct Case_ {
+        const char* name;
+        core::HotkeyMode mode;
+        std::vector<Step> steps;
+        Case expected;
+        int inserts;
+        int cancels;
+    } cases[] = {
+        {"quick release cancels silently",
+         core::HotkeyMode::hold,
+         {{Step::press}, {Step::later, 100ms}, {Step::release}},
+         Case::idle,
+         0,
+         1},
+        {"chord within 1.5 s discards",
+         core::HotkeyMode::hold,
+         {{Step::press}, {Step::later, 1000ms}, {Step::chord}},
+         Case::idle,
+         0,
+         1},
+        {"chord after 1.5 s is ignored",
+         core::HotkeyMode::hold,
+         {{Step::press}, {Step::later, 1600ms}, {Step::chord}},
+         Case::listening,
+         0,
+         0},
+        {"Escape cancels",
+         core::HotkeyMode::hold,
+         {{Step::press}, {Step::later, 1000ms}, {Step::escape}},
+         Case::cancelled,
+         0,
+         1},
+        {"toggle: release ignored",
+         core::HotkeyMode::toggle,
+         {{Step::press}, {Step::later, 100ms}, {Step::release}},
+         Case::listening,
+         0,
+         0},
+        {"toggle: second press stops",
+         core::HotkeyMode::toggle,
+         {{Step::press}, {Step::later, 100ms}, {Step::release}, {Step::press}},
+         Case::done,
+         1,
+         0},
+        {"toggle from the interface stops",
+         core::HotkeyMode::hold,
+         {{Step::toggle}, {Step::later, 50ms}, {Step::toggle}},
+         Case::done,
+         1,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        inserter.inserted.clear();
+        speech.cancels = 0;
+        settings.setHotkeyMode(c.mode);
+        make();
+        for (const auto& step : c.steps) {
+            const bool wasActive = controller->state().isActive();
+            switch (step.kind) {
+            case Step::press:
+                key(Event::pressed);
+                break;
+            case Step::release:
+                key(Event::released);
+                break;
+            case Step::chord:
+                key(Event::chord);
+                break;
+            case Step::escape:
+                key(Event::escape);
+                break;
+            case Step::toggle:
+                controller->toggleFromUI(false);
+                break;
+            case Step::later:
+                advance(step.amount);
+                break;
+            case Step::wait:
+                QTest::qWait(int(step.amount.count()));
+                break;
+            }
+            // Every step is taken in the state it leads to: a start settles in listening (the microphone
+            // check and the opening are asynchronous), a stop in its result.
+            if (!wasActive && (step.kind == Step::press || step.kind == Step::toggle)) {
+                ASSERT_TRUE(waitFor(Case::listening));
+            }
+            (void)QTest::qWaitFor([&] { return state() != Case::starting && state() != Case::transcribing; },
+                                  2000);
+        }
+        EXPECT_TRUE(waitFor(c.expected, 2000)) << "ended in " << controller->stateName().toStdString();
+        EXPECT_EQ(int(inserter.inserted.size()), c.inserts);
+        EXPECT_EQ(speech.cancels, c.cancels);
+        EXPECT_FALSE(controller->recorder().isRecording() && c.expected != Case::listening);
+        EXPECT_EQ(controller->hotkey().isCapturingEscape(), c.expected == Case::listening);
+        controller.reset();
+    }
+}
+
+TEST_F(DictationTest, AReleaseWhileStartingTakesEffectWhenListeningBegins) {
+    speech.beginDelay = 100ms;
+    make();
+    // Released after 0.4 s, while the dictation was still opening: it stops once listening begins.
+    key(Event::pressed);
+    ASSERT_TRUE(waitFor(Case::starting));
+    advance(400ms);
+    key(Event::released);
+    ASSERT_EQ(state(), Case::starting);
+    EXPECT_TRUE(waitFor(Case::done));
+    EXPECT_EQ(inserter.inserted.size(), 1u);
+
+    // Released at once: a silent cancel when listening begins. A chord while starting does the same.
+    for (const Event second : {Event::released, Event::chord}) {
+        waitFor(Case::idle);
+        const auto cancels = speech.cancels;
+        key(Event::pressed);
+        ASSERT_TRUE(waitFor(Case::starting));
+        key(second);
+        QTest::qWait(250);
+        EXPECT_EQ(state(), Case::idle);
+        EXPECT_EQ(speech.cancels, cancels + 1);
+        EXPECT_EQ(inserter.inserted.size(), 1u);
+    }
+}
+
+TEST_F(DictationTest, AStartThatCannotHappenShowsWhyAndRecordsNothing) {
+    struct Setup {
+        const char* name;
+        std::function<void()> arrange;
+        Case expected;
+        std::string message;
+    } cases[] = {
+        {"model downloading",
+         [&] {
+             speech.ready = false;
+             speech.status.state = ipc::ModelStatus::State::downloading;
+         },
+         Case::notReady, "Downloading model…"},
+        {"model failed",
+         [&] {
+             speech.ready = false;
+             speech.status.state = ipc::ModelStatus::State::error;
+         },
+         Case::notReady, "Speech model unavailable — see Settings"},
+        {"engine restarting",
+         [&] {
+             speech.ready = false;
+             speech.status.state = ipc::ModelStatus::State::loading;
+             speech.isRestarting = true;
+         },
+         Case::notReady, "Restarting speech engine…"},
+        {"model loading",
+         [&] {
+             speech.ready = false;
+             speech.status.state = ipc::ModelStatus::State::loading;
+         },
+         Case::notReady, "Model loading…"},
+        {"no microphone", [&] { world.removeSource("usb_mic"); }, Case::error, "Microphone access is off"},
+        {"speech service busy", [&] { speech.beginError = app::ASRError::busy(); }, Case::error,
+         "Still finishing the previous dictation."},
+        {"microphone will not start", [&] { world.refuseStarts = 1; }, Case::error, "Access denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        speech = FakeSpeech{};
+        world.sources.clear();
+        world.addSource(1, "usb_mic", "USB Microphone");
+        world.defaultName = "usb_mic";
+        world.refuseStarts = 0;
+        c.arrange();
+        make();
+        const int begins = speech.begins;
+        controller->toggleFromUI(false);
+        ASSERT_TRUE(waitFor(c.expected));
+        EXPECT_EQ(controller->state().message, c.message);
+        EXPECT_FALSE(controller->recorder().isRecording());
+        EXPECT_TRUE(waitFor(Case::idle)) << "shown for a while only";
+        EXPECT_TRUE(history.entries().empty());
+        if (c.expected == Case::notReady) {
+            EXPECT_EQ(speech.begins, begins);
+        }
+        controller.reset();
+    }
+}
+
+TEST_F(DictationTest, TranscriptsThatSayNothingOrFailDeliverNothing) {
+    make();
+    for (const QString& transcript :
+         {QStringLiteral("   "), QStringLiteral("uh, hmm"), QStringLiteral("Um.")}) {
+        speech.transcript = transcript;
+        holdAndSpeak();
+        key(Event::released);
+        EXPECT_TRUE(waitFor(Case::nothingHeard)) << transcript.toStdString();
+        waitFor(Case::idle);
+    }
+    speech.finishError = app::ASRError::workerRestarted();
+    holdAndSpeak();
+    key(Event::released);
+    ASSERT_TRUE(waitFor(Case::error));
+    EXPECT_EQ(controller->state().message, DictationController::engineRestarted);
+    EXPECT_TRUE(inserter.inserted.empty());
+    EXPECT_TRUE(history.entries().empty());
+    EXPECT_FALSE(controller->lastTranscript());
+}
+
+TEST_F(DictationTest, DeliveryToTheClipboardOrToThePracticeField) {
+    make();
+    controller->toggleFromUI(true); // copy only
+    ASSERT_TRUE(waitFor(Case::listening));
+    controller->toggleFromUI(true);
+    ASSERT_TRUE(waitFor(Case::done));
+    EXPECT_EQ(controller->state().outcome, InsertionOutcome::copied());
+    EXPECT_EQ(clipboard.text(), "We deploy the Kubernetes cluster today");
+    EXPECT_FALSE(clipboard.transient());
+    EXPECT_EQ(history.entries().at(0).appName, std::nullopt);
+    EXPECT_TRUE(inserter.inserted.empty());
+
+    // The onboarding's practice field takes the text while its window is visible; no watcher starts.
+    std::vector<QString> captured;
+    controller->captureTarget = [&](const QString& text) { captured.push_back(text); };
+    controller->isCaptureTargetVisible = [] { return true; };
+    inserter.focused = std::make_shared<t::FakeElement>(QStringLiteral(""), 0);
+    key(Event::pressed); // a press clears copy-only
+    ASSERT_TRUE(waitFor(Case::listening));
+    advance(1s);
+    key(Event::released);
+    ASSERT_TRUE(waitFor(Case::done));
+    EXPECT_EQ(controller->state().outcome, InsertionOutcome::inserted("Sorvane"));
+    EXPECT_EQ(captured.size(), 1u);
+    EXPECT_FALSE(controller->watcher().watching());
+    EXPECT_EQ(history.entries().size(), 2u);
+}
+
+TEST_F(DictationTest, TheStyleFollowsTheFrontmostProgramsCategory) {
+    core::StyleSettings style = settings.style();
+    style.setTone(text::Tone::casual, core::AppCategory::work);
+    settings.setStyle(style);
+    workspace.app = platform::FrontmostApplication{"Slack", "com.slack.Slack", 42};
+    make();
+    holdAndSpeak();
+    key(Event::released);
+    ASSERT_TRUE(waitFor(Case::done));
+    EXPECT_EQ(controller->lastStyle(), "casual work");
+    EXPECT_EQ(inserter.inserted.at(0), "We deploy the Kubernetes cluster today");
+}
+
+TEST_F(DictationTest, AResultOnDisplayNeverEndsTheNextDictation) {
+    make();
+    holdAndSpeak();
+    key(Event::released);
+    ASSERT_TRUE(waitFor(Case::done));
+    key(Event::pressed); // a new dictation replaces the result at once
+    ASSERT_TRUE(waitFor(Case::listening));
+    QTest::qWait(150); // longer than the result's display
+    EXPECT_EQ(state(), Case::listening);
+}
+
+TEST_F(DictationTest, LostRecordingsAudioLimitAndMaximumLength) {
+    auto timing = quick();
+    timing.maxLength = 200ms;
+    make(timing);
+    holdAndSpeak();
+    speech.onRecordingLost();
+    ASSERT_TRUE(waitFor(Case::error));
+    EXPECT_EQ(controller->state().message, DictationController::engineRestarted);
+    EXPECT_FALSE(controller->recorder().isRecording());
+
+    waitFor(Case::idle);
+    holdAndSpeak();
+    speech.onAudioLimit(); // stops as if the key went up
+    EXPECT_TRUE(waitFor(Case::done));
+
+    waitFor(Case::idle);
+    holdAndSpeak();
+    EXPECT_TRUE(waitFor(Case::done, 2000)) << "the maximum length stops the dictation by itself";
+    EXPECT_EQ(inserter.inserted.size(), 2u);
+}
+
+TEST_F(DictationTest, SoundsOffAndMutingOtherMedia) {
+    settings.setSounds(false);
+    settings.setMuteMediaWhileDictating(true);
+    make();
+    holdAndSpeak();
+    ASSERT_NE(output, nullptr);
+    EXPECT_TRUE(output->muted) << "another program plays: muted while listening";
+    QTest::qWait(200);
+    key(Event::released);
+    ASSERT_TRUE(waitFor(Case::done));
+    EXPECT_FALSE(output->muted) << "unmuted when the recording ends";
+    EXPECT_TRUE(sounds.played.empty());
+    EXPECT_EQ(controller->soundsPlayed(), 0);
+}
+
+TEST_F(DictationTest, PasteLastUsesTheLastTranscriptThenTheNewestHistoryEntry) {
+    make();
+    controller->pasteLast();
+    EXPECT_TRUE(inserter.inserted.empty()) << "nothing to paste";
+    EXPECT_EQ(controller->pasteLastCalls(), 1);
+
+    history.add("an older dictation", 1000, std::nullopt);
+    holdAndSpeak();
+    key(Event::released);
+    ASSERT_TRUE(waitFor(Case::done));
+    const QString last = *controller->lastTranscript();
+    controller->pasteLast();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inserter.inserted.size() == 2; }, 1000));
+    ASSERT_EQ(inserter.inserted.size(), 2u);
+    EXPECT_EQ(inserter.inserted[1], last);
+
+    // Deleting the entry of the last transcript forgets it; the newest remaining entry is pasted.
+    history.remove(history.entries().front().id);
+    EXPECT_FALSE(controller->lastTranscript());
+    controller->pasteLast();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inserter.inserted.size() == 3; }, 1000));
+    EXPECT_EQ(inserter.inserted.back(), "an older dictation");
+    EXPECT_EQ(controller->pasteLastCalls(), 3);
+}
+
+TEST_F(DictationTest, CorrectionsLearnAnnounceAndUndo) {
+    make();
+    holdAndSpeak();
+    key(Event::released);
+    ASSERT_TRUE(waitFor(Case::done));
+    const core::HistoryEntry entry = history.entries().front();
+
+    controller->corrected(entry, QStringLiteral("   "));
+    controller->corrected(entry, QString::fromStdString(entry.text));
+    EXPECT_EQ(history.entries().front().text, entry.text) << "empty or unchanged: nothing happens";
+
+    // Rewording is not a misheard word: nothing is learned, but the history takes the edit.
+    controller->corrected(entry, QStringLiteral("We deploy the Kubernetes cluster tomorrow"));
+    EXPECT_EQ(history.entries().front().text, "We deploy the Kubernetes cluster tomorrow");
+    EXPECT_TRUE(learned.learned().entries.empty());
+
+    controller->corrected(history.entries().front(),
+                          QStringLiteral("We deploy the Kubernetes Kluster tomorrow "));
+    EXPECT_EQ(history.entries().front().text, "We deploy the Kubernetes Kluster tomorrow");
+    EXPECT_EQ(controller->lastTranscript(), "We deploy the Kubernetes Kluster tomorrow");
+    ASSERT_TRUE(waitFor(Case::learned, 500));
+    const auto learnedEntry = *controller->state().entry;
+    EXPECT_EQ(learnedEntry.heard, "cluster");
+    EXPECT_EQ(learnedEntry.written, "Kluster");
+    ASSERT_EQ(learned.learned().entries.size(), 1u);
+
+    controller->undoLearned(learnedEntry);
+    EXPECT_EQ(state(), Case::idle);
+    EXPECT_TRUE(learned.learned().entries.empty());
+
+    // A fix in another program while a dictation runs is learned but not announced.
+    controller->toggleFromUI(false);
+    ASSERT_TRUE(waitFor(Case::listening));
+    controller->fixedInApp(QStringLiteral("meet jon there"), QStringLiteral("meet John there"));
+    EXPECT_EQ(learned.learned().entries.size(), 1u);
+    EXPECT_EQ(state(), Case::listening);
+
+    // With learning off, a correction still updates the history but learns nothing.
+    controller->cancel(true);
+    settings.setLearnFromCorrections(false);
+    controller->corrected(history.entries().front(), QStringLiteral("Something else entirely"));
+    EXPECT_EQ(history.entries().front().text, "Something else entirely");
+    controller->fixedInApp(QStringLiteral("see anna"), QStringLiteral("see Anna"));
+    EXPECT_EQ(learned.learned().entries.size(), 1u);
+    EXPECT_EQ(state(), Case::idle);
+}
+
+TEST_F(DictationTest, TheWatcherStartsOnlyAfterATypedInsertionWithLearningOn) {
+    inserter.focused =
+        std::make_shared<t::FakeElement>(QStringLiteral("We deploy the Kubernetes cluster today"), 38);
+    for (const auto& [outcome, learning, watches] :
+         {std::tuple{InsertionOutcome::inserted("Editor"), true, true},
+          std::tuple{InsertionOutcome::pasted("Editor"), true, true},
+          std::tuple{InsertionOutcome::unconfirmed("Editor"), true, false},
+          std::tuple{InsertionOutcome::inserted("Editor"), false, false}}) {
+        inserter.outcome = outcome;
+        settings.setLearnFromCorrections(learning);
+        make();
+        holdAndSpeak();
+        key(Event::released);
+        ASSERT_TRUE(waitFor(Case::done));
+        EXPECT_EQ(controller->watcher().watching(), watches)
+            << outcome.describe() << " learning " << learning;
+        controller.reset();
+    }
+}

@@ -1,0 +1,144 @@
+#pragma once
+// Stand-ins for the platform pieces the text inserter and the correction watcher use: a workspace with a
+// fixed frontmost program, accessible elements that hold text and a selection and can be told to refuse
+// or ignore writes, a clipboard with a change count, and a key synthesizer whose paste can act like the
+// target program (or like a user copying at that moment).
+
+#include "platform/Accessibility.h"
+#include "platform/Clipboard.h"
+#include "platform/KeySynthesizer.h"
+#include "platform/Workspace.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sorvane::testing {
+
+class FakeWorkspace : public platform::Workspace {
+public:
+    std::optional<platform::FrontmostApplication> app;
+    std::optional<platform::FrontmostApplication> frontmost() override { return app; }
+};
+
+class FakeElement : public platform::AccessibleElement {
+public:
+    enum class Writes {
+        apply,     // the text replaces the selection
+        refuse,    // the write fails
+        ignore,    // the write "succeeds" and nothing changes
+        elsewhere, // the write succeeds, but the program puts the text at the start instead
+    };
+
+    platform::AccessibleRole kind = platform::AccessibleRole::entry;
+    bool editable = true;
+    bool textInterface = true;
+    std::optional<QString> value = QString();
+    std::optional<platform::TextRange> selection = platform::TextRange{0, 0};
+    Writes writes = Writes::apply;
+    std::shared_ptr<platform::AccessibleElement> up;
+    int writeCount = 0;
+
+    FakeElement() = default;
+    FakeElement(QString text, std::int32_t caret)
+        : value(std::move(text)), selection(platform::TextRange{caret, 0}) {}
+
+    platform::AccessibleRole role() override { return kind; }
+    bool isEditable() override { return editable; }
+    bool hasText() override { return textInterface; }
+    std::optional<QString> text() override { return value; }
+    std::optional<platform::TextRange> selectedRange() override { return selection; }
+    bool replaceSelection(const QString& text) override {
+        ++writeCount;
+        switch (writes) {
+        case Writes::refuse:
+            return false;
+        case Writes::ignore:
+            return true;
+        case Writes::elsewhere:
+            if (value) value = text + *value;
+            return true;
+        case Writes::apply:
+            break;
+        }
+        const auto range =
+            selection.value_or(platform::TextRange{value ? std::int32_t(value->size()) : 0, 0});
+        if (value) value->replace(range.location, range.length, text);
+        selection = platform::TextRange{range.location + std::int32_t(text.size()), 0};
+        return true;
+    }
+    // Types text at the caret as a user (or a paste) would.
+    void type(const QString& text) {
+        const Writes saved = writes;
+        writes = Writes::apply;
+        replaceSelection(text);
+        --writeCount;
+        writes = saved;
+    }
+    std::shared_ptr<platform::AccessibleElement> parent() override { return up; }
+    bool sameAs(const platform::AccessibleElement& other) const override { return this == &other; }
+};
+
+class FakeAccessibility : public platform::Accessibility {
+public:
+    platform::ElementPtr focused;
+    std::vector<std::optional<std::int64_t>> asked;
+    platform::ElementPtr focusedElement(std::optional<std::int64_t> pid) override {
+        asked.push_back(pid);
+        return focused;
+    }
+};
+
+class FakeClipboard : public platform::Clipboard {
+public:
+    platform::ClipboardContents data;
+    std::uint64_t changes = 0;
+    int writes = 0;
+
+    platform::ClipboardContents contents() override { return data; }
+    void setContents(const platform::ClipboardContents& contents) override {
+        data = contents;
+        ++changes;
+        ++writes;
+    }
+    void setText(const QString& text, bool transient) override {
+        data.formats = {{"text/plain", text.toUtf8()}};
+        if (transient) data.formats.emplace_back(transientFormat, transientValue);
+        ++changes;
+        ++writes;
+    }
+    std::uint64_t changeCount() override { return changes; }
+
+    // What another program does when the user copies there.
+    void copiedElsewhere(const QString& text) {
+        data.formats = {{"text/plain", text.toUtf8()}};
+        ++changes;
+    }
+    std::optional<QString> text() const {
+        for (const auto& [format, bytes] : data.formats)
+            if (format == "text/plain") return QString::fromUtf8(bytes);
+        return std::nullopt;
+    }
+    bool transient() const {
+        for (const auto& [format, bytes] : data.formats)
+            if (format == transientFormat && bytes == transientValue) return true;
+        return false;
+    }
+};
+
+class FakeKeys : public platform::KeySynthesizer {
+public:
+    bool sends = true;
+    std::vector<platform::PasteChord> chords;
+    std::function<void()> onPaste; // what the target program does with the chord
+    bool paste(platform::PasteChord chord) override {
+        if (!sends) return false;
+        chords.push_back(chord);
+        if (onPaste) onPaste();
+        return true;
+    }
+};
+
+} // namespace sorvane::testing

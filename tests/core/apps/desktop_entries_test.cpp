@@ -1,0 +1,108 @@
+// Readable program names from desktop entry files.
+
+#include "core/apps/DesktopEntries.h"
+#include "support/TempFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+using namespace sorvane::core;
+using sorvane::testing::TempFolder;
+
+TEST(DesktopEntries, ReadsTheNameInTheUsersLanguage) {
+    const std::string entry = "# comment\n"
+                              "[Desktop Entry]\n"
+                              "Type=Application\n"
+                              "Name=Text Editor\n"
+                              "Name[de]=Texteditor\n"
+                              "Name[de_CH]=Texteditor (CH)\n"
+                              "Name[sr@latin]=Uređivač teksta\n"
+                              "Comment=Edit\\stext\\nfiles\n"
+                              "\n"
+                              "[Desktop Action new-window]\n"
+                              "Name=New Window\n";
+    struct Case {
+        const char* locale;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"", "Text Editor"},           {"C", "Text Editor"},         {"en_US.UTF-8", "Text Editor"},
+        {"de_DE.UTF-8", "Texteditor"}, {"de_CH", "Texteditor (CH)"}, {"sr_RS@latin", "Uređivač teksta"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopEntries::value(entry, "Name", c.locale), c.name) << c.locale;
+    EXPECT_EQ(DesktopEntries::value(entry, "Comment", ""), "Edit text\nfiles");
+    EXPECT_EQ(DesktopEntries::value(entry, "Exec", ""), std::nullopt);
+    // Keys of other groups do not count.
+    EXPECT_EQ(DesktopEntries::value("[Desktop Action x]\nName=New Window\n", "Name", ""), std::nullopt);
+}
+
+TEST(DesktopEntries, FindsTheEntryOfAWindow) {
+    TempFolder home, system;
+    std::filesystem::create_directories(home / "applications");
+    std::filesystem::create_directories(system / "applications");
+    const auto write = [](const std::filesystem::path& file, const std::string& name,
+                          const std::string& extra = "") {
+        std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=" << name << "\n" << extra;
+    };
+    write(system / "applications/org.gnome.Terminal.desktop", "Terminal");
+    write(system / "applications/lxterminal.desktop", "LXTerminal");
+    write(system / "applications/google-chrome.desktop", "Google Chrome", "StartupWMClass=Google-chrome\n");
+    write(system / "applications/org.example.Notes.desktop", "Notes");
+    write(home / "applications/org.example.Notes.desktop", "My Notes"); // the user's own entry wins
+    write(system / "applications/org.example.Gone.desktop", "Gone", "Hidden=true\n");
+    const std::vector<std::filesystem::path> folders = {home / "applications", system / "applications"};
+
+    struct Case {
+        std::vector<std::string> ids;
+        const char* windowClass;
+        std::optional<std::string> name;
+    };
+    const Case cases[] = {
+        {{"org.gnome.Terminal", "Gnome-terminal"}, "Gnome-terminal", "Terminal"}, // by application id
+        {{"Lxterminal", "lxterminal"}, "Lxterminal", "LXTerminal"},               // by file name, any case
+        {{"Google-chrome", "google-chrome"}, "Google-chrome", "Google Chrome"},
+        {{"Chrome-beta"}, "Google-chrome", "Google Chrome"}, // by StartupWMClass
+        {{"org.example.Notes"}, "Notes", "My Notes"},
+        {{"org.example.Gone"}, "Gone", std::nullopt},
+        {{"Zenity", "zenity"}, "Zenity", std::nullopt},
+        {{"../applications/lxterminal"}, "", std::nullopt}, // an id is never a path
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopEntries::readableName(folders, c.ids, c.windowClass, ""), c.name) << c.ids.front();
+}
+
+namespace {
+
+// Sets an environment variable for the scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+TEST(DesktopEntries, FoldersFollowTheXdgVariables) {
+    ScopedEnv dataHome("XDG_DATA_HOME", "/home/u/data"), dataDirs("XDG_DATA_DIRS", "/opt/share::/usr/share"),
+        home("HOME", "/home/u");
+    EXPECT_EQ(DesktopEntries::applicationFolders(),
+              (std::vector<std::filesystem::path>{"/home/u/data/applications", "/opt/share/applications",
+                                                  "/usr/share/applications"}));
+    ScopedEnv noDataHome("XDG_DATA_HOME", nullptr), noDataDirs("XDG_DATA_DIRS", nullptr);
+    EXPECT_EQ(
+        DesktopEntries::applicationFolders(),
+        (std::vector<std::filesystem::path>{"/home/u/.local/share/applications",
+                                            "/usr/local/share/applications", "/usr/share/applications"}));
+}

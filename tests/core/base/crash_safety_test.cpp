@@ -1,0 +1,72 @@
+// Atomic saving under fire: a writer killed at any moment leaves the previous or the new file whole,
+// never a damaged or empty one, and the next load removes what the killed saves left behind.
+
+#include "core/base/DataFiles.h"
+#include "core/base/JsonFiles.h"
+#include "core/history/HistoryEntry.h"
+#include "support/TempFolder.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace sorvane::core;
+using sorvane::testing::TempFolder;
+
+// A child process saves two versions of a large history in turn and is killed at a random moment, many
+// times: the file read back is always one whole version, and the next load removes what the killed
+// saves left behind.
+TEST(DataFilesCrash, KillDuringSaveLeavesAWholeFile) {
+    TempFolder folder;
+    const auto file = folder / "history.json";
+    std::string versions[2];
+    for (int v = 0; v < 2; ++v) {
+        HistoryFile history;
+        for (int i = 0; i < 4000 + 3000 * v; ++i)
+            history.entries.push_back({Uuid::random(), Date::fromUnixSeconds(1.7e9 + i),
+                                       "entry " + std::to_string(i) + " of version " + std::to_string(v) +
+                                           ", with some words to make the file a little larger",
+                                       1000 + i, "Mail"});
+        versions[v] = history.encoded();
+    }
+    DataFiles::writeAtomically(file, versions[0]);
+
+    std::mt19937 random(20260214);
+    int interrupted = 0;
+    for (int round = 0; round < 60; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 1;; ++i) {
+                try {
+                    DataFiles::writeAtomically(file, versions[i % 2]);
+                } catch (...) {
+                    ::_exit(1);
+                }
+            }
+        }
+        ::usleep(random() % 15000); // lands anywhere in a save: writing, flushing or renaming
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped on its own in round " << round;
+
+        const std::string now = DataFiles::read(file);
+        ASSERT_TRUE(now == versions[0] || now == versions[1])
+            << "round " << round << ": " << now.size() << " bytes";
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        interrupted += folder.names().size() > 1;
+    }
+    RecordProperty("roundsThatLeftATemporaryFile", interrupted);
+
+    JsonFiles::LoadReport report;
+    const HistoryFile loaded = JsonFiles::loadOrSetAside<HistoryFile>(file, report);
+    EXPECT_EQ(report.state, JsonFiles::LoadReport::State::loaded);
+    EXPECT_FALSE(loaded.entries.empty());
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"history.json"});
+}

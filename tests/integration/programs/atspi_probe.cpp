@@ -1,0 +1,151 @@
+// sorvane-atspi-probe: a second accessibility client for the insertion tests and benchmarks, written
+// straight on libatspi (apart from the code under test). It finds the focused element of a process by
+// walking its tree and reads or edits it.
+//
+//   sorvane-atspi-probe text PID          prints {"text": …, "role": …} of the focused element
+//   sorvane-atspi-probe caret PID OFFSET  moves the caret (-1: to the end)
+//   sorvane-atspi-probe edit PID FROM TO  replaces the first FROM in the focused text with TO, as a user
+//   sorvane-atspi-probe clear PID         empties the focused field
+//   sorvane-atspi-probe wait PID NEEDLE   prints "ready", then polls the focused element until its text
+//                                         contains NEEDLE and prints the CLOCK_MONOTONIC time in ns
+// Exit status 0 on success, 1 when there is no focused element (or NEEDLE never came within 10 s).
+#include <atspi/atspi.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+AtspiAccessible* findFocused(AtspiAccessible* node, int depth) {
+    if (!node || depth > 40) return nullptr;
+    AtspiStateSet* states = atspi_accessible_get_state_set(node);
+    const bool focused = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+    if (states) g_object_unref(states);
+    if (focused) return static_cast<AtspiAccessible*>(g_object_ref(node));
+    const int count = atspi_accessible_get_child_count(node, nullptr);
+    for (int i = 0; i < count && i < 200; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
+        AtspiAccessible* found = findFocused(child, depth + 1);
+        if (child) g_object_unref(child);
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+AtspiAccessible* focusedOf(guint pid) {
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    AtspiAccessible* result = nullptr;
+    const int count = atspi_accessible_get_child_count(desktop, nullptr);
+    for (int i = 0; i < count && !result; ++i) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (app && atspi_accessible_get_process_id(app, nullptr) == pid) result = findFocused(app, 0);
+        if (app) g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return result;
+}
+
+std::string textOf(AtspiAccessible* element) {
+    AtspiText* text = atspi_accessible_get_text_iface(element);
+    if (!text) return {};
+    const int count = atspi_text_get_character_count(text, nullptr);
+    gchar* chars = atspi_text_get_text(text, 0, count, nullptr);
+    std::string out = chars ? chars : "";
+    g_free(chars);
+    g_object_unref(text);
+    return out;
+}
+
+std::string json(const std::string& s) {
+    std::string out = "\"";
+    for (const unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+long long monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// Offsets of the probe's own edits are in the toolkit's units; the tests edit ASCII stretches only.
+bool edit(AtspiAccessible* element, const std::string& from, const std::string& to) {
+    const std::string text = textOf(element);
+    const auto at = text.find(from);
+    AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(element);
+    if (at == std::string::npos || !editable) return false;
+    const long start = g_utf8_pointer_to_offset(text.c_str(), text.c_str() + at);
+    const long length = g_utf8_strlen(from.c_str(), -1);
+    const bool ok =
+        atspi_editable_text_delete_text(editable, int(start), int(start + length), nullptr) &&
+        atspi_editable_text_insert_text(editable, int(start), to.c_str(), int(to.size()), nullptr);
+    g_object_unref(editable);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: sorvane-atspi-probe text|caret|edit|clear|wait PID …\n");
+        return 2;
+    }
+    atspi_init();
+    const std::string command = argv[1];
+    const auto pid = guint(std::strtoul(argv[2], nullptr, 10));
+
+    if (command == "wait" && argc == 4) {
+        const std::string needle = argv[3];
+        std::printf("ready\n");
+        std::fflush(stdout);
+        const long long deadline = monotonicNs() + 10'000'000'000LL;
+        AtspiAccessible* element = nullptr;
+        while (monotonicNs() < deadline) {
+            if (!element) element = focusedOf(pid);
+            if (element && textOf(element).find(needle) != std::string::npos) {
+                std::printf("%lld\n", monotonicNs());
+                return 0;
+            }
+            usleep(200);
+        }
+        return 1;
+    }
+
+    AtspiAccessible* element = focusedOf(pid);
+    if (!element) return 1;
+    if (command == "text") {
+        gchar* role = atspi_accessible_get_role_name(element, nullptr);
+        std::printf("{\"text\":%s,\"role\":%s}\n", json(textOf(element)).c_str(),
+                    json(role ? role : "").c_str());
+        g_free(role);
+        return 0;
+    }
+    if (command == "caret" && argc == 4) {
+        AtspiText* text = atspi_accessible_get_text_iface(element);
+        if (!text) return 1;
+        int offset = std::atoi(argv[3]);
+        if (offset < 0) offset = atspi_text_get_character_count(text, nullptr);
+        return atspi_text_set_caret_offset(text, offset, nullptr) ? 0 : 1;
+    }
+    if (command == "edit" && argc == 5) return edit(element, argv[3], argv[4]) ? 0 : 1;
+    if (command == "clear") {
+        AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(element);
+        return editable && atspi_editable_text_set_text_contents(editable, "", nullptr) ? 0 : 1;
+    }
+    std::fprintf(stderr, "unknown command %s\n", command.c_str());
+    return 2;
+}

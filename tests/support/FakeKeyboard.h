@@ -1,0 +1,59 @@
+#pragma once
+// Stand-ins for the keyboard backends in unit tests: a KeyboardHook whose key transitions the test
+// plays in, and a HotKeyGrabber that records what is held and refuses what the test says.
+
+#include "platform/HotKeyGrabber.h"
+#include "platform/KeyboardHook.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sorvane::testing {
+
+class FakeKeyboardHook : public platform::KeyboardHook {
+public:
+    bool startResult = true;
+    bool running = false;
+    bool escapeGrabbed = false;
+
+    bool start() override {
+        if (startResult) running = true;
+        return startResult;
+    }
+    void stop() override { running = false; }
+    bool isRunning() const override { return running; }
+    void setEscapeGrabbed(bool grabbed) override { escapeGrabbed = grabbed; }
+
+    void press(platform::KeyRole role) { deliver({role, true}); }
+    void release(platform::KeyRole role) { deliver({role, false}); }
+};
+
+class FakeHotKeyGrabber : public platform::HotKeyGrabber {
+public:
+    // Combinations "another program" holds: grabbing one is refused with "BadAccess".
+    std::set<std::pair<std::uint32_t, std::uint32_t>> taken;
+    std::map<Action, core::KeyCombination> held;
+    std::vector<std::string> calls; // "grab toggleDictation", "release pasteLast", …
+
+    std::optional<std::string> grab(Action action, const core::KeyCombination& combination) override {
+        calls.push_back("grab " + std::string(core::GlobalHotKeys::name(action)));
+        if (taken.count({combination.keyCode, combination.modifiers})) return "BadAccess";
+        held[action] = combination;
+        return std::nullopt;
+    }
+    void release(Action action) override {
+        calls.push_back("release " + std::string(core::GlobalHotKeys::name(action)));
+        held.erase(action);
+    }
+
+    void press(Action action) { reportPressed(action); }
+    void refuseLater(Action action, const std::string& status) {
+        held.erase(action);
+        reportRefused(action, status);
+    }
+};
+
+} // namespace sorvane::testing
