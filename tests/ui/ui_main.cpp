@@ -1,6 +1,6 @@
-// GoogleTest entry for the views' tests: a QGuiApplication, on the offscreen platform with software
+// GoogleTest entry for the views' tests: a QApplication, on the offscreen platform with software
 // rendering for the unit tests (SORVANE_UI_OFFSCREEN), on the session's display for the others.
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 #endif
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv); // the tray menu is a widget
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
