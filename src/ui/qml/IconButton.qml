@@ -7,6 +7,7 @@ Basic.Button {
     id: button
     property string iconName
     property real iconSize: 16
+    property color iconColor: Theme.iconDefault
 
     padding: 6
     Accessible.name: text
@@ -15,7 +16,7 @@ Basic.Button {
     contentItem: Icon {
         name: button.iconName
         size: button.iconSize
-        color: Theme.iconDefault
+        color: button.iconColor
         opacity: button.enabled ? 1 : 0.5
     }
     background: Rectangle {

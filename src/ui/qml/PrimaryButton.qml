@@ -5,6 +5,7 @@ import Sorvane.Ui
 
 Basic.Button {
     id: button
+    property color fill: Theme.bgAccent
     font: Theme.bodyEmphasized
     leftPadding: 14
     rightPadding: 14
@@ -23,7 +24,7 @@ Basic.Button {
         implicitHeight: 32
         implicitWidth: 72
         radius: 8
-        color: Theme.bgAccent
+        color: button.fill
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
