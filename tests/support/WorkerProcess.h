@@ -26,8 +26,9 @@ inline std::vector<std::uint8_t> speechPcm(const std::filesystem::path& scratch,
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Process ids of this process's living children that run the worker bundle ("app.bundle").
-inline std::vector<pid_t> workerProcesses() {
+// Process ids of the living children of parentProcess (by default this process) that run the worker bundle
+// ("app.bundle").
+inline std::vector<pid_t> workerProcesses(pid_t parentProcess = ::getpid()) {
     std::vector<pid_t> out;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
@@ -40,7 +41,7 @@ inline std::vector<pid_t> workerProcesses() {
         char state = 0;
         int parent = 0;
         std::sscanf(line.c_str() + close + 2, "%c %d", &state, &parent);
-        if (parent == ::getpid() && state != 'Z') out.push_back(static_cast<pid_t>(std::stol(name)));
+        if (parent == parentProcess && state != 'Z') out.push_back(static_cast<pid_t>(std::stol(name)));
     }
     return out;
 }

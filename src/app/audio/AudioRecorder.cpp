@@ -72,6 +72,11 @@ int AudioRecorder::peakSample() const {
     return peak_->sample;
 }
 
+void AudioRecorder::resetPeakSample() {
+    std::lock_guard guard(peak_->lock);
+    peak_->sample = 0;
+}
+
 void AudioRecorder::startRecording(std::optional<std::string> deviceUID,
                                    std::function<void(const ipc::Bytes&)> onPCM,
                                    std::function<void(float)> onLevel, std::function<void()> onInterrupted) {

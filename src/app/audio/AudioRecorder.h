@@ -95,6 +95,8 @@ public:
     void setSimulateLostInput(bool on) { simulateLostInput_ = on; }
     // Largest absolute sample value seen in converted audio since launch.
     int peakSample() const;
+    // Starts the peak over (the autopilot measures its own sentence).
+    void resetPeakSample();
     bool hasEngine() const { return engine_ != nullptr; }
 
 signals:

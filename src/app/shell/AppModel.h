@@ -10,6 +10,7 @@
 // Everything runs on the main thread.
 
 #include "app/dictation/DictationController.h"
+#include "app/insertion/OwnTextField.h"
 #include "app/insertion/TextInserter.h"
 #include "app/shell/Permissions.h"
 #include "app/shell/WindowHost.h"
@@ -77,13 +78,13 @@ public:
         std::unique_ptr<platform::HotKeyGrabber> hotKeyGrabber;
         std::shared_ptr<platform::IdleTime> idleTime;
         std::function<std::unique_ptr<core::OutputDevice>()> makeOutput;
-        std::unique_ptr<text::NaturalLanguage> language;
+        std::shared_ptr<const text::NaturalLanguage> language;
         // Dictionary words normally written in lower case (the learned corrections ask).
         LearnedStore::WordList lowercaseWords;
         ASRService::HostFactory makeWorkerHost; // empty: the worker of the resource folder
         UpdaterFactory makeUpdater;
         std::filesystem::path configHome; // $XDG_CONFIG_HOME
-        core::AppPaths::Environment environment;
+        core::AppPaths::Environment environment = core::AppPaths::processEnvironment;
         std::optional<std::filesystem::path> dataDir; // none: the data home
     };
 
@@ -92,6 +93,7 @@ public:
 
     // The windows; set before launch() (a run without an interface has none).
     void setWindowHost(WindowHost* host) { windows_ = host; }
+    WindowHost* windowHost() const { return windows_; }
 
     // Wires and starts everything (once).
     void launch();
@@ -164,6 +166,7 @@ private:
     std::unique_ptr<RulesStore> rules_;
     std::unique_ptr<LearnedStore> learned_;
     std::unique_ptr<platform::KeySynthesizer> keys_;
+    std::unique_ptr<OwnTextField> ownField_;
     std::unique_ptr<TextInserter> inserter_;
     std::unique_ptr<DictationController> dictation_;
     std::unique_ptr<Permissions> permissionRequests_;

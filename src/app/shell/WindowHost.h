@@ -27,7 +27,8 @@ public:
     virtual void selectSection(MainSection section) = 0;
     // A new correct-last window for a text; done receives the edited text, or none when dismissed, and
     // is called once.
-    virtual void showCorrectLast(const QString& original, std::function<void(std::optional<QString>)> done) = 0;
+    virtual void showCorrectLast(const QString& original,
+                                 std::function<void(std::optional<QString>)> done) = 0;
     // Shows or hides the application in the task bar.
     virtual bool setTaskBarPresence(bool shown) = 0;
     // The desktop's attention sound.

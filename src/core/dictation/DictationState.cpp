@@ -28,6 +28,23 @@ std::string_view DictationState::name(Case which) {
     return "idle";
 }
 
+std::string DictationState::describe() const {
+    const std::string head(name());
+    switch (which) {
+    case Case::listening:
+        return head + "(" + since.iso8601() + ")";
+    case Case::done:
+        return head + "(" + outcome.describe() + ")";
+    case Case::error:
+    case Case::notReady:
+        return head + "(" + message + ")";
+    case Case::learned:
+        return entry ? head + "(" + entry->heard + " → " + entry->written + ")" : head;
+    default:
+        return head;
+    }
+}
+
 bool DictationState::operator==(const DictationState& other) const {
     if (which != other.which) return false;
     switch (which) {

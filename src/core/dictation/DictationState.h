@@ -71,6 +71,10 @@ struct DictationState {
     // The case name: "idle", "listening", "notReady", …
     static std::string_view name(Case which);
     std::string_view name() const { return name(which); }
+    // The case name, then for the cases with a payload the payload in parentheses:
+    // "listening(2026-12-14T09:30:00Z)", "done(inserted(Editor))", "error(Microphone access is off)",
+    // "learned(cooper netties → Kubernetes)".
+    std::string describe() const;
 
     // Equal cases with equal payloads of that case.
     bool operator==(const DictationState& other) const;

@@ -1,0 +1,125 @@
+// sorvane: the application. Builds the concrete backends, hands them to the application model and its
+// interface, and launches; or runs one of the scripted modes instead (SORVANE_SELFTEST,
+// SORVANE_PERMISSIONS), or hands a command line to the running instance (`--toggle`, `--paste-last`,
+// `--correct-last`; a plain second launch shows the running instance's main window).
+
+#include "app/AppFacts.h"
+#include "app/Backends.h"
+#include "app/shell/AppModel.h"
+#include "app/shell/Autopilot.h"
+#include "app/shell/Permissions.h"
+#include "app/shell/RemoteControl.h"
+#include "app/shell/SelfTest.h"
+#include "app/update/FeedUpdater.h"
+#include "core/settings/AppPaths.h"
+#include "nlp/SorvaneNaturalLanguage.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QTimer>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+using namespace sorvane;
+
+namespace {
+
+app::AppModel::Platform backends() {
+    const auto environment = core::AppPaths::processEnvironment;
+    const auto configHome = core::AppPaths::configHome(environment);
+    app::AppModel::Platform p;
+    p.userDefaults = app::Backends::userDefaults(configHome);
+    p.loginItem = app::Backends::loginItem(configHome, QCoreApplication::applicationFilePath().toStdString());
+    p.audio = app::Backends::audioSystem();
+    p.access = app::Backends::systemAccess();
+    p.sounds = app::Backends::soundPlayer(app::appResourceDir());
+    p.workspace = app::Backends::workspace();
+    p.accessibility = app::Backends::accessibility();
+    p.clipboard = app::Backends::clipboard();
+    p.ownKeystrokes = std::make_unique<platform::OwnKeystrokes>();
+    p.makeKeys = [](platform::OwnKeystrokes& own) { return app::Backends::keySynthesizer(own); };
+    p.makeKeyboardHook = [](platform::OwnKeystrokes& own) { return app::Backends::keyboardHook(own); };
+    p.hotKeyGrabber = app::Backends::hotKeyGrabber();
+    p.idleTime = app::Backends::idleTime();
+    p.makeOutput = [] { return app::Backends::outputDevice(); };
+    p.language = nlp::makeNaturalLanguage();
+    p.lowercaseWords = [] { return std::cref(nlp::systemLowercaseWords()); };
+    p.makeUpdater = app::FeedUpdater::factory();
+    p.configHome = configHome;
+    p.environment = environment;
+    return p;
+}
+
+void exitWith(int status) {
+    std::fflush(stdout);
+    QCoreApplication::exit(status);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sorvane"));
+    QApplication::setDesktopFileName(QStringLiteral("sorvane"));
+    QApplication::setApplicationVersion(QString::fromStdString(app::appVersion()));
+    // Closing the last window leaves Sorvane running in the tray.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // The self-test and the permission check run instead of the application.
+    if (const auto path = app::SelfTest::pcmPath()) {
+        app::SelfTest selfTest([] { return std::make_unique<app::WorkerHost>(); }, core::AppPaths::home(),
+                               app::SelfTest::standardOutput());
+        QTimer::singleShot(0, &application,
+                           [&] { QCoro::connect(selfTest.run(*path), &application, exitWith); });
+        return application.exec();
+    }
+    if (const auto mode = app::PermissionsCheck::mode()) {
+        auto access = app::Backends::systemAccess();
+        app::Permissions permissions(*access);
+        QTimer::singleShot(0, &application, [&] {
+            QCoro::connect(app::PermissionsCheck::run(*mode, permissions, std::cerr), &application, exitWith);
+        });
+        return application.exec();
+    }
+
+    // One instance: a second launch (or a command line) speaks to the running one over the session bus.
+    app::RemoteControl remote(QDBusConnection::sessionBus());
+    std::optional<int> handedOver;
+    bool decided = false;
+    QCoro::connect(
+        app::RemoteCommands::beforeLaunch(application.arguments(), QDBusConnection::sessionBus(), remote),
+        &application, [&](std::optional<int> status) {
+            handedOver = status;
+            decided = true;
+            QCoreApplication::exit(0);
+        });
+    if (!decided) application.exec();
+    if (handedOver) return *handedOver;
+
+    app::AppModel model(backends());
+    model.quit = [] { QCoreApplication::quit(); };
+    QObject::connect(&remote, &app::RemoteControl::toggleRequested, &model,
+                     [&] { model.dictation().toggleFromUI(false); });
+    QObject::connect(&remote, &app::RemoteControl::pasteLastRequested, &model,
+                     [&] { model.dictation().pasteLast(); });
+    QObject::connect(&remote, &app::RemoteControl::correctLastRequested, &model,
+                     [&] { model.showCorrectLast(); });
+    QObject::connect(&remote, &app::RemoteControl::showMainRequested, &model, [&] { model.showMain(); });
+
+    model.launch();
+
+    std::unique_ptr<app::Autopilot> autopilot;
+    if (app::Autopilot::enabled()) {
+        app::Autopilot::Output output;
+        output.log = [](const QString& line) {
+            const QByteArray text = ("[autopilot] " + line + "\n").toUtf8();
+            std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+        };
+        output.print = [](const QString& line) { std::printf("%s\n", line.toUtf8().constData()); };
+        output.exit = exitWith;
+        autopilot = std::make_unique<app::Autopilot>(model.asr(), model.dictation(), std::move(output));
+        autopilot->run();
+    }
+    return application.exec();
+}

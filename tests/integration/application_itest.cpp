@@ -1,0 +1,180 @@
+// The real application in the headless session: its status file and command file, one instance per
+// session (a second launch and the command lines hand over to the running one), and the autopilot
+// dictating a synthesised sentence through the virtual microphone with the real worker.
+#include "running_app.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+using sorvane::testing::RunningApp;
+
+namespace {
+
+const QStringList statusKeys = {"appVersion",
+                                "appearance",
+                                "audioRestarts",
+                                "automaticUpdates",
+                                "correctShortcut",
+                                "correctShortcutSymbol",
+                                "developerMode",
+                                "dictation",
+                                "dictionaryCount",
+                                "dockIcon",
+                                "edition",
+                                "history",
+                                "hotkey",
+                                "hotkeyKey",
+                                "hotkeyMode",
+                                "idlePill",
+                                "inputDevice",
+                                "lastOutcome",
+                                "lastSoftBreaks",
+                                "lastStyle",
+                                "lastTranscript",
+                                "launchAtLogin",
+                                "learnFromCorrections",
+                                "learned",
+                                "model",
+                                "modelMessage",
+                                "muteMedia",
+                                "onboardingDone",
+                                "pasteLastCalls",
+                                "pasteShortcut",
+                                "pill",
+                                "recordingDevice",
+                                "restarts",
+                                "retention",
+                                "shortcutsRegistered",
+                                "snippetCount",
+                                "sounds",
+                                "soundsPlayed",
+                                "styleRules",
+                                "styleTones",
+                                "toggleShortcut",
+                                "updateDot",
+                                "updateMenu",
+                                "updatePendingChanges",
+                                "updateState",
+                                "updateVersionRow"};
+
+} // namespace
+
+TEST(Application, StatusFileShowsTheStateAndCommandsChangeIt) {
+    RunningApp app("commands");
+    ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return !s.isEmpty(); }));
+
+    QFile file(app.statusPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray raw = file.readAll();
+    const QJsonObject status = QJsonDocument::fromJson(raw).object();
+    EXPECT_EQ(status.keys(), statusKeys);
+    EXPECT_EQ(QJsonDocument(status).toJson(QJsonDocument::Compact), raw) << "compact, keys sorted";
+    EXPECT_EQ(status["styleTones"], "personal=formal work=formal email=formal other=formal");
+    EXPECT_EQ(status["dictation"], "idle");
+
+    app.command("rules-add-word Kubernetes | cooper netties, ,kuber nets\n"
+                "rules-add-word Quellix\n"
+                "rules-add-snippet brb\n"
+                "rules-add-snippet  my address |  1 Main Street \n"
+                "style-tone work casual\n"
+                "style-tone work loud\n"
+                "style-rule lists on\n"
+                "style-rule everything on\n"
+                "hotkey-mode toggle\n"
+                "appearance purple\n"
+                "learn-from-corrections off\n"
+                "next-transcript hello there\n"
+                "bogus-command with words\n");
+    ASSERT_TRUE(app.commandTaken());
+    ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dictionaryCount"] == 2; }));
+    const QJsonObject after = app.status();
+    EXPECT_EQ(after["snippetCount"], 1) << "a snippet line without '|' adds nothing";
+    EXPECT_EQ(after["styleTones"], "personal=formal work=casual email=formal other=formal");
+    EXPECT_EQ(after["styleRules"], "fillers backtracking lists");
+    EXPECT_EQ(after["hotkeyMode"], "toggle");
+    EXPECT_EQ(after["appearance"], "system");
+    EXPECT_EQ(after["learnFromCorrections"], false);
+    EXPECT_TRUE(app.log().contains("Sorvane: unknown test command bogus-command with words"))
+        << app.log().toStdString();
+
+    // The rules file holds the word with its trimmed, non-empty spellings and the snippet.
+    QFile rules(qEnvironmentVariable("XDG_DATA_HOME") + "/Sorvane/rules.json");
+    ASSERT_TRUE(rules.open(QIODevice::ReadOnly));
+    const QJsonObject saved = QJsonDocument::fromJson(rules.readAll()).object();
+    const auto words = saved["dictionary"].toArray();
+    ASSERT_EQ(words.size(), 2);
+    EXPECT_EQ(words[0].toObject()["word"], "Kubernetes");
+    EXPECT_EQ(words[0].toObject()["soundsLike"].toArray(), (QJsonArray{"cooper netties", "kuber nets"}));
+    EXPECT_EQ(saved["snippets"].toArray()[0].toObject()["cue"], "my address");
+    EXPECT_EQ(saved["snippets"].toArray()[0].toObject()["expansion"], "1 Main Street");
+
+    // An empty line in between is skipped; quit ends the application cleanly and no command file is left.
+    app.command("open-settings\n\nquit\n");
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process().exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(app.statusPath() + ".cmd"));
+    EXPECT_FALSE(QFile::exists(app.statusPath() + ".cmd.taken"));
+}
+
+TEST(Application, ASecondLaunchAndCommandLinesReachTheRunningInstance) {
+    RunningApp first("first");
+    ASSERT_TRUE(first.waitFor([](const QJsonObject& s) { return !s.isEmpty(); }));
+
+    QProcess second;
+    second.start(SORVANE_APP_PROGRAM, {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0) << "a second launch shows the running one's window and ends";
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+
+    // --toggle starts a dictation in the running instance (or says why it cannot yet).
+    QProcess toggle;
+    toggle.start(SORVANE_APP_PROGRAM, {"--toggle"});
+    ASSERT_TRUE(toggle.waitForFinished(20000));
+    EXPECT_EQ(toggle.exitCode(), 0) << toggle.readAllStandardError().toStdString();
+    EXPECT_TRUE(
+        first.waitFor([](const QJsonObject& s) { return s["dictation"].toString() != "idle"; }, 10000));
+
+    first.process().kill();
+    ASSERT_TRUE(first.waitForExit());
+    QProcess orphan;
+    orphan.start(SORVANE_APP_PROGRAM, {"--paste-last"});
+    ASSERT_TRUE(orphan.waitForFinished(20000));
+    EXPECT_EQ(orphan.exitCode(), 1);
+    EXPECT_TRUE(orphan.readAllStandardError().contains("Sorvane is not running."));
+}
+
+TEST(Application, AutopilotDictatesTheTestSentenceEndToEnd) {
+    RunningApp app("autopilot", {},
+                   {{"SORVANE_AUTOPILOT", "1"},
+                    {"SORVANE_AUTOPILOT_SAY_DEVICE", qEnvironmentVariable("SORVANE_SESSION_MIC_FEED")}});
+    ASSERT_TRUE(app.waitForExit(180000));
+    const QString log = app.log();
+    EXPECT_EQ(app.process().exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains("[autopilot] PASS")) << log.toStdString();
+    EXPECT_FALSE(app.process().readAllStandardOutput().trimmed().isEmpty()) << "the transcript is printed";
+    EXPECT_EQ(app.status()["history"], 1);
+}
+
+TEST(Application, LosingAccessibilityStopsTheKeyAndSendsTheUserBackToSetup) {
+    sorvane::testing::presetPreferences({{"onboardingDone", "true"}, {"onboardingStep", "4"}});
+    RunningApp app("accessibility");
+    ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return s["hotkey"] == true; }));
+    EXPECT_EQ(app.status()["onboardingDone"], true);
+
+    const auto setEnabled = [](bool on) {
+        return QProcess::execute(
+            "dbus-send", {"--session", "--dest=org.a11y.Bus", "--type=method_call", "--print-reply",
+                          "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                          "string:IsEnabled", QString("variant:boolean:") + (on ? "true" : "false")});
+    };
+    ASSERT_EQ(setEnabled(false), 0);
+    EXPECT_TRUE(app.waitFor(
+        [](const QJsonObject& s) { return s["hotkey"] == false && s["onboardingDone"] == false; }));
+    ASSERT_EQ(setEnabled(true), 0);
+    EXPECT_TRUE(app.waitFor([](const QJsonObject& s) { return s["hotkey"] == true; }))
+        << "back once it is on again";
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/quellix/sorvane.conf", QSettings::IniFormat);
+    EXPECT_EQ(ini.value("onboardingStep").toString(), "1");
+}
