@@ -90,7 +90,8 @@ void RulesModel::deleteWord(const QString& id) {
 
 QVariantMap RulesModel::cueProblem(const QString& cue, const QString& id) const {
     const core::SnippetExpander::CueCheck check = rules_.rules().checkCue(cue.toStdString(), uuid(id));
-    return {{"message", qs(check.message)}, {"blocking", !check.canSave}};
+    // A blank cue has nothing to say (Save is off for it anyway).
+    return {{"message", qs(check.message)}, {"blocking", !check.message.empty() && !check.canSave}};
 }
 
 bool RulesModel::canSaveSnippet(const QString& cue, const QString& expansion, const QString& id) const {

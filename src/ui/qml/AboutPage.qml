@@ -2,6 +2,7 @@
 // way into the acknowledgements.
 import QtQuick
 import QtQuick.Controls.Basic as Basic
+import QtQuick.Templates as T
 import Sorvane.Ui
 
 Basic.ScrollView {
@@ -34,12 +35,20 @@ Basic.ScrollView {
                     text: "Check for Updates"; onClicked: page.about.checkForUpdates() }
             }
             RowDivider {}
-            SettingRow {
+            Item {
                 objectName: "about.whatsNew"
-                title: "What's new"
-                subtitle: "Changes in " + page.about.whatsNewVersion
-                Icon { name: page.whatsNewOpen ? "chevron-down" : "chevron-right"; size: 12; color: Theme.iconDefault }
-                MouseArea { parent: parent.parent; anchors.fill: parent; onClicked: page.whatsNewOpen = !page.whatsNewOpen }
+                width: parent.width
+                height: whatsNewRow.height
+                Accessible.role: Accessible.Button
+                Accessible.name: "What's new"
+                Accessible.onPressAction: page.whatsNewOpen = !page.whatsNewOpen
+                SettingRow {
+                    id: whatsNewRow
+                    title: "What's new"
+                    subtitle: "Changes in " + page.about.whatsNewVersion
+                    Icon { name: page.whatsNewOpen ? "chevron-down" : "chevron-right"; size: 12; color: Theme.iconDefault }
+                }
+                MouseArea { anchors.fill: parent; onClicked: page.whatsNewOpen = !page.whatsNewOpen }
             }
             Column {
                 objectName: "about.whatsNew.changes"
@@ -79,7 +88,7 @@ Basic.ScrollView {
         id: acknowledgements
         modal: true
         focus: true
-        anchors.centerIn: Basic.Overlay.overlay
+        anchors.centerIn: T.Overlay.overlay
         width: 560
         height: Math.min(620, page.height - 40)
         padding: 0

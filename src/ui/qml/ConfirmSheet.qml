@@ -1,6 +1,7 @@
 // A confirmation sheet: a question, an optional message, Cancel (Escape) and a destructive button.
 import QtQuick
 import QtQuick.Controls.Basic as Basic
+import QtQuick.Templates as T
 import Sorvane.Ui
 
 Basic.Popup {
@@ -12,14 +13,15 @@ Basic.Popup {
 
     modal: true
     focus: true
-    anchors.centerIn: Basic.Overlay.overlay
+    anchors.centerIn: T.Overlay.overlay
     width: 380
     padding: 24
     background: Rectangle { color: Theme.bgWindow; radius: 12; border.color: Theme.borderDefault }
     contentItem: Column {
+        width: sheet.availableWidth
         spacing: 12
-        Text { text: sheet.title; font: Theme.headline; color: Theme.textPrimary; width: parent.width; wrapMode: Text.Wrap }
-        Text { visible: sheet.message !== ""; text: sheet.message; font: Theme.body; color: Theme.textSecondary; width: parent.width; wrapMode: Text.Wrap }
+        Text { text: sheet.title; font: Theme.headline; color: Theme.textPrimary; width: sheet.availableWidth; wrapMode: Text.Wrap }
+        Text { visible: sheet.message !== ""; text: sheet.message; font: Theme.body; color: Theme.textSecondary; width: sheet.availableWidth; wrapMode: Text.Wrap }
         Row {
             anchors.right: parent.right
             spacing: 8

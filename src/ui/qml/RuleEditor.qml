@@ -2,6 +2,7 @@
 // secondary field (spellings or expansion), Cancel (Escape) and Save (Return, while allowed).
 import QtQuick
 import QtQuick.Controls.Basic as Basic
+import QtQuick.Templates as T
 import Sorvane.Ui
 
 Basic.Popup {
@@ -37,7 +38,7 @@ Basic.Popup {
     objectName: "editor"
     modal: true
     focus: true
-    anchors.centerIn: Basic.Overlay.overlay
+    anchors.centerIn: T.Overlay.overlay
     width: 440
     padding: 24
     background: Rectangle { color: Theme.bgWindow; radius: 12; border.color: Theme.borderDefault }

@@ -59,7 +59,7 @@ TrayMenu::TrayMenu(Inputs inputs, Actions actions, QObject* parent)
         });
     menu_->addSeparator();
     microphones_ = menu_->addMenu(QStringLiteral("Microphone"));
-    microphones_->setObjectName(QStringLiteral("menu.microphone"));
+    microphones_->menuAction()->setObjectName(QStringLiteral("menu.microphone"));
     connect(microphones_, &QMenu::aboutToShow, this, &TrayMenu::refreshMicrophones);
     menu_->addSeparator();
     add(QStringLiteral("menu.settings"), QStringLiteral("Settings…\tCtrl+,"),
