@@ -96,8 +96,9 @@ TEST(Texts, RowDates) {
     EXPECT_EQ(texts::when(QDateTime(QDate(2026, 3, 5), QTime(9, 0)), now), QLocale().dayName(4))
         << "six days ago";
     EXPECT_EQ(texts::when(QDateTime(QDate(2026, 3, 4), QTime(9, 0)), now), "Mar 4") << "seven days ago";
-    EXPECT_EQ(texts::when(QDateTime(QDate(2026, 3, 11), QTime(8, 5)), now),
-              QLocale().toString(QTime(8, 5), QLocale::ShortFormat));
+    const QString today = texts::when(QDateTime(QDate(2026, 3, 11), QTime(8, 5, 30)), now);
+    EXPECT_TRUE(today.contains("8") && today.contains("05")) << today.toStdString();
+    EXPECT_FALSE(today.contains("30")) << "no seconds";
 }
 
 TEST(Texts, ModelStatusOfSettingsAndOnboarding) {

@@ -1,6 +1,7 @@
 #include "Screenshots.h"
 
 #include "Scenes.h"
+#include "Windows.h"
 #include "ui/UiEngine.h"
 #include "ui/pill/PillController.h"
 #include "ui/theme/Icons.h"
@@ -28,7 +29,9 @@ void paintDesktop(QPainter& painter, const QRectF& area, bool dark) {
     painter.fillRect(area, gradient);
 }
 
-bool save(const QImage& image, const QString& folder, const QString& name) {
+} // namespace
+
+bool savePng(const QImage& image, const QString& folder, const QString& name) {
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
     if (image.save(path)) {
         std::printf("%s\n", qPrintable(path));
@@ -37,6 +40,8 @@ bool save(const QImage& image, const QString& folder, const QString& name) {
     std::fprintf(stderr, "sorvane-gallery: cannot write %s\n", qPrintable(path));
     return false;
 }
+
+namespace {
 
 QImage gallery(QQmlEngine& engine) {
     QQuickWindow window;
@@ -86,7 +91,7 @@ bool pills(ui::PillController& pill, ui::PillModel& model, const QDateTime& now,
             paintDesktop(painter, QRectF(QPointF(), QSizeF(pillSize)), dark);
             painter.drawImage(QPointF(), grab);
         }
-        ok &= save(single, folder, QStringLiteral("pill-%1-%2").arg(scene.name, appearance));
+        ok &= savePng(single, folder, QStringLiteral("pill-%1-%2").arg(scene.name, appearance));
         const int y = gap + row++ * (pillSize.height() + gap);
         sheetPainter.drawText(QRect(12, y, labelWidth - 12, pillSize.height()), Qt::AlignVCenter, scene.name);
         sheetPainter.drawImage(QPointF(labelWidth, y), grab);
@@ -94,7 +99,7 @@ bool pills(ui::PillController& pill, ui::PillModel& model, const QDateTime& now,
     sheetPainter.end();
     pill.setShowWhileIdle(false);
     model.setState(ui::PillState::of(ui::DictationPhase::idle));
-    return ok && save(sheet, folder, QStringLiteral("pill-%1").arg(appearance));
+    return ok && savePng(sheet, folder, QStringLiteral("pill-%1").arg(appearance));
 }
 
 // Every tray glyph at the usual tray sizes on a panel of the appearance, and the 22-pixel one enlarged
@@ -163,11 +168,13 @@ int writeScreenshots(const QString& folder) {
         theme.setAppearance(appearance);
         const QString name = Theme::appearanceName(appearance);
         const QImage page = gallery(engine);
-        ok &= !page.isNull() && save(page, folder, QStringLiteral("gallery-%1").arg(name));
+        ok &= !page.isNull() && savePng(page, folder, QStringLiteral("gallery-%1").arg(name));
         ok &= pills(pill, model, now, folder, name, theme.dark());
-        ok &= save(trayIcons(theme.dark()), folder, QStringLiteral("tray-%1").arg(name));
-        ok &= save(iconSheet(theme.dark()), folder, QStringLiteral("icons-%1").arg(name));
+        ok &= savePng(trayIcons(theme.dark()), folder, QStringLiteral("tray-%1").arg(name));
+        ok &= savePng(iconSheet(theme.dark()), folder, QStringLiteral("icons-%1").arg(name));
     }
+    theme.setAppearance(Theme::System);
+    ok &= windowScreenshots(folder);
     return ok ? 0 : 1;
 }
 

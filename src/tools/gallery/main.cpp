@@ -8,7 +8,7 @@
 #include "ui/pill/PillController.h"
 #include "ui/theme/Theme.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
@@ -55,7 +55,7 @@ int browse() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv); // the tray menu is a widget
     ui::useSoftwareRendering();
     const QStringList args = QCoreApplication::arguments();
     if (args.size() >= 3 && args[1] == QLatin1String("--screenshots"))

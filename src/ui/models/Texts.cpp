@@ -92,7 +92,12 @@ QString duration(double seconds) {
 
 QString when(const QDateTime& date, const QDateTime& now) {
     const QDate day = date.date(), today = now.date();
-    if (day == today) return QLocale().toString(date.time(), QLocale::ShortFormat);
+    if (day == today) {
+        // The locale's short time, without seconds where its short form has them (the C locale does).
+        QString format = QLocale().timeFormat(QLocale::ShortFormat);
+        format.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));
+        return QLocale().toString(date.time(), format);
+    }
     if (day == today.addDays(-1)) return QStringLiteral("Yesterday");
     // Whole days between the two moments.
     const qint64 days = date.secsTo(now) / 86400;

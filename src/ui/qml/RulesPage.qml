@@ -41,8 +41,8 @@ Basic.ScrollView {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "More"
                 flat: true
-                font: Theme.body
-                palette.buttonText: Theme.textPrimary
+                contentItem: Text { text: more.text; font: Theme.body; color: Theme.textPrimary }
+                background: Rectangle { radius: 6; color: more.down || more.hovered ? Theme.bgSubtle : "transparent" }
                 onClicked: moreMenu.popup()
                 Basic.Menu {
                     id: moreMenu

@@ -33,13 +33,13 @@ Basic.ScrollView {
         Flow {
             width: parent.width
             spacing: 8
-            Text { text: "Applies to"; font: Theme.subheadline; color: Theme.textSecondary; height: 26; verticalAlignment: Text.AlignVCenter }
+            Text { text: "Applies to"; font: Theme.subheadline; color: Theme.textSecondary; height: addApp.height; verticalAlignment: Text.AlignVCenter }
             Text {
                 visible: page.category === "other"
                 text: "Every app that isn’t listed under another type"
                 font: Theme.subheadline
                 color: Theme.textTertiary
-                height: 26
+                height: addApp.height
                 verticalAlignment: Text.AlignVCenter
             }
             Repeater {
@@ -62,7 +62,7 @@ Basic.ScrollView {
                     }
                 }
             }
-            SecondaryButton { objectName: "style.addApp"; text: "Add app"; onClicked: appDialog.open() }
+            SecondaryButton { id: addApp; objectName: "style.addApp"; text: "Add app"; onClicked: appDialog.open() }
         }
         Row {
             id: cards
