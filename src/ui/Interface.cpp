@@ -53,7 +53,10 @@ Interface::Interface(app::AppModel& model, QObject* parent)
     for (auto signal : {&app::ASRService::modelStatusChanged, &app::ASRService::restartingChanged,
                         &app::ASRService::isReadyChanged})
         connect(&model_.asr(), signal, m.status.get(), &StatusFacts::update);
-    m.history = std::make_unique<HistoryModel>(model_.history(), model_.dictation(), model_.clipboard());
+    m.history = std::make_unique<HistoryModel>(model_.history(), model_.clipboard(),
+                                               [this](const core::HistoryEntry& entry, const QString& text) {
+                                                   model_.dictation().corrected(entry, text);
+                                               });
     m.rules = std::make_unique<RulesModel>(model_.rules(), model_.learned());
     m.style = std::make_unique<StyleModel>(model_.settings(), model_.language());
     m.settings = std::make_unique<SettingsModel>(SettingsModel::Inputs{

@@ -53,7 +53,9 @@ protected:
     PagesTest() {
         m.selection = std::make_unique<MainSelection>();
         m.status = std::make_unique<StatusFacts>(speech, dictation, settings);
-        m.history = std::make_unique<HistoryModel>(history, dictation, clipboard);
+        m.history = std::make_unique<HistoryModel>(
+            history, clipboard,
+            [this](const core::HistoryEntry& e, const QString& t) { dictation.corrected(e, t); });
         m.rules = std::make_unique<RulesModel>(rules, learned);
         m.style = std::make_unique<StyleModel>(settings, nl, std::vector<std::filesystem::path>{data.path()});
         m.settings = std::make_unique<SettingsModel>(SettingsModel::Inputs{

@@ -122,7 +122,7 @@ TEST_F(HistoryModelTest, RowsSearchAndStatistics) {
     entries[2].date = now.adding(-86400 * 30);
     writeHistory(entries);
     app::HistoryStore stored(settings, data.path());
-    HistoryModel model(stored, dictation, clipboard);
+    HistoryModel model(stored, clipboard, {});
 
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.data(model.index(0), HistoryModel::AppRole), "Editor");
@@ -146,7 +146,7 @@ TEST_F(HistoryModelTest, RowsSearchAndStatistics) {
 }
 
 TEST_F(HistoryModelTest, AnEmptyHistoryHasNoSpeed) {
-    HistoryModel model(history, dictation, clipboard);
+    HistoryModel model(history, clipboard, {});
     EXPECT_EQ(model.speed(), "—");
     EXPECT_EQ(model.speedNote(), "");
     EXPECT_EQ(model.emptyTitle(), "No dictations yet");

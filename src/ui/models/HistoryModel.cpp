@@ -18,9 +18,9 @@ QDateTime local(core::Date date) {
 
 } // namespace
 
-HistoryModel::HistoryModel(app::HistoryStore& history, app::DictationController& dictation,
-                           platform::Clipboard& clipboard, Clock clock, QObject* parent)
-    : QAbstractListModel(parent), history_(history), dictation_(dictation), clipboard_(clipboard),
+HistoryModel::HistoryModel(app::HistoryStore& history, platform::Clipboard& clipboard, Correct correct,
+                           Clock clock, QObject* parent)
+    : QAbstractListModel(parent), history_(history), clipboard_(clipboard), correct_(std::move(correct)),
       clock_(std::move(clock)) {
     connect(&history_, &app::HistoryStore::entriesChanged, this, &HistoryModel::reload);
     reload();
@@ -110,7 +110,7 @@ QString HistoryModel::textAt(int row) const {
 void HistoryModel::correct(int row, const QString& text) {
     if (row < 0 || row >= count()) return;
     const core::HistoryEntry entry = rows_[std::size_t(row)];
-    dictation_.corrected(entry, text);
+    if (correct_) correct_(entry, text);
 }
 
 bool HistoryModel::canSave(const QString& text, const QString& original) {

@@ -2,9 +2,8 @@
 // The home page's history: the entries matching the search text, newest first, as a list model the view
 // draws lazily (row date, application tag, text), the week's statistics (computed when the history
 // changes, not per frame), and the row actions: copy, delete, and an edit that goes through the
-// dictation controller so the fix is learned.
+// dictation controller (handed in) so the fix is learned.
 
-#include "app/dictation/DictationController.h"
 #include "app/stores/HistoryStore.h"
 #include "platform/Clipboard.h"
 
@@ -29,9 +28,11 @@ class HistoryModel : public QAbstractListModel {
 public:
     enum Role { TextRole = Qt::UserRole + 1, WhenRole, AppRole, IdRole };
     using Clock = std::function<QDateTime()>;
+    // Replaces an entry's text and learns the fix (the dictation controller's corrected()).
+    using Correct = std::function<void(const core::HistoryEntry&, const QString&)>;
 
-    HistoryModel(app::HistoryStore& history, app::DictationController& dictation,
-                 platform::Clipboard& clipboard, Clock clock = {}, QObject* parent = nullptr);
+    HistoryModel(app::HistoryStore& history, platform::Clipboard& clipboard, Correct correct,
+                 Clock clock = {}, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -66,8 +67,8 @@ private:
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
 
     app::HistoryStore& history_;
-    app::DictationController& dictation_;
     platform::Clipboard& clipboard_;
+    Correct correct_;
     Clock clock_;
     QString query_;
     std::vector<core::HistoryEntry> rows_;
