@@ -4,6 +4,10 @@
 // quits; the views load without a QML error.
 #include "integration/running_app.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -75,3 +79,76 @@ TEST(AppWindows, MainWindowKeysAndTaskBarPresence) {
 }
 
 } // namespace
+
+namespace {
+
+// A tray host on the session bus: the StatusNotifier watcher that panels run, recording the items that
+// register with it.
+class TrayWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+public:
+    QStringList registered;
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList items() const { return registered; }
+public slots:
+    void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message) {
+        registered << (service.startsWith('/') ? message.service() + service : service);
+    }
+    void RegisterStatusNotifierHost(const QString&) {}
+};
+
+TEST(AppWindows, TheTrayIconRegistersWithTheDesktopsTrayAndTellsTheState) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    TrayWatcher watcher;
+    ASSERT_TRUE(bus.registerObject("/StatusNotifierWatcher", &watcher,
+                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(bus.registerService("org.kde.StatusNotifierWatcher"));
+    presetPreferences({{"onboardingDone", "true"}});
+    RunningApp app("tray");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.registered.isEmpty(); }, 20000))
+        << app.log().toStdString();
+
+    // The item's service and path, as the host reads them.
+    QString service = watcher.registered.front(), path = "/StatusNotifierItem";
+    if (const auto slash = service.indexOf('/'); slash > 0) {
+        path = service.mid(slash);
+        service = service.left(slash);
+    }
+    // The tooltip (icon name, pixmaps, title, text) carries the icon's accessible label.
+    const auto tooltipTitle = [&]() -> QString {
+        const QDBusMessage get =
+            QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Properties", "Get")
+            << QString("org.kde.StatusNotifierItem") << QString("ToolTip");
+        const QDBusMessage reply = bus.call(get);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+        const QDBusArgument tip = reply.arguments()[0].value<QDBusVariant>().variant().value<QDBusArgument>();
+        QString iconName, title, text;
+        tip.beginStructure();
+        tip >> iconName;
+        tip.beginArray();
+        while (!tip.atEnd()) {
+            int width = 0, height = 0;
+            QByteArray pixels;
+            tip.beginStructure();
+            tip >> width >> height >> pixels;
+            tip.endStructure();
+        }
+        tip.endArray();
+        tip >> title >> text;
+        tip.endStructure();
+        return title;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tooltipTitle() == "Sorvane"; }, 10000))
+        << tooltipTitle().toStdString();
+    EXPECT_FALSE(hasQmlErrors(app.log())) << app.log().toStdString();
+    bus.unregisterService("org.kde.StatusNotifierWatcher");
+}
+
+} // namespace
+
+#include "app_windows_itest.moc"
