@@ -62,6 +62,13 @@ bench-e2e: build
 eval-nlp: build
 	@$(BUILD_DIR)/bench/nlp/nlp_eval
 
+# Screenshots of every window, page, the pill and the tray in light and dark, taken in the headless
+# desktop session (build/screenshots/*.png).
+SCREENSHOTS ?= $(BUILD_DIR)/screenshots
+screenshots: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target sorvane-gallery sorvane-worker
+	@tests/session/run-in-session $(BUILD_DIR)/src/tools/gallery/sorvane-gallery --screenshots $(abspath $(SCREENSHOTS))
+
 # libFuzzer targets, built with clang into their own folder; each runs FUZZ_SECONDS.
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

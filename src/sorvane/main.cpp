@@ -13,6 +13,7 @@
 #include "app/update/FeedUpdater.h"
 #include "core/settings/AppPaths.h"
 #include "nlp/SorvaneNaturalLanguage.h"
+#include "ui/Interface.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
 
     app::AppModel model(backends());
     model.quit = [] { QCoreApplication::quit(); };
+    ui::Interface ui(model);
     QObject::connect(&remote, &app::RemoteControl::toggleRequested, &model,
                      [&] { model.dictation().toggleFromUI(false); });
     QObject::connect(&remote, &app::RemoteControl::pasteLastRequested, &model,

@@ -109,6 +109,8 @@ public:
     Permissions& permissionRequests() { return *permissionRequests_; }
     TextInserter& inserter() { return *inserter_; }
     platform::AudioSystem& audio() { return *platform_.audio; }
+    // The clipboard the interface copies transcripts to (menu, history rows).
+    platform::Clipboard& clipboard() { return *platform_.clipboard; }
     const text::NaturalLanguage& language() const { return *platform_.language; }
 
     bool hotkeyActive() const { return hotkeyActive_; }

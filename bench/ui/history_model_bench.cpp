@@ -1,0 +1,95 @@
+// The home page's list over a history of 100,000 dictations: opening the page (the model reads the
+// entries and the week's statistics; the view then asks for the rows it shows) and one keystroke in the
+// search box (the list filtered again). The view is virtualised, so only visible rows are asked for.
+#include "app/stores/HistoryStore.h"
+#include "core/base/DataFiles.h"
+#include "platform/ini/IniUserDefaults.h"
+#include "platform/xdg/AutostartEntry.h"
+#include "ui/models/HistoryModel.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <random>
+#include <unistd.h>
+
+using namespace sorvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NoDevices : app::InputDeviceLookup {
+    std::optional<std::string> uid(const std::string&) override { return std::nullopt; }
+};
+
+struct NoClipboard : platform::Clipboard {
+    platform::ClipboardContents contents() override { return {}; }
+    void setContents(const platform::ClipboardContents&) override {}
+    void setText(const QString&, bool) override {}
+    std::uint64_t changeCount() override { return 0; }
+};
+
+struct Scratch {
+    fs::path root = fs::temp_directory_path() / ("sorvane-home-bench-" + std::to_string(::getpid()));
+    platform::IniUserDefaults defaults{root / "config"};
+    platform::AutostartEntry login{root / "config", "/usr/bin/sorvane"};
+    NoDevices devices;
+    app::AppSettings settings{defaults, login, devices,
+                              [](const std::string&) { return std::optional<std::string>(); }};
+    std::unique_ptr<app::HistoryStore> history;
+    NoClipboard clipboard;
+
+    Scratch() {
+        static const char* const words[] = {"the",    "meeting", "is",     "moved",  "to",  "Thursday",
+                                            "please", "send",    "me",     "report", "and", "we",
+                                            "will",   "review",  "budget", "next"};
+        std::mt19937 random(7);
+        core::HistoryFile file;
+        const core::Date now = core::Date::now();
+        for (int i = 0; i < 100000; ++i) {
+            std::string text;
+            for (int w = 0, n = 4 + int(random() % 20); w < n; ++w)
+                text += (w ? " " : "") + std::string(words[random() % 16]);
+            file.entries.push_back({core::Uuid::random(), now.adding(-i * 900.0), text, 4000, std::nullopt});
+        }
+        core::DataFiles::writeAtomically(root / "data/history.json", file.encoded());
+        history = std::make_unique<app::HistoryStore>(settings, root / "data");
+    }
+    ~Scratch() { fs::remove_all(root); }
+};
+
+Scratch& scratch() {
+    static Scratch shared;
+    return shared;
+}
+
+void BM_OpenHomePage(benchmark::State& state) {
+    auto& s = scratch();
+    for (auto _ : state) {
+        ui::HistoryModel model(*s.history, s.clipboard, {});
+        for (int row = 0; row < 15; ++row) // the rows a 720-point window shows
+            benchmark::DoNotOptimize(model.data(model.index(row), ui::HistoryModel::WhenRole));
+        benchmark::DoNotOptimize(model.words());
+    }
+}
+BENCHMARK(BM_OpenHomePage)->Unit(benchmark::kMillisecond);
+
+void BM_SearchKeystroke(benchmark::State& state) {
+    auto& s = scratch();
+    ui::HistoryModel model(*s.history, s.clipboard, {});
+    bool longer = false;
+    for (auto _ : state) {
+        model.setQuery((longer = !longer) ? QStringLiteral("budge") : QStringLiteral("budg"));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,148 @@
+#include "Windows.h"
+
+#include "Scenes.h"
+#include "Screenshots.h"
+#include "app/AppFacts.h"
+#include "app/Backends.h"
+#include "app/shell/AppModel.h"
+#include "nlp/SorvaneNaturalLanguage.h"
+#include "ui/Interface.h"
+#include "ui/models/MainSelection.h"
+#include "ui/tray/TrayMenu.h"
+
+#include <QMenu>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace sorvane::gallery {
+
+namespace {
+
+// The desktop's backends, with the settings and data in scratch folders.
+app::AppModel::Platform scratchPlatform(const std::filesystem::path& root) {
+    app::AppModel::Platform p;
+    p.configHome = root / "config";
+    p.dataDir = root / "data";
+    p.environment = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+    p.userDefaults = app::Backends::userDefaults(p.configHome);
+    p.loginItem = app::Backends::loginItem(p.configHome, "/usr/bin/sorvane");
+    p.audio = app::Backends::audioSystem();
+    p.access = app::Backends::systemAccess();
+    p.sounds = app::Backends::soundPlayer(app::appResourceDir());
+    p.workspace = app::Backends::workspace();
+    p.accessibility = app::Backends::accessibility();
+    p.clipboard = app::Backends::clipboard();
+    p.ownKeystrokes = std::make_unique<platform::OwnKeystrokes>();
+    p.makeKeys = [](platform::OwnKeystrokes& own) { return app::Backends::keySynthesizer(own); };
+    p.makeKeyboardHook = [](platform::OwnKeystrokes& own) { return app::Backends::keyboardHook(own); };
+    p.hotKeyGrabber = app::Backends::hotKeyGrabber();
+    p.idleTime = app::Backends::idleTime();
+    p.makeOutput = [] { return app::Backends::outputDevice(); };
+    p.language = nlp::makeNaturalLanguage();
+    p.lowercaseWords = [] { return std::cref(nlp::systemLowercaseWords()); };
+    return p;
+}
+
+// What a user of a few days has: dictations, words, snippets and a learned correction.
+void fill(app::AppModel& model) {
+    auto& history = model.history();
+    history.add("Let's move the design review to Thursday at 3pm and invite the whole team", 5200, "Slack");
+    history.add("Thanks for the quick turnaround, the numbers look right to me", 3900, "Thunderbird");
+    history.add("remind me to call the dentist tomorrow morning", 2400, std::nullopt);
+    history.add("The deployment to the Kubernetes cluster finished without errors", 4100, "Terminal");
+    history.add("Hey, are you free for lunch tomorrow? Let's do 12 if that works for you.", 3600, "Signal");
+    core::TextRules rules;
+    core::DictionaryEntry kubernetes;
+    kubernetes.word = "Kubernetes";
+    kubernetes.soundsLike = {"cooper netties", "cuber nettis"};
+    core::DictionaryEntry sorvane;
+    sorvane.word = "Sorvane";
+    rules.dictionary = {kubernetes, sorvane};
+    rules.snippets = {{core::Uuid::random(), "my email", "ada@example.com"},
+                      {core::Uuid::random(), "my address", "Ada Lovelace\n12 Analytical Row\nLondon"}};
+    model.rules().setRules(rules);
+    model.rules().persist();
+    core::LearnedCorrections learned;
+    core::LearnedCorrections::Entry entry;
+    entry.heard = "sore vane";
+    entry.written = "Sorvane";
+    learned.entries.push_back(entry);
+    model.learned().setLearned(learned);
+    model.learned().persist();
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+bool grab(QQuickWindow* window, const QString& folder, const QString& name) {
+    if (!window) {
+        std::fprintf(stderr, "sorvane-gallery: no window for %s\n", qPrintable(name));
+        return false;
+    }
+    settle(600);
+    return savePng(window->grabWindow(), folder, name);
+}
+
+} // namespace
+
+bool windowScreenshots(const QString& folder) {
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) return false;
+    app::AppModel model(scratchPlatform(scratch.path().toStdString()));
+    ui::Interface interface(model);
+    fill(model);
+    bool ok = true;
+    using app::AppWindow;
+    for (const core::Appearance appearance : {core::Appearance::light, core::Appearance::dark}) {
+        model.settings().setAppearance(appearance);
+        const QString name = QString::fromLatin1(core::Appearances::rawValue(appearance).data());
+        for (const auto section :
+             {app::MainSection::home, app::MainSection::dictionary, app::MainSection::snippets,
+              app::MainSection::style, app::MainSection::settings, app::MainSection::about}) {
+            model.showMain(section);
+            ok &= grab(interface.window(AppWindow::main), folder,
+                       QStringLiteral("main-%1-%2").arg(ui::MainSelection::rawValue(section), name));
+        }
+        // The whole settings page, in a window tall enough for it.
+        QQuickWindow* main = interface.window(AppWindow::main);
+        model.showMain(app::MainSection::settings);
+        main->resize(1040, 2000);
+        ok &= grab(main, folder, QStringLiteral("main-settings-full-%1").arg(name));
+        main->resize(1040, 720);
+        // The acknowledgements sheet, opened from the About page.
+        model.showMain(app::MainSection::about);
+        settle(300);
+        if (QQuickItem* show = findItem(main->contentItem(), QStringLiteral("about.acknowledgements")))
+            QMetaObject::invokeMethod(show, "clicked");
+        ok &= grab(main, folder, QStringLiteral("acknowledgements-%1").arg(name));
+        model.closeWindows();
+
+        for (int step = 0; step < 3; ++step) {
+            model.settings().setOnboardingStep(step);
+            model.showOnboarding();
+            ok &= grab(interface.window(AppWindow::onboarding), folder,
+                       QStringLiteral("onboarding-%1-%2").arg(step).arg(name));
+        }
+        interface.close(AppWindow::onboarding);
+        model.showCorrectLast();
+        ok &= grab(interface.window(AppWindow::correctLast), folder,
+                   QStringLiteral("correct-last-%1").arg(name));
+        interface.close(AppWindow::correctLast);
+
+        QMenu& menu = interface.trayMenu().menu();
+        menu.popup(QPoint(40, 40));
+        settle(400);
+        ok &= savePng(menu.grab().toImage(), folder, QStringLiteral("tray-menu-%1").arg(name));
+        menu.hide();
+    }
+    model.settings().setAppearance(core::Appearance::system);
+    return ok;
+}
+
+} // namespace sorvane::gallery

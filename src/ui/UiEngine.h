@@ -1,0 +1,29 @@
+#pragma once
+// Sets up a QML engine for the Sorvane.Ui views and makes them: the engine's `Theme` singleton answers
+// with the application's theme, and views are made by type name with their initial properties.
+
+#include <QQuickItem>
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+
+class QQmlEngine;
+
+namespace sorvane::ui {
+
+class Theme;
+
+// Draws every Qt Quick window with the software scene graph unless QT_QUICK_BACKEND says otherwise.
+// The views use no shader effects, and the pill then costs a third of the CPU of GL rendering without a
+// GPU; call before the first window exists.
+void useSoftwareRendering();
+
+// Registers the module's types and hands the engine the theme. Call before making any view.
+void installUi(QQmlEngine& engine, Theme& theme);
+
+// One of the module's views ("PillView", "ComponentGallery", …) with its required and initial
+// properties; nothing when it cannot be made (the reasons go to the log).
+std::unique_ptr<QQuickItem> createView(QQmlEngine& engine, const QString& type,
+                                       const QVariantMap& properties = {});
+
+} // namespace sorvane::ui

@@ -1,0 +1,66 @@
+#pragma once
+// The About page and the acknowledgements sheet: the update presentation's rows and actions, the changes
+// "What's new" lists (the shipped changelog for the running version, else the pending update's), and the
+// credits and libraries of the shipped acknowledgements with their licence texts. The changelog and the
+// acknowledgements are resources of the application (":/sorvane/about/…").
+
+#include "app/update/UpdateController.h"
+#include "core/about/Acknowledgements.h"
+#include "core/update/Changelog.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+namespace sorvane::ui {
+
+class AboutModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString versionRow READ versionRow NOTIFY changed)
+    // "restart", "check" or "" for no button.
+    Q_PROPERTY(QString versionAction READ versionAction NOTIFY changed)
+    Q_PROPERTY(QString whatsNewVersion READ whatsNewVersion NOTIFY changed)
+    Q_PROPERTY(bool showsUpdateRows READ showsUpdateRows NOTIFY changed)
+    Q_PROPERTY(QStringList changes READ changes NOTIFY changed)
+    Q_PROPERTY(bool hasAcknowledgements READ hasAcknowledgements CONSTANT)
+    // {name, by, licence, note, url, link}: the application's credits.
+    Q_PROPERTY(QVariantList credits READ credits CONSTANT)
+    // {name, version, licence, url, link, text}.
+    Q_PROPERTY(QVariantList libraries READ libraries CONSTANT)
+
+public:
+    // Without explicit documents the bundled resources are read.
+    explicit AboutModel(app::UpdateController& updates, QObject* parent = nullptr);
+    AboutModel(app::UpdateController& updates, std::optional<core::Changelog> changelog,
+               std::optional<core::Acknowledgements> acknowledgements, QObject* parent = nullptr);
+
+    // The shipped documents; none when the resource is missing or unreadable.
+    static std::optional<core::Changelog> bundledChangelog();
+    static std::optional<core::Acknowledgements> bundledAcknowledgements();
+
+    QString versionRow() const;
+    QString versionAction() const;
+    QString whatsNewVersion() const;
+    bool showsUpdateRows() const;
+    QStringList changes() const;
+    bool hasAcknowledgements() const { return acknowledgements_.has_value(); }
+    QVariantList credits() const;
+    QVariantList libraries() const;
+
+    Q_INVOKABLE void restartToUpdate() { updates_.restartToUpdate(); }
+    Q_INVOKABLE void checkForUpdates() { updates_.checkNow(); }
+
+    // The link text of a URL (without "https://"), empty when it does not parse as one.
+    static QString linkText(const QString& url);
+
+signals:
+    void changed();
+
+private:
+    app::UpdateController& updates_;
+    std::optional<core::Changelog> changelog_;
+    std::optional<core::Acknowledgements> acknowledgements_;
+};
+
+} // namespace sorvane::ui

@@ -1,0 +1,120 @@
+#include "ui/models/HistoryModel.h"
+
+#include "ui/models/Texts.h"
+
+#include <QLocale>
+
+namespace sorvane::ui {
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QDateTime local(core::Date date) {
+    return QDateTime::fromMSecsSinceEpoch(qint64(date.unixSeconds() * 1000));
+}
+
+} // namespace
+
+HistoryModel::HistoryModel(app::HistoryStore& history, platform::Clipboard& clipboard, Correct correct,
+                           Clock clock, QObject* parent)
+    : QAbstractListModel(parent), history_(history), clipboard_(clipboard), correct_(std::move(correct)),
+      clock_(std::move(clock)) {
+    connect(&history_, &app::HistoryStore::entriesChanged, this, &HistoryModel::reload);
+    reload();
+}
+
+void HistoryModel::reload() {
+    const int before = count();
+    beginResetModel();
+    rows_ = history_.search(query_.toStdString());
+    endResetModel();
+    const QDateTime at = now();
+    stats_ = history_.weekStats(core::Date::fromUnixSeconds(double(at.toMSecsSinceEpoch()) / 1000));
+    emit statsChanged();
+    if (count() != before) emit countChanged();
+}
+
+int HistoryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant HistoryModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= count()) return {};
+    const core::HistoryEntry& entry = rows_[std::size_t(index.row())];
+    switch (role) {
+    case TextRole:
+        return qs(entry.text);
+    case WhenRole:
+        return texts::when(local(entry.date), now());
+    case AppRole:
+        return entry.appName ? qs(*entry.appName) : QStringLiteral("Clipboard");
+    case IdRole:
+        return qs(entry.id.string());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> HistoryModel::roleNames() const {
+    return {{TextRole, "text"}, {WhenRole, "when"}, {AppRole, "app"}, {IdRole, "entryId"}};
+}
+
+void HistoryModel::setQuery(const QString& query) {
+    if (query == query_) return;
+    query_ = query;
+    emit queryChanged();
+    reload();
+}
+
+QString HistoryModel::words() const {
+    return QLocale().toString(qlonglong(stats_.wordsThisWeek));
+}
+
+QString HistoryModel::wordsNote() const {
+    return qs(stats_.trend().value_or(std::string()));
+}
+
+QString HistoryModel::speed() const {
+    return stats_.wordsPerMinute ? QString::number(*stats_.wordsPerMinute) + QStringLiteral(" wpm")
+                                 : QStringLiteral("—");
+}
+
+QString HistoryModel::speedNote() const {
+    return qs(stats_.speedNote().value_or(std::string()));
+}
+
+QString HistoryModel::saved() const {
+    return texts::duration(stats_.secondsSaved);
+}
+
+QString HistoryModel::emptyTitle() const {
+    return query_.isEmpty() ? QStringLiteral("No dictations yet")
+                            : QStringLiteral("No matches for “") + query_ + QStringLiteral("”");
+}
+
+void HistoryModel::copy(int row) {
+    if (row >= 0 && row < count()) clipboard_.setText(qs(rows_[std::size_t(row)].text), false);
+}
+
+void HistoryModel::remove(int row) {
+    if (row >= 0 && row < count()) history_.remove(rows_[std::size_t(row)].id);
+}
+
+QString HistoryModel::textAt(int row) const {
+    return row >= 0 && row < count() ? qs(rows_[std::size_t(row)].text) : QString();
+}
+
+void HistoryModel::correct(int row, const QString& text) {
+    if (row < 0 || row >= count()) return;
+    const core::HistoryEntry entry = rows_[std::size_t(row)];
+    if (correct_) correct_(entry, text);
+}
+
+bool HistoryModel::canSave(const QString& text, const QString& original) {
+    return !text.trimmed().isEmpty() && text != original;
+}
+
+} // namespace sorvane::ui

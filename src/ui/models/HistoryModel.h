@@ -1,0 +1,78 @@
+#pragma once
+// The home page's history: the entries matching the search text, newest first, as a list model the view
+// draws lazily (row date, application tag, text), the week's statistics (computed when the history
+// changes, not per frame), and the row actions: copy, delete, and an edit that goes through the
+// dictation controller (handed in) so the fix is learned.
+
+#include "app/stores/HistoryStore.h"
+#include "platform/Clipboard.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <functional>
+
+namespace sorvane::ui {
+
+class HistoryModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int total READ total NOTIFY statsChanged)
+    Q_PROPERTY(QString words READ words NOTIFY statsChanged)
+    Q_PROPERTY(QString wordsNote READ wordsNote NOTIFY statsChanged)
+    Q_PROPERTY(QString speed READ speed NOTIFY statsChanged)
+    Q_PROPERTY(QString speedNote READ speedNote NOTIFY statsChanged)
+    Q_PROPERTY(QString saved READ saved NOTIFY statsChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY queryChanged)
+
+public:
+    enum Role { TextRole = Qt::UserRole + 1, WhenRole, AppRole, IdRole };
+    using Clock = std::function<QDateTime()>;
+    // Replaces an entry's text and learns the fix (the dictation controller's corrected()).
+    using Correct = std::function<void(const core::HistoryEntry&, const QString&)>;
+
+    HistoryModel(app::HistoryStore& history, platform::Clipboard& clipboard, Correct correct,
+                 Clock clock = {}, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QString query() const { return query_; }
+    void setQuery(const QString& query);
+    int count() const { return int(rows_.size()); }
+    int total() const { return history_.count(); }
+    QString words() const;
+    QString wordsNote() const;
+    QString speed() const;
+    QString speedNote() const;
+    QString saved() const;
+    QString emptyTitle() const;
+
+    Q_INVOKABLE void copy(int row);
+    Q_INVOKABLE void remove(int row);
+    Q_INVOKABLE QString textAt(int row) const;
+    // The edited text of a row: the controller replaces the entry's text and learns the fix.
+    Q_INVOKABLE void correct(int row, const QString& text);
+    // "Save" of the edit sheet: not blank and not the original exactly.
+    Q_INVOKABLE static bool canSave(const QString& text, const QString& original);
+
+signals:
+    void queryChanged();
+    void countChanged();
+    void statsChanged();
+
+private:
+    void reload();
+    QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
+
+    app::HistoryStore& history_;
+    platform::Clipboard& clipboard_;
+    Correct correct_;
+    Clock clock_;
+    QString query_;
+    std::vector<core::HistoryEntry> rows_;
+    core::WeekStats stats_;
+};
+
+} // namespace sorvane::ui

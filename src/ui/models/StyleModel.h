@@ -1,0 +1,72 @@
+#pragma once
+// The style page's logic: the categories with their titles, the tone of a category and its change, the
+// three tone cards with the sample sentence formatted by the real pipeline in each tone, the four
+// formatting switches, and the installed applications of a category (those with a desktop entry),
+// moved between categories. Every change is stored in the settings at once.
+
+#include "app/stores/AppSettings.h"
+#include "text/NaturalLanguage.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+#include <filesystem>
+#include <vector>
+
+namespace sorvane::ui {
+
+class StyleModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList categories READ categories CONSTANT)
+    // {tone, title, subtitle, preview} for formal, casual and very casual.
+    Q_PROPERTY(QVariantList tones READ tones CONSTANT)
+    Q_PROPERTY(bool removeFillers READ removeFillers WRITE setRemoveFillers NOTIFY styleChanged)
+    Q_PROPERTY(bool fixBacktracking READ fixBacktracking WRITE setFixBacktracking NOTIFY styleChanged)
+    Q_PROPERTY(bool formatLists READ formatLists WRITE setFormatLists NOTIFY styleChanged)
+    Q_PROPERTY(bool emoji READ emoji WRITE setEmoji NOTIFY styleChanged)
+
+public:
+    static constexpr const char* sample =
+        "Hey, are you free for lunch tomorrow? Let's do 12 if that works for you.";
+
+    // folders: where desktop entries are looked up (the XDG application folders by default).
+    StyleModel(app::AppSettings& settings, const text::NaturalLanguage& language,
+               std::vector<std::filesystem::path> folders = {}, QObject* parent = nullptr);
+
+    QVariantList categories() const;
+    QVariantList tones() const { return tones_; }
+    // The sample sentence in a tone (formal, casual, veryCasual).
+    static QString preview(const QString& tone, const text::NaturalLanguage& language);
+
+    Q_INVOKABLE QString tone(const QString& category) const;
+    Q_INVOKABLE void setTone(const QString& tone, const QString& category);
+    // {id, name}: the category's installed applications, sorted by name.
+    Q_INVOKABLE QVariantList apps(const QString& category) const;
+    Q_INVOKABLE void assign(const QString& id, const QString& category);
+    // Desktop entry files chosen by the user: their application ids go into the category.
+    Q_INVOKABLE void addApps(const QList<QUrl>& files, const QString& category);
+    Q_INVOKABLE QString applicationsFolder() const;
+
+    bool removeFillers() const { return settings_.style().removeFillers; }
+    bool fixBacktracking() const { return settings_.style().fixBacktracking; }
+    bool formatLists() const { return settings_.style().formatLists; }
+    bool emoji() const { return settings_.style().emoji; }
+    void setRemoveFillers(bool on);
+    void setFixBacktracking(bool on);
+    void setFormatLists(bool on);
+    void setEmoji(bool on);
+
+signals:
+    void styleChanged();
+
+private:
+    template <typename Change>
+    void change(Change&& edit);
+
+    app::AppSettings& settings_;
+    std::vector<std::filesystem::path> folders_;
+    QVariantList tones_;
+};
+
+} // namespace sorvane::ui

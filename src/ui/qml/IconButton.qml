@@ -1,0 +1,28 @@
+// A small borderless button showing one icon; give it an accessible name, since it has no text.
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import Sorvane.Ui
+
+Basic.Button {
+    id: button
+    property string iconName
+    property real iconSize: 16
+    property color iconColor: Theme.iconDefault
+
+    padding: 6
+    Accessible.name: text
+    display: Basic.AbstractButton.IconOnly
+
+    contentItem: Icon {
+        name: button.iconName
+        size: button.iconSize
+        color: button.iconColor
+        opacity: button.enabled ? 1 : 0.5
+    }
+    background: Rectangle {
+        radius: 6
+        color: button.down ? Theme.bgSubtle : "transparent"
+        border.width: button.hovered && !button.down ? 1 : 0
+        border.color: Theme.bgSubtle
+    }
+}

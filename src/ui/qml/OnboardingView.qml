@@ -1,0 +1,157 @@
+// The first-run onboarding: welcome, setup (permissions, dictation key, mode, speech model) and a
+// practice dictation into a box of this window. The step is kept in the settings.
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import Sorvane.Ui
+
+Rectangle {
+    id: view
+    required property var onboarding
+    required property var status
+    required property var settingsModel
+    required property var settings
+    required property var asr
+    required property var dictation
+    color: Theme.bgWindow
+    implicitWidth: 720
+    implicitHeight: 580
+
+    StepDots { count: 3; current: view.onboarding.stepIndex; anchors.horizontalCenter: parent.horizontalCenter; y: 24 }
+
+    // Welcome
+    Column {
+        visible: view.onboarding.step === "welcome"
+        anchors.centerIn: parent
+        width: parent.width - 96
+        spacing: 16
+        Logo { objectName: "onboarding.appIcon"; size: 64; anchors.horizontalCenter: parent.horizontalCenter }
+        Text { text: "Welcome to Sorvane"; font: Theme.titleLarge; color: Theme.textPrimary; anchors.horizontalCenter: parent.horizontalCenter }
+        Text { text: "Talk instead of type — in any app on your computer."; font: Theme.body; color: Theme.textSecondary; anchors.horizontalCenter: parent.horizontalCenter }
+        Row {
+            spacing: 12
+            anchors.horizontalCenter: parent.horizontalCenter
+            Repeater {
+                model: [{t: "Works everywhere", d: "Mail, Slack, Notes, your editor — any text field.", i: "app-window"},
+                        {t: "100% on-device", d: "Audio never leaves your computer. Works offline.", i: "shield"},
+                        {t: "No limits", d: "No account, no word caps. Dictate all day.", i: "infinity"}]
+                Rectangle {
+                    required property var modelData
+                    width: 180; height: 130; radius: 12
+                    color: Theme.bgSidebar
+                    Column {
+                        x: 14; y: 14; width: parent.width - 28; spacing: 6
+                        IconTile { icon: modelData.i }
+                        Text { text: modelData.t; font: Theme.bodyEmphasized; color: Theme.textPrimary }
+                        Text { text: modelData.d; font: Theme.subheadline; color: Theme.textSecondary; width: parent.width; wrapMode: Text.Wrap }
+                    }
+                }
+            }
+        }
+        PrimaryButton { objectName: "onboarding.next"; text: "Get Started"; anchors.horizontalCenter: parent.horizontalCenter
+            onClicked: view.onboarding.goTo(1) }
+    }
+
+    // Setup
+    Column {
+        visible: view.onboarding.step === "setup"
+        x: 48; y: 52
+        width: parent.width - 96
+        spacing: 12
+        Text { text: "Set up Sorvane"; font: Theme.titleMedium; color: Theme.textPrimary }
+        Text { text: view.onboarding.setupLine; font: Theme.body; color: Theme.textSecondary }
+        Card {
+            width: parent.width
+            PermissionRows { onboarding: view.onboarding }
+            RowDivider {}
+            SettingRow {
+                title: "Dictation shortcut"; subtitle: view.status.shortcutDetail
+                KeyCap { label: view.status.keyLabel; anchors.verticalCenter: parent.verticalCenter }
+                Dropdown { identifier: "onboarding.shortcut"; options: view.settingsModel.hotkeyChoices; selection: view.settings.hotkey
+                    displayText: "Change"; onChosen: value => view.settings.hotkey = value }
+            }
+            RowDivider {}
+            SettingRow {
+                title: "Mode"
+                Segmented { identifier: "onboarding.mode"; selection: view.settings.hotkeyMode
+                    options: [{value: "hold", title: "Push-to-talk"}, {value: "toggle", title: "Hands-free"}]
+                    onActivated: value => view.settings.hotkeyMode = value }
+            }
+            RowDivider {}
+            SettingRow {
+                title: "Speech model"; subtitle: "One-time download, then fully offline"
+                Column {
+                    spacing: 4
+                    ThinProgress { objectName: "onboarding.modelProgress"; value: view.status.onboardingModelProgress; width: 140 }
+                    Text { objectName: "onboarding.modelStatus"; text: view.status.onboardingModelStatus; font: Theme.caption; color: Theme.textSecondary
+                        width: 140; elide: Text.ElideRight }
+                }
+                SecondaryButton { objectName: "onboarding.retry"; visible: view.status.modelState === "error"; text: "Retry"; onClicked: view.settingsModel.downloadModel() }
+                SecondaryButton { objectName: "onboarding.pause"; visible: view.status.modelState === "downloading"; text: "Pause"; onClicked: view.settingsModel.pauseDownload() }
+                SecondaryButton { objectName: "onboarding.resume"; visible: view.status.modelState === "paused"; text: "Resume"; onClicked: view.settingsModel.downloadModel() }
+                Text { visible: view.status.modelState === "ready"; text: "Ready"; font: Theme.bodyEmphasized; color: Theme.statusSuccess }
+            }
+        }
+    }
+
+    // Practice
+    Column {
+        id: practice
+        visible: view.onboarding.step === "tryIt"
+        onVisibleChanged: visible ? view.onboarding.beginPractice() : view.onboarding.endPractice()
+        Component.onCompleted: if (visible) view.onboarding.beginPractice()
+        x: 48; y: 52
+        width: parent.width - 96
+        spacing: 12
+        Text { text: "Try your first dictation"; font: Theme.titleMedium; color: Theme.textPrimary }
+        Text { text: view.status.practiceInstruction; font: Theme.body; color: Theme.textSecondary; width: parent.width; wrapMode: Text.Wrap }
+        Rectangle {
+            width: parent.width
+            height: 160
+            radius: 8
+            color: Theme.bgSubtle
+            Basic.TextArea {
+                id: tryText
+                objectName: "onboarding.tryText"
+                anchors.fill: parent
+                anchors.margins: 8
+                text: view.onboarding.practiceText
+                onTextChanged: view.onboarding.practiceText = text
+                font: Theme.body
+                color: Theme.textPrimary
+                wrapMode: TextEdit.Wrap
+                background: null
+                Accessible.name: "Practice"
+            }
+        }
+        Text { text: "“Hey, this is my first message with Sorvane — pretty fast, right?”"; font: Theme.bodyEmphasized; color: Theme.textPrimary; width: parent.width; wrapMode: Text.Wrap }
+        Text { objectName: "onboarding.result"; text: view.onboarding.result; font: Theme.body; color: Theme.statusSuccess }
+        Text { visible: !view.status.ready; text: "Loading model…"; font: Theme.subheadline; color: Theme.textTertiary }
+    }
+    Timer { interval: 0; running: practice.visible; onTriggered: tryText.forceActiveFocus() }
+
+    // Footer
+    Item {
+        visible: view.onboarding.step !== "welcome"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        height: 36
+        SecondaryButton { objectName: "onboarding.back"; text: "Back"; onClicked: view.onboarding.goTo(view.onboarding.stepIndex - 1) }
+        Row {
+            anchors.right: parent.right
+            spacing: 12
+            Text {
+                visible: view.onboarding.step === "setup" && !view.onboarding.canContinue
+                text: "Microphone and Accessibility are required"
+                font: Theme.subheadline
+                color: Theme.statusWarning
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            PrimaryButton { objectName: "onboarding.next"; visible: view.onboarding.step === "setup"; text: "Continue"
+                enabled: view.onboarding.canContinue; onClicked: view.onboarding.goTo(2) }
+            PrimaryButton { objectName: "onboarding.finish"; visible: view.onboarding.step === "tryIt"; text: "Finish Setup"
+                onClicked: view.onboarding.finish() }
+        }
+    }
+}

@@ -1,0 +1,34 @@
+// The main action of a view: emphasized text on the accent colour.
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import Sorvane.Ui
+
+Basic.Button {
+    id: button
+    property color fill: Theme.bgAccent
+    font: Theme.bodyEmphasized
+    leftPadding: 14
+    rightPadding: 14
+    topPadding: 7
+    bottomPadding: 7
+    opacity: enabled ? 1 : 0.5
+
+    contentItem: Text {
+        text: button.text
+        font: button.font
+        color: Theme.textOnAccent
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        implicitHeight: 32
+        implicitWidth: 72
+        radius: 8
+        color: button.fill
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: button.down ? Qt.rgba(0, 0, 0, 0.14) : button.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+        }
+    }
+}

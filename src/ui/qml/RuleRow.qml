@@ -1,0 +1,57 @@
+// One row of a rules card: two columns of text and a delete button; a click on the row edits it.
+import QtQuick
+import Sorvane.Ui
+
+Item {
+    id: row
+    property string identifier
+    property string first
+    property string second
+    property font firstFont: Theme.bodyEmphasized
+    property color firstColor: Theme.textPrimary
+    property font secondFont: Theme.body
+    property color secondColor: Theme.textSecondary
+    property int secondLines: 1
+    property bool divider: true
+    signal edit()
+    signal remove()
+
+    objectName: identifier + ".row"
+    width: parent ? parent.width : 400
+    height: Math.max(44, secondText.implicitHeight + 24)
+    Accessible.role: Accessible.ListItem
+    Accessible.name: first
+
+    Rectangle { visible: row.divider; width: parent.width; height: 1; color: Theme.bgSubtle }
+    MouseArea { anchors.fill: parent; onClicked: row.edit() }
+    Text {
+        x: 16
+        width: 200
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.first
+        font: row.firstFont
+        color: row.firstColor
+        elide: Text.ElideMiddle
+    }
+    Text {
+        id: secondText
+        x: 228
+        width: parent.width - x - 56
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.second
+        font: row.secondFont
+        color: row.secondColor
+        wrapMode: Text.Wrap
+        maximumLineCount: row.secondLines
+        elide: Text.ElideRight
+    }
+    IconButton {
+        objectName: row.identifier + ".delete"
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        iconName: "trash"
+        Accessible.name: "Delete"
+        onClicked: row.remove()
+    }
+}

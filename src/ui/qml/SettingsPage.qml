@@ -1,0 +1,211 @@
+// The settings page: every preference bound to the settings store, the permissions, the speech model's
+// files, the history, the system rows and, after five clicks on the version line, developer options.
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import Sorvane.Ui
+
+Basic.ScrollView {
+    id: page
+    required property var model
+    required property var settings
+    required property var status
+    required property var onboarding
+    contentWidth: availableWidth
+    Component.onCompleted: model.refresh()
+    Component.onDestruction: model.stopRecording()
+
+    Column {
+        x: 32
+        y: 32
+        width: page.availableWidth - 64
+        spacing: 12
+        Column {
+            spacing: 4
+            Text { text: "Settings"; font: Theme.titleLarge; color: Theme.textPrimary }
+            Text { text: "Shortcut, audio, and the model running on this computer. No account, no billing."; font: Theme.body; color: Theme.textSecondary }
+        }
+
+        GroupLabel { text: "Dictation"; topPadding: 8 }
+        Card {
+            width: parent.width
+            SettingRow {
+                title: "Shortcut"; subtitle: page.status.shortcutDetail
+                KeyCap { label: page.status.keyLabel; anchors.verticalCenter: parent.verticalCenter }
+                Dropdown {
+                    identifier: "settings.hotkey"
+                    options: page.model.hotkeyChoices
+                    selection: page.settings.hotkey
+                    displayText: "Change"
+                    onChosen: value => page.settings.hotkey = value
+                }
+            }
+            RowDivider {}
+            SettingRow {
+                title: "Start/stop dictation"; subtitle: page.model.toggleDetail
+                Dropdown { identifier: "settings.toggleShortcut"; options: page.model.toggleChoices; selection: page.settings.toggleShortcut
+                    onChosen: value => page.settings.toggleShortcut = value }
+            }
+            RowDivider {}
+            SettingRow {
+                title: "Paste last transcript"; subtitle: page.model.pasteDetail
+                Dropdown { identifier: "settings.pasteShortcut"; options: page.model.pasteChoices; selection: page.settings.pasteShortcut
+                    onChosen: value => page.settings.pasteShortcut = value }
+            }
+            RowDivider {}
+            SettingRow {
+                objectName: "settings.correctShortcut.row"
+                title: "Correct last dictation"; subtitle: page.model.correctDetail
+                KeyCap { objectName: "settings.correctShortcut.key"; label: page.model.correctSymbol; anchors.verticalCenter: parent.verticalCenter }
+                SecondaryButton {
+                    objectName: "settings.correctShortcut"
+                    text: page.model.recording ? "Cancel" : "Change"
+                    onClicked: page.model.recording ? page.model.stopRecording() : page.model.startRecording()
+                }
+            }
+            RowDivider {}
+            SettingRow {
+                title: "Learn from my corrections"
+                subtitle: "Fix a misheard word and it's written your way next time. Only the fix is kept, on this computer."
+                ThemedToggle { identifier: "settings.learnFromCorrections"; isOn: page.settings.learnFromCorrections
+                    onToggled: page.settings.learnFromCorrections = checked }
+            }
+            RowDivider {}
+            SettingRow {
+                title: "Mode"
+                Segmented { identifier: "settings.hotkeyMode"; selection: page.settings.hotkeyMode
+                    options: [{value: "hold", title: "Push-to-talk"}, {value: "toggle", title: "Hands-free"}]
+                    onActivated: value => page.settings.hotkeyMode = value }
+            }
+            RowDivider {}
+            SettingRow {
+                title: "Language"; subtitle: "English, German, French, Spanish, Italian, Dutch, Portuguese, Polish"
+                Text {
+                    objectName: "settings.language"
+                    text: "Auto-detect"; font: Theme.body; color: Theme.textSecondary
+                    Basic.ToolTip.visible: languageHover.hovered
+                    Basic.ToolTip.text: "The spoken language is detected automatically for every dictation."
+                    HoverHandler { id: languageHover }
+                }
+            }
+        }
+
+        GroupLabel { text: "Audio"; topPadding: 8 }
+        Card {
+            width: parent.width
+            SettingRow {
+                title: "Microphone"
+                Dropdown { identifier: "settings.microphone"; options: page.model.microphones; selection: page.settings.inputDeviceUID
+                    onChosen: value => page.settings.inputDeviceUID = value }
+            }
+            RowDivider {}
+            SettingRow { title: "Sounds"; subtitle: "Play a sound when dictation starts and stops"
+                ThemedToggle { identifier: "settings.sounds"; isOn: page.settings.sounds; onToggled: page.settings.sounds = checked } }
+            RowDivider {}
+            SettingRow { title: "Mute media while dictating"; subtitle: "Silences music and videos while you talk"
+                ThemedToggle { identifier: "settings.muteMedia"; isOn: page.settings.muteMediaWhileDictating
+                    onToggled: page.settings.muteMediaWhileDictating = checked } }
+        }
+
+        GroupLabel { text: "Appearance"; topPadding: 8 }
+        Card {
+            width: parent.width
+            SettingRow {
+                title: "Theme"; subtitle: "Follow the system, or always light or dark"
+                Segmented { identifier: "settings.appearance"; selection: page.settings.appearance
+                    options: [{value: "system", title: "System"}, {value: "light", title: "Light"}, {value: "dark", title: "Dark"}]
+                    onActivated: value => page.settings.appearance = value }
+            }
+        }
+
+        GroupLabel { text: "On-device model"; topPadding: 8 }
+        Card {
+            width: parent.width
+            SettingRow {
+                title: "Speech model"; subtitle: "Sonitra 250M · Q8 — " + page.status.settingsModelStatus
+                objectName: "settings.modelStatus"
+                SecondaryButton { objectName: "settings.modelDownload"; visible: !page.status.ready && !page.model.offline
+                    text: "Download"; onClicked: page.model.downloadModel() }
+            }
+            RowDivider {}
+            SettingRow {
+                title: "Downloaded models"; subtitle: page.model.diskUsage
+                SecondaryButton {
+                    objectName: "settings.modelManage"
+                    text: "Manage…"
+                    onClicked: manageMenu.popup()
+                    Basic.Menu {
+                        id: manageMenu
+                        Basic.MenuItem { text: "Show in Files"; onTriggered: page.model.showModelFolder() }
+                        Basic.MenuItem { text: "Re-download"; onTriggered: page.model.redownloadModel() }
+                        Basic.MenuItem { text: "Delete…"; onTriggered: deleteModel.open() }
+                    }
+                }
+            }
+        }
+
+        GroupLabel { text: "Privacy"; topPadding: 8 }
+        Card {
+            width: parent.width
+            SettingRow {
+                title: "Keep history"; subtitle: "Transcripts are stored only on this computer"
+                Dropdown { identifier: "settings.retention"; options: page.model.retentionChoices; selection: page.settings.historyRetention
+                    onChosen: value => page.settings.historyRetention = value }
+            }
+            RowDivider {}
+            SettingRow {
+                title: "Clear history"; subtitle: page.model.historyCount
+                SecondaryButton { objectName: "settings.clearHistory"; text: "Clear…"; enabled: !page.model.historyEmpty
+                    onClicked: clearHistory.open() }
+            }
+            RowDivider {}
+            PermissionRows { onboarding: page.onboarding }
+        }
+
+        GroupLabel { text: "System"; topPadding: 8 }
+        Card {
+            width: parent.width
+            SettingRow { title: "Launch at login"
+                ThemedToggle { identifier: "settings.launchAtLogin"; isOn: page.settings.launchAtLogin
+                    onToggled: page.settings.setLaunchAtLogin(checked) } }
+            RowDivider {}
+            SettingRow { title: "Show pill while idle"; subtitle: "Click it to start dictating"
+                ThemedToggle { identifier: "settings.idlePill"; isOn: page.settings.showPillWhileIdle
+                    onToggled: page.settings.showPillWhileIdle = checked } }
+        }
+
+        GroupLabel { text: "Developer options"; topPadding: 8; visible: page.settings.developerMode }
+        Card {
+            visible: page.settings.developerMode
+            width: parent.width
+            SettingRow { title: "Onboarding"; subtitle: "Start the welcome flow again from the first step"
+                SecondaryButton { objectName: "developer.resetOnboarding"; text: "Reset…"; onClicked: page.model.resetOnboarding() } }
+            RowDivider {}
+            SettingRow { title: "Click the version 5 times to show them again"
+                SecondaryButton { objectName: "developer.hide"; text: "Hide"; onClicked: page.settings.developerMode = false } }
+        }
+
+        Text {
+            objectName: "settings.version"
+            text: page.model.version
+            font: Theme.caption
+            color: Theme.textTertiary
+            MouseArea { anchors.fill: parent; onClicked: page.model.versionClicked() }
+        }
+        Item { width: 1; height: 20 }
+    }
+
+    ConfirmSheet {
+        id: clearHistory
+        objectName: "settings.clearHistory.confirm"
+        title: "Delete all dictation history?"
+        confirmTitle: "Delete History"
+        onConfirmed: page.model.clearHistory()
+    }
+    ConfirmSheet {
+        id: deleteModel
+        title: "Delete the speech model?"
+        message: "Dictation stops working until it's downloaded again (305 MB)."
+        confirmTitle: "Delete Model"
+        onConfirmed: page.model.deleteModel()
+    }
+}

@@ -1,0 +1,173 @@
+#include "ui/theme/Theme.h"
+
+#include "ui/theme/Icons.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMetaProperty>
+#include <QQmlEngine>
+
+namespace sorvane::ui {
+
+namespace {
+
+// In the order of Theme::Color.
+constexpr std::array<DynamicColor, 23> palette{{
+    {0x18181B, 0xF7F7F8},            // textPrimary
+    {0x71717A, 0xA1A1AA},            // textSecondary
+    {0xA1A1AA, 0x71717A},            // textTertiary
+    {0x5E5CE6, 0x7D7BF0},            // textAccent
+    {0xFFFFFF, 0xFFFFFF},            // textOnAccent
+    {0xFFFFFF, 0xFFFFFF},            // textOnPill
+    {0xFFFFFF, 0x18181B},            // bgWindow
+    {0xF7F7F8, 0x0E0E10},            // bgSidebar
+    {0xEFEFF1, 0x27272A},            // bgSubtle
+    {0xEEF0FF, 0x25244F},            // bgSelected
+    {0x5E5CE6, 0x7D7BF0},            // bgAccent
+    {0xD1D1D6, 0x3F3F46},            // bgControlOff
+    {0xFFFFFF, 0xFFFFFF},            // bgKnob
+    {0x18181B, 0x27272A},            // bgPill
+    {0xE4E4E7, 0x27272A},            // borderDefault
+    {0xD1D1D6, 0x3F3F46},            // borderStrong
+    {0x71717A, 0xA1A1AA},            // iconDefault
+    {0x5E5CE6, 0x7D7BF0},            // iconAccent
+    {0xFFFFFF, 0xFFFFFF},            // iconOnPill
+    {0x30A46C, 0x30A46C},            // statusSuccess
+    {0xE5484D, 0xE5484D},            // statusDanger
+    {0xC27803, 0xF5B83D},            // statusWarning
+    {0x000000, 0x000000, 0.18, 0.4}, // shadow
+}};
+
+struct FontStyle {
+    int pixelSize;
+    QFont::Weight weight;
+};
+
+// In the order of Theme::Font. Sizes are logical pixels, the desktop's equivalent of points.
+constexpr std::array<FontStyle, 9> fontStyles{{
+    {26, QFont::Bold},     // titleLarge
+    {22, QFont::Bold},     // titleMedium
+    {22, QFont::Medium},   // wordmark
+    {15, QFont::DemiBold}, // headline
+    {13, QFont::Normal},   // body
+    {13, QFont::Medium},   // bodyEmphasized
+    {12, QFont::Normal},   // subheadline
+    {11, QFont::Normal},   // caption
+    {11, QFont::DemiBold}, // captionEmphasized
+}};
+
+const char* const themeProperty = "sorvaneTheme";
+
+// The names of the theme's properties of one type, in the order they are declared.
+QStringList propertiesOfType(QMetaType type) {
+    QStringList names;
+    const QMetaObject& meta = Theme::staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+        if (meta.property(i).metaType() == type) names << QString::fromLatin1(meta.property(i).name());
+    return names;
+}
+
+} // namespace
+
+QColor DynamicColor::resolve(bool darkAppearance) const {
+    QColor c = QColor::fromRgb(darkAppearance ? dark : light);
+    c.setAlphaF(float(darkAppearance ? darkAlpha : lightAlpha));
+    return c;
+}
+
+Theme::Theme(std::unique_ptr<ColorSchemeSource> source, QObject* parent)
+    : QObject(parent), source_(std::move(source)) {
+    connect(source_.get(), &ColorSchemeSource::changed, this, &Theme::refresh);
+    if (qApp) qApp->installEventFilter(this);
+    dark_ = dark();
+}
+
+Theme::~Theme() = default;
+
+QString Theme::appearanceName(Appearance appearance) {
+    switch (appearance) {
+    case Light:
+        return QStringLiteral("light");
+    case Dark:
+        return QStringLiteral("dark");
+    case System:
+        break;
+    }
+    return QStringLiteral("system");
+}
+
+std::optional<Theme::Appearance> Theme::appearanceNamed(const QString& name) {
+    for (const Appearance a : {System, Light, Dark})
+        if (name == appearanceName(a)) return a;
+    return std::nullopt;
+}
+
+void Theme::setAppearance(Appearance appearance) {
+    if (appearance == appearance_) return;
+    appearance_ = appearance;
+    emit appearanceChanged();
+    refresh();
+}
+
+bool Theme::dark() const {
+    switch (appearance_) {
+    case Light:
+        return false;
+    case Dark:
+        return true;
+    case System:
+        break;
+    }
+    return source_->prefersDark();
+}
+
+void Theme::refresh() {
+    if (dark() == dark_) return;
+    dark_ = dark();
+    emit colorsChanged();
+}
+
+DynamicColor Theme::dynamic(Color color) {
+    return palette[std::size_t(color)];
+}
+
+QFont Theme::font(Font font) const {
+    const FontStyle& style = fontStyles[std::size_t(font)];
+    QFont f = QGuiApplication::font();
+    f.setPixelSize(style.pixelSize);
+    f.setWeight(style.weight);
+    return f;
+}
+
+bool Theme::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::ApplicationFontChange) emit fontsChanged();
+    return false;
+}
+
+QStringList Theme::colorNames() {
+    return propertiesOfType(QMetaType::fromType<QColor>());
+}
+QStringList Theme::fontNames() {
+    return propertiesOfType(QMetaType::fromType<QFont>());
+}
+
+QStringList Theme::iconNames() {
+    QStringList names;
+    for (const IconName name : allIconNames)
+        names << rawValue(name);
+    return names;
+}
+
+void Theme::provide(QQmlEngine& engine, Theme& theme) {
+    engine.setProperty(themeProperty, QVariant::fromValue(&theme));
+}
+
+Theme* Theme::create(QQmlEngine* engine, QJSEngine*) {
+    if (auto* theme = engine->property(themeProperty).value<Theme*>()) {
+        QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
+        return theme;
+    }
+    return new Theme(std::make_unique<DesktopColorScheme>()); // the engine owns it
+}
+
+} // namespace sorvane::ui

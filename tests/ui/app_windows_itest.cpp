@@ -1,0 +1,154 @@
+// The real application with its interface in the headless session: the first start shows onboarding and
+// its practice box receives the dictation instead of another program; the main window shows on demand,
+// puts the application in the task bar, closes with Ctrl+W (the task-bar presence goes) and Ctrl+Q
+// quits; the views load without a QML error.
+#include "integration/running_app.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace sorvane::testing;
+
+namespace {
+
+QString xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start("xdotool", arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The id of the visible window with exactly that title, or "".
+QString windowNamed(const QString& title) {
+    return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).section('\n', 0, 0);
+}
+
+bool waitForWindow(const QString& title, bool shown = true) {
+    return QTest::qWaitFor([&] { return windowNamed(title).isEmpty() != shown; }, 20000);
+}
+
+// QML reports its errors with the file they come from.
+bool hasQmlErrors(const QString& log) {
+    return log.contains("qrc:/");
+}
+
+TEST(AppWindows, FirstStartShowsOnboardingWhosePracticeBoxTakesTheDictation) {
+    presetPreferences({{"onboardingDone", "false"}, {"onboardingStep", "2"}});
+    RunningApp app("first-start");
+    ASSERT_TRUE(waitForWindow("Welcome to Sorvane")) << app.log().toStdString();
+    ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == true; }));
+    ASSERT_TRUE(app.waitForModel()) << app.log().toStdString();
+
+    app.command("next-transcript hello from the practice box\n");
+    ASSERT_TRUE(app.commandTaken());
+    // The toggle shortcut's way in: the running instance's command line.
+    ASSERT_EQ(QProcess::execute(SORVANE_APP_PROGRAM, {"--toggle"}), 0);
+    ASSERT_TRUE(app.waitForDictation("listening")) << app.status()["dictation"].toString().toStdString();
+    QTest::qWait(500);
+    ASSERT_EQ(QProcess::execute(SORVANE_APP_PROGRAM, {"--toggle"}), 0);
+    ASSERT_TRUE(app.waitForDictation("done")) << app.status()["dictation"].toString().toStdString();
+    EXPECT_EQ(app.status()["lastOutcome"].toString(), "inserted(Sorvane)")
+        << "the practice box of our own window took it, nothing was typed elsewhere";
+    EXPECT_FALSE(hasQmlErrors(app.log())) << app.log().toStdString();
+}
+
+TEST(AppWindows, MainWindowKeysAndTaskBarPresence) {
+    presetPreferences({{"onboardingDone", "true"}});
+    RunningApp app("main-window", {}, {{"SORVANE_OPEN_MAIN", "1"}});
+    ASSERT_TRUE(waitForWindow("Sorvane")) << app.log().toStdString();
+    ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == true; }));
+
+    const QString window = windowNamed("Sorvane");
+    xdotool({"windowactivate", "--sync", window});
+    xdotool({"key", "--window", window, "ctrl+w"});
+    EXPECT_TRUE(waitForWindow("Sorvane", false));
+    EXPECT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == false; }));
+
+    app.command("open-settings\n");
+    ASSERT_TRUE(waitForWindow("Sorvane"));
+    const QString again = windowNamed("Sorvane");
+    xdotool({"windowactivate", "--sync", again});
+    xdotool({"key", "--window", again, "ctrl+q"});
+    EXPECT_TRUE(app.waitForExit()) << "Ctrl+Q quits";
+    EXPECT_FALSE(hasQmlErrors(app.log())) << app.log().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A tray host on the session bus: the StatusNotifier watcher that panels run, recording the items that
+// register with it.
+class TrayWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+public:
+    QStringList registered;
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList items() const { return registered; }
+public slots:
+    void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message) {
+        registered << (service.startsWith('/') ? message.service() + service : service);
+    }
+    void RegisterStatusNotifierHost(const QString&) {}
+};
+
+TEST(AppWindows, TheTrayIconRegistersWithTheDesktopsTrayAndTellsTheState) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    TrayWatcher watcher;
+    ASSERT_TRUE(bus.registerObject("/StatusNotifierWatcher", &watcher,
+                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(bus.registerService("org.kde.StatusNotifierWatcher"));
+    presetPreferences({{"onboardingDone", "true"}});
+    RunningApp app("tray");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.registered.isEmpty(); }, 20000))
+        << app.log().toStdString();
+
+    // The item's service and path, as the host reads them.
+    QString service = watcher.registered.front(), path = "/StatusNotifierItem";
+    if (const auto slash = service.indexOf('/'); slash > 0) {
+        path = service.mid(slash);
+        service = service.left(slash);
+    }
+    // The tooltip (icon name, pixmaps, title, text) carries the icon's accessible label.
+    const auto tooltipTitle = [&]() -> QString {
+        const QDBusMessage get =
+            QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Properties", "Get")
+            << QString("org.kde.StatusNotifierItem") << QString("ToolTip");
+        const QDBusMessage reply = bus.call(get);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+        const QDBusArgument tip = reply.arguments()[0].value<QDBusVariant>().variant().value<QDBusArgument>();
+        QString iconName, title, text;
+        tip.beginStructure();
+        tip >> iconName;
+        tip.beginArray();
+        while (!tip.atEnd()) {
+            int width = 0, height = 0;
+            QByteArray pixels;
+            tip.beginStructure();
+            tip >> width >> height >> pixels;
+            tip.endStructure();
+        }
+        tip.endArray();
+        tip >> title >> text;
+        tip.endStructure();
+        return title;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tooltipTitle() == "Sorvane"; }, 10000))
+        << tooltipTitle().toStdString();
+    EXPECT_FALSE(hasQmlErrors(app.log())) << app.log().toStdString();
+    bus.unregisterService("org.kde.StatusNotifierWatcher");
+}
+
+} // namespace
+
+#include "app_windows_itest.moc"

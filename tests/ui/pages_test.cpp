@@ -1,0 +1,251 @@
+// The real QML of the main window, onboarding and correct-last views over the real view-models and
+// stores: every page loads without a QML error in both appearances, and the main paths work through
+// the views (a word added in the editor reaches the rules file, a search filters the list, a tone card
+// changes the setting, clearing the history, the correct-last editor's Save rule, onboarding's steps).
+#include "app_fixture.h"
+#include "ui/models/CorrectLastSession.h"
+#include "ui/models/ViewModels.h"
+#include "view_harness.h"
+
+#include <QQmlProperty>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+using namespace sorvane;
+using namespace sorvane::ui;
+namespace t = sorvane::testing;
+
+namespace {
+
+// The warnings Qt logs while it lives (QML binding and type errors among them).
+class QmlWarnings {
+public:
+    QmlWarnings() {
+        lines().clear();
+        previous_ =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& line) {
+                if (type != QtDebugMsg && type != QtInfoMsg) lines() << line;
+            });
+    }
+    ~QmlWarnings() { qInstallMessageHandler(previous_); }
+    static QStringList& lines() {
+        static QStringList logged;
+        return logged;
+    }
+
+private:
+    QtMessageHandler previous_ = nullptr;
+};
+
+QVariant object(QObject* o) {
+    return QVariant::fromValue(o);
+}
+
+class PagesTest : public t::AppFixture {
+protected:
+    QmlWarnings warnings;
+    t::ViewHarness views;
+    app::GlobalHotKeys hotKeys{std::make_unique<t::FakeHotKeyGrabber>()};
+    QVariantMap permissions{
+        {"microphone", "granted"}, {"accessibility", "granted"}, {"inputMonitoring", "denied"}};
+    ViewModels m;
+
+    PagesTest() {
+        m.selection = std::make_unique<MainSelection>();
+        m.status = std::make_unique<StatusFacts>(speech, dictation, settings);
+        m.history = std::make_unique<HistoryModel>(
+            history, clipboard,
+            [this](const core::HistoryEntry& e, const QString& t) { dictation.corrected(e, t); });
+        m.rules = std::make_unique<RulesModel>(rules, learned);
+        m.style = std::make_unique<StyleModel>(settings, nl, std::vector<std::filesystem::path>{data.path()});
+        m.settings = std::make_unique<SettingsModel>(SettingsModel::Inputs{
+            settings, hotKeys, history, audio, nullptr, "Sorvane 0.1.0 (1)", false, {}, {}, {}, {}});
+        m.onboarding = std::make_unique<OnboardingModel>(OnboardingModel::Inputs{
+            settings, dictation, history, nullptr, [this] { return permissions; }, {}, {}, false});
+        m.about = std::make_unique<AboutModel>(updates);
+    }
+
+    QQuickItem* showMain() {
+        return views.show("MainView",
+                          {{"selection", object(m.selection.get())},
+                           {"status", object(m.status.get())},
+                           {"history", object(m.history.get())},
+                           {"rules", object(m.rules.get())},
+                           {"style", object(m.style.get())},
+                           {"settingsModel", object(m.settings.get())},
+                           {"onboarding", object(m.onboarding.get())},
+                           {"about", object(m.about.get())},
+                           {"settings", object(&settings)},
+                           {"dictation", object(&dictation)},
+                           {"learned", object(&learned)}},
+                          QSize(1040, 720));
+    }
+    // Items of popups live in the window's overlay, outside the view.
+    QQuickItem* find(const QString& name) { return t::ViewHarness::findIn(views.window.contentItem(), name); }
+    void settle() { QTest::qWait(50); }
+    // The visible item of that name (the steps of onboarding share their buttons' names).
+    static QQuickItem* visible(QQuickItem* item, const QString& name) {
+        if (item->objectName() == name && item->isVisible()) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = visible(child, name)) return found;
+        return nullptr;
+    }
+};
+
+TEST_F(PagesTest, EveryPageLoadsWithoutErrorsInBothAppearances) {
+    history.add("a dictation to list", 2000, std::string("Editor"));
+    ASSERT_TRUE(showMain());
+    for (const bool dark : {false, true}) {
+        views.scheme->set(dark);
+        for (const QString& section : MainSelection::sections()) {
+            m.selection->setSection(section);
+            settle();
+            auto* page = find("page");
+            ASSERT_TRUE(page);
+            EXPECT_TRUE(QQmlProperty::read(page, "item").value<QQuickItem*>()) << section.toStdString();
+        }
+    }
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join("\n").toStdString();
+}
+
+TEST_F(PagesTest, SidebarSelectsThePageAndShowsTheModelStatus) {
+    speech.ready = false;
+    speech.status = {ipc::ModelStatus::State::downloading, std::nullopt, std::nullopt};
+    ASSERT_TRUE(showMain());
+    m.status->update();
+    EXPECT_EQ(find("sidebar.status")->property("text"), "Downloading model… 0%");
+    EXPECT_FALSE(find("home.dictate")->isEnabled()) << "no dictation while the model downloads";
+    views.click(find("sidebar.dictionary"));
+    EXPECT_EQ(m.selection->section(), "dictionary");
+    EXPECT_TRUE(find("dictionary.empty")->isVisible());
+}
+
+TEST_F(PagesTest, AWordAddedInTheEditorReachesTheRulesFile) {
+    m.selection->setSection("dictionary");
+    ASSERT_TRUE(showMain());
+    views.click(find("dictionary.add"));
+    settle();
+    QQuickItem* primary = find("editor.primary");
+    ASSERT_TRUE(primary && primary->isVisible());
+    EXPECT_FALSE(find("editor.save")->isEnabled()) << "a blank word cannot be saved";
+    primary->setProperty("text", "Kubernetes");
+    find("editor.secondary")->setProperty("text", "cooper netties, ,cuber nettis ,");
+    EXPECT_TRUE(find("editor.save")->isEnabled());
+    views.click(find("editor.save"));
+    settle();
+    std::ifstream in(data.path() / "rules.json");
+    const auto stored = nlohmann::json::parse(in)["dictionary"];
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["soundsLike"], nlohmann::json({"cooper netties", "cuber nettis"}));
+    EXPECT_TRUE(find("dictionary.row")) << "the new row is listed";
+    EXPECT_FALSE(find("dictionary.empty")->isVisible());
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join("\n").toStdString();
+}
+
+TEST_F(PagesTest, ASnippetWithATakenCueCannotBeSaved) {
+    rules.save(core::Snippet{core::Uuid::random(), "my email", "me@example.com"});
+    m.selection->setSection("snippets");
+    ASSERT_TRUE(showMain());
+    views.click(find("snippets.add"));
+    settle();
+    find("editor.primary")->setProperty("text", "My  Email");
+    find("editor.secondary")->setProperty("text", "other@example.com");
+    EXPECT_EQ(find("editor.problem")->property("text"), "You already have a snippet for this cue.");
+    EXPECT_FALSE(find("editor.save")->isEnabled());
+}
+
+TEST_F(PagesTest, SearchFiltersTheHistoryList) {
+    history.add("lunch at noon", 1000, std::nullopt);
+    history.add("ship the release", 1000, std::string("Editor"));
+    ASSERT_TRUE(showMain());
+    EXPECT_TRUE(find("history.list")->isVisible());
+    find("history.search")->setProperty("text", "lunch");
+    settle();
+    EXPECT_EQ(m.history->count(), 1);
+    find("history.search")->setProperty("text", "xyz");
+    settle();
+    EXPECT_TRUE(find("history.empty")->isVisible());
+    EXPECT_EQ(find("history.empty.title")->property("text"), "No matches for “xyz”");
+}
+
+TEST_F(PagesTest, AToneCardChangesOnlyTheSelectedCategory) {
+    m.selection->setSection("style");
+    ASSERT_TRUE(showMain());
+    const QString formal = find("style.preview.formal")->property("text").toString();
+    const QString veryCasual = find("style.preview.veryCasual")->property("text").toString();
+    EXPECT_NE(formal, veryCasual) << "the previews come from the pipeline in each tone";
+    views.click(find("style.tone.veryCasual"));
+    settle();
+    EXPECT_EQ(settings.style().tone(core::AppCategory::personal), text::Tone::veryCasual);
+    EXPECT_EQ(settings.style().tone(core::AppCategory::work), text::Tone::formal);
+    EXPECT_TRUE(find("style.tone.veryCasual")->property("selected").toBool());
+}
+
+TEST_F(PagesTest, ClearingTheHistoryAsksFirst) {
+    history.add("hello", 1000, std::nullopt);
+    m.selection->setSection("settings");
+    ASSERT_TRUE(showMain());
+    QQuickItem* clear = find("settings.clearHistory");
+    ASSERT_TRUE(clear && clear->isEnabled());
+    QMetaObject::invokeMethod(clear, "clicked");
+    settle();
+    EXPECT_EQ(history.count(), 1) << "nothing goes before the confirmation";
+    QQuickItem* confirm = find("confirm.destructive");
+    ASSERT_TRUE(confirm && confirm->isVisible());
+    views.click(confirm);
+    EXPECT_EQ(history.count(), 0);
+    EXPECT_FALSE(clear->isEnabled());
+}
+
+TEST_F(PagesTest, CorrectLastSavesOnlyAChangedTextAndEscapeCancels) {
+    std::vector<std::optional<QString>> answers;
+    CorrectLastSession session("we ship today",
+                               [&](std::optional<QString> text) { answers.push_back(text); });
+    ASSERT_TRUE(views.show(
+        "CorrectLastView",
+        {{"title", "Correct Last Dictation"}, {"original", "we ship today"}, {"session", object(&session)}},
+        QSize(520, 240)));
+    QQuickItem* editor = find("correctLast.text");
+    QQuickItem* save = find("correctLast.save");
+    EXPECT_FALSE(save->isEnabled());
+    editor->setProperty("text", "we ship tomorrow");
+    EXPECT_TRUE(save->isEnabled());
+    editor->setProperty("text", "we ship today");
+    EXPECT_FALSE(save->isEnabled()) << "back to the original";
+    editor->setProperty("text", "we ship today ");
+    views.click(save);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], std::optional<QString>("we ship today ")) << "handed back as typed";
+    session.cancel();
+    EXPECT_EQ(answers.size(), 1u) << "a session answers once";
+}
+
+TEST_F(PagesTest, OnboardingWalksItsStepsAndNeedsThePermissions) {
+    settings.setOnboardingStep(0);
+    ASSERT_TRUE(views.show("OnboardingView",
+                           {{"onboarding", object(m.onboarding.get())},
+                            {"status", object(m.status.get())},
+                            {"settingsModel", object(m.settings.get())},
+                            {"settings", object(&settings)},
+                            {"asr", object(nullptr)},
+                            {"dictation", object(&dictation)}},
+                           QSize(720, 580)));
+    views.click(visible(views.window.contentItem(), "onboarding.next"));
+    EXPECT_EQ(settings.onboardingStep(), 1);
+    permissions["accessibility"] = "denied";
+    m.onboarding->permissionsUpdated();
+    QQuickItem* next = visible(views.window.contentItem(), "onboarding.next");
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(next->isEnabled());
+    permissions["accessibility"] = "granted";
+    m.onboarding->permissionsUpdated();
+    EXPECT_TRUE(next->isEnabled());
+    views.click(next);
+    EXPECT_EQ(settings.onboardingStep(), 2);
+    EXPECT_TRUE(dictation.captureTarget) << "the practice box receives the dictation";
+    views.click(find("onboarding.finish"));
+    EXPECT_TRUE(settings.onboardingDone());
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join("\n").toStdString();
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+// The pill's real QML with the real view-model: what is visible in each state (found by object name),
+// the texts, icons and colours, the sizes of the Part's drawing, the buttons reaching the model, and the
+// colours following the appearance.
+#include "ui/pill/PillModel.h"
+#include "view_harness.h"
+
+#include <QAccessible>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace sorvane::ui;
+using sorvane::testing::ViewHarness;
+
+namespace {
+
+const QDateTime start = QDateTime::fromString("2024-05-01T10:00:00Z", Qt::ISODate);
+
+struct PillViewTest : ::testing::Test {
+    QDateTime now = start.addSecs(65);
+    PillModel model{[this] { return now; }};
+    ViewHarness harness;
+    QQuickItem* view = nullptr;
+
+    void SetUp() override {
+        harness.theme.setAppearance(Theme::Light);
+        view = harness.show("PillView", {{"pill", QVariant::fromValue(&model)}}, QSize(360, 64));
+        ASSERT_TRUE(view);
+    }
+
+    void show(const PillState& state) {
+        model.setState(state);
+        QTest::qWait(250); // the state change animates for 0.15 s
+    }
+    QQuickItem* item(const char* name) {
+        QQuickItem* found = harness.find(name);
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    bool visible(const char* name) { return item(name) && item(name)->isVisible(); }
+    QString text(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
+    QString accessibleName(QQuickItem* item) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    }
+};
+
+TEST_F(PillViewTest, EachStateShowsItsPieces) {
+    const char* pieces[] = {"pill.idle", "pill.stop", "pill.waveform", "pill.elapsed",
+                            "pill.dots", "pill.icon", "pill.dot"};
+    const struct {
+        const char* what;
+        PillState state;
+        std::set<std::string> shown;
+    } table[] = {
+        {"idle", PillState::of(DictationPhase::idle), {"pill.idle"}},
+        {"starting", PillState::of(DictationPhase::starting), {"pill.stop", "pill.waveform", "pill.elapsed"}},
+        {"listening", PillState::listening(start), {"pill.stop", "pill.waveform", "pill.elapsed"}},
+        {"transcribing", PillState::of(DictationPhase::transcribing), {"pill.dots"}},
+        {"inserted", PillState::done(InsertOutcome::inserted), {"pill.icon"}},
+        {"nothing heard", PillState::of(DictationPhase::nothingHeard), {}},
+        {"error", PillState::error("No microphone"), {"pill.dot"}},
+        {"learned", PillState::learned("a", "b"), {"pill.icon"}},
+    };
+    for (const auto& row : table) {
+        show(row.state);
+        for (const char* piece : pieces)
+            EXPECT_EQ(visible(piece), row.shown.count(piece) > 0) << row.what << ": " << piece;
+    }
+}
+
+TEST_F(PillViewTest, ResultTextsIconsAndColours) {
+    show(PillState::done(InsertOutcome::inserted));
+    EXPECT_EQ(text(item("pill.text")), "Inserted");
+    EXPECT_EQ(item("pill.icon")->property("name").toString(), "check");
+    EXPECT_EQ(item("pill.icon")->property("color").value<QColor>(), harness.theme.statusSuccess());
+    EXPECT_EQ(item("pill.icon")->size(), QSizeF(16, 16));
+
+    show(PillState::done(InsertOutcome::unconfirmed));
+    EXPECT_EQ(text(item("pill.text")), "If nothing appeared, press Ctrl+V");
+    EXPECT_EQ(item("pill.icon")->property("name").toString(), "copy");
+    EXPECT_EQ(item("pill.icon")->property("color").value<QColor>(), harness.theme.iconOnPill());
+
+    show(PillState::notReady("Loading model…"));
+    EXPECT_EQ(text(item("pill.text")), "Loading model…");
+    EXPECT_EQ(item("pill.dot")->property("color").value<QColor>(), harness.theme.statusWarning());
+    EXPECT_EQ(item("pill.dot")->size(), QSizeF(6, 6));
+    EXPECT_EQ(accessibleName(item("pill.content")), "Loading model…");
+}
+
+TEST_F(PillViewTest, ListeningDrawsTheWaveformTimerAndStopButton) {
+    model.setLevel(0);
+    show(PillState::listening(start));
+    EXPECT_EQ(text(item("pill.elapsed")), "1:05");
+    QQuickItem* waveform = item("pill.waveform");
+    EXPECT_EQ(waveform->height(), 20);
+    EXPECT_EQ(waveform->width(), 11 * 3 + 10 * 3);
+    const auto bars = waveform->childItems();
+    QList<qreal> heights;
+    for (QQuickItem* bar : bars)
+        if (bar->width() == 3) heights << bar->height();
+    EXPECT_EQ(heights, model.barHeights());
+    EXPECT_EQ(heights, model.shownBarHeights());
+
+    model.setLevel(1);
+    now = now.addMSecs(100); // the bars ease to a new level in 0.08 s
+    QTest::qWait(100);
+    heights.clear();
+    for (QQuickItem* bar : waveform->childItems())
+        if (bar->width() == 3) heights << bar->height();
+    EXPECT_EQ(heights, (QList<qreal>{6, 12, 18, 10, 16, 8, 14, 20, 10, 6, 12}));
+
+    EXPECT_EQ(item("pill.stop")->size(), QSizeF(20, 20));
+    EXPECT_EQ(accessibleName(item("pill.stop")), "Stop and insert");
+    // The capsule: the row padded 12 each side and 8 above and below.
+    QQuickItem* capsule = item("pill.content");
+    EXPECT_EQ(capsule->height(), 20 + 16);
+    EXPECT_GT(capsule->width(), 16 + 63 + 20 + 3 * 12 + 2 * 12);
+    EXPECT_EQ(capsule->property("color").value<QColor>(), harness.theme.bgPill());
+}
+
+TEST_F(PillViewTest, ButtonsReachTheModel) {
+    QSignalSpy starts(&model, &PillModel::startRequested);
+    QSignalSpy stops(&model, &PillModel::stopRequested);
+    QSignalSpy undos(&model, &PillModel::undoLearnedRequested);
+
+    show(PillState::of(DictationPhase::idle));
+    EXPECT_EQ(accessibleName(item("pill.idle")), "Start dictation");
+    harness.click(item("pill.idle"));
+    EXPECT_EQ(starts.size(), 1);
+
+    show(PillState::listening(start));
+    harness.click(item("pill.stop"));
+    EXPECT_EQ(stops.size(), 1);
+
+    show(PillState::learned("Sorvan", "Sorvane"));
+    EXPECT_EQ(text(item("pill.learned")), "Learned: Sorvan → Sorvane");
+    EXPECT_EQ(accessibleName(item("pill.undoLearned")), "Undo");
+    harness.click(item("pill.undoLearned"));
+    EXPECT_EQ(undos.size(), 1);
+    EXPECT_EQ(starts.size() + stops.size(), 2) << "each button reaches only its own action";
+}
+
+TEST_F(PillViewTest, ALongMessageIsCutShortInsideThePill) {
+    show(PillState::error(QString("The speech engine stopped ").repeated(6)));
+    QQuickItem* capsule = item("pill.content");
+    EXPECT_LE(capsule->width(), 360 - 24);
+    QQuickItem* label = item("pill.text");
+    EXPECT_LT(label->width(), label->property("implicitWidth").toReal());
+    EXPECT_GE(capsule->mapRectToScene(capsule->boundingRect()).left(), 0);
+}
+
+TEST_F(PillViewTest, ColoursFollowTheAppearance) {
+    show(PillState::listening(start));
+    QQuickItem* capsule = item("pill.content");
+    EXPECT_EQ(capsule->property("color").value<QColor>(), QColor("#18181B"));
+    harness.theme.setAppearance(Theme::Dark);
+    EXPECT_EQ(capsule->property("color").value<QColor>(), QColor("#27272A"));
+}
+
+TEST(ComponentGallery, EveryComponentLoadsWithoutWarnings) {
+    static QStringList warnings;
+    warnings.clear();
+    const auto previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtDebugMsg && type != QtInfoMsg) warnings << message;
+        });
+    ViewHarness harness;
+    for (const Theme::Appearance appearance : {Theme::Light, Theme::Dark}) {
+        harness.theme.setAppearance(appearance);
+        QQuickItem* gallery = harness.show("ComponentGallery");
+        ASSERT_TRUE(gallery) << warnings.join('\n').toStdString();
+        QTest::qWait(100);
+        for (const char* control : {"gallery.microphone", "gallery.appearance", "gallery.toggle"})
+            EXPECT_TRUE(harness.find(control)) << control;
+        harness.click(harness.find("gallery.appearance.dark"));
+        EXPECT_EQ(gallery->property("appearance").toString(), "dark");
+        harness.click(harness.find("gallery.toggle"));
+        EXPECT_FALSE(gallery->property("toggleOn").toBool());
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// The tray menu over the real settings, history, dictation controller and update controller: its texts,
+// shortcut labels and enabled states, the recent transcripts and their copying, the microphone choice,
+// and its actions reaching the controller and the windows. And the pill's binding to the controller.
+#include "app_fixture.h"
+#include "ui/pill/PillBinding.h"
+#include "ui/tray/TrayMenu.h"
+#include "view_harness.h"
+
+#include <QMenu>
+
+using namespace sorvane;
+using namespace sorvane::ui;
+namespace t = sorvane::testing;
+
+namespace {
+
+class TrayMenuTest : public t::AppFixture {
+protected:
+    t::ViewHarness views;
+    bool attention = false;
+    bool accessibility = true;
+    std::vector<app::MainSection> shown;
+    int onboardings = 0, quits = 0;
+    std::vector<QUrl> opened;
+    std::unique_ptr<TrayMenu> tray;
+
+    TrayMenu& make() {
+        tray = std::make_unique<TrayMenu>(
+            TrayMenu::Inputs{settings, speech, dictation, history, updates, audio, clipboard,
+                             [this] { return attention; }, [this] { return accessibility; }, views.theme},
+            TrayMenu::Actions{[this](app::MainSection s) { shown.push_back(s); }, [this] { ++onboardings; },
+                              [this](const QUrl& url) { opened.push_back(url); }, [this] { ++quits; },
+                              [] { return QUrl("mailto:feedback@sorvane.app"); }});
+        return *tray;
+    }
+    QAction& item(const char* name) {
+        QAction* a = tray->action(name);
+        if (!a) throw std::runtime_error(std::string("no menu item ") + name);
+        return *a;
+    }
+};
+
+TEST_F(TrayMenuTest, ItemsTextsAndEnabledStatesWhenReady) {
+    settings.setToggleShortcut(core::GlobalShortcut::controlOptionSpace);
+    settings.setPasteShortcut(core::GlobalShortcut::off);
+    make();
+    EXPECT_EQ(item("menu.open").text(), "Open Sorvane");
+    EXPECT_EQ(item("menu.status").text(), "Ready — hold right Ctrl to talk");
+    EXPECT_FALSE(item("menu.finishSetup").isVisible());
+    EXPECT_EQ(item("menu.dictate").text(), "Start Dictation\tCtrl+Alt+Space");
+    EXPECT_TRUE(item("menu.dictate").isEnabled());
+    EXPECT_EQ(item("menu.pasteLast").text(), "Paste Last Transcript") << "no label for an off shortcut";
+    EXPECT_FALSE(item("menu.pasteLast").isEnabled()) << "nothing to paste yet";
+    EXPECT_TRUE(item("menu.recent.empty").isVisible());
+    EXPECT_EQ(item("menu.recent.empty").text(), "No dictations yet");
+    EXPECT_FALSE(item("menu.recent.0").isVisible());
+    EXPECT_EQ(item("menu.settings").text(), "Settings…\tCtrl+,");
+    EXPECT_EQ(item("menu.quit").text(), "Quit Sorvane\tCtrl+Q");
+    EXPECT_FALSE(item("menu.update").text().isEmpty());
+
+    // The order of the Part: open, status, setup, …, quit.
+    QStringList order;
+    for (QAction* a : tray->menu().actions())
+        if (!a->objectName().isEmpty()) order << a->objectName();
+    EXPECT_EQ(order, (QStringList{"menu.open", "menu.status", "menu.finishSetup", "menu.dictate",
+                                  "menu.pasteLast", "menu.recent", "menu.recent.empty", "menu.recent.0",
+                                  "menu.recent.1", "menu.recent.2", "menu.microphone", "menu.settings",
+                                  "menu.update", "menu.feedback", "menu.quit"}));
+}
+
+TEST_F(TrayMenuTest, NotReadyAttentionAndModelStatus) {
+    speech.ready = false;
+    speech.status = {ipc::ModelStatus::State::downloading, 0.424, std::nullopt};
+    attention = true;
+    accessibility = false;
+    make();
+    EXPECT_FALSE(item("menu.dictate").isEnabled());
+    EXPECT_EQ(item("menu.status").text(), "Needs Accessibility permission");
+    EXPECT_TRUE(item("menu.finishSetup").isVisible());
+    accessibility = true;
+    tray->refresh();
+    EXPECT_EQ(item("menu.status").text(), "Downloading model… 42%");
+    item("menu.finishSetup").trigger();
+    EXPECT_EQ(onboardings, 1);
+}
+
+TEST_F(TrayMenuTest, RecentTranscriptsNewestFirstAndCopiedOnClick) {
+    make();
+    for (const char* text :
+         {"first one", "the second dictation has more than five words in it", "third", "fourth"})
+        history.add(text, 1000, std::nullopt);
+    EXPECT_FALSE(item("menu.recent.empty").isVisible());
+    EXPECT_EQ(item("menu.recent.0").text(), "“fourth”   now");
+    EXPECT_EQ(item("menu.recent.1").text(), "“third”   now");
+    EXPECT_EQ(item("menu.recent.2").text(), "“the second dictation has more…”   now");
+    EXPECT_TRUE(item("menu.pasteLast").isEnabled());
+    item("menu.recent.2").trigger();
+    EXPECT_EQ(clipboard.text(), "the second dictation has more than five words in it");
+    EXPECT_FALSE(clipboard.transient()) << "the user's copy stays in the clipboard history";
+}
+
+TEST_F(TrayMenuTest, MicrophoneChoiceBoundToTheSetting) {
+    make();
+    tray->refreshMicrophones();
+    const auto mics = tray->microphones().actions();
+    ASSERT_EQ(mics.size(), 3);
+    EXPECT_EQ(mics[0]->text(), "System Default (USB Microphone)");
+    EXPECT_TRUE(mics[0]->isChecked());
+    EXPECT_EQ(mics[2]->text(), "Desk Microphone");
+    mics[2]->trigger();
+    EXPECT_EQ(settings.inputDeviceUID(), std::optional<std::string>("desk_mic"));
+    tray->microphones().actions()[0]->trigger();
+    EXPECT_EQ(settings.inputDeviceUID(), std::nullopt) << "System Default stands for no device";
+
+    world.defaultName.clear();
+    tray->refreshMicrophones();
+    EXPECT_EQ(tray->microphones().actions()[0]->text(), "System Default (none)");
+}
+
+TEST_F(TrayMenuTest, ActionsReachTheControllerAndTheWindows) {
+    make();
+    item("menu.dictate").trigger();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return dictation.state().which == core::DictationState::Case::listening; }));
+    EXPECT_EQ(item("menu.dictate").text(), "Stop Dictation\tAlt+Space");
+    item("menu.dictate").trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !inserter.inserted.empty(); }));
+    EXPECT_TRUE(item("menu.pasteLast").isEnabled());
+    item("menu.pasteLast").trigger();
+    EXPECT_EQ(dictation.pasteLastCalls(), 1);
+
+    item("menu.open").trigger();
+    item("menu.settings").trigger();
+    EXPECT_EQ(shown, (std::vector{app::MainSection::home, app::MainSection::settings}));
+    item("menu.feedback").trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].scheme(), "mailto");
+    item("menu.quit").trigger();
+    EXPECT_EQ(quits, 1);
+}
+
+class PillBindingTest : public t::AppFixture {};
+
+TEST_F(PillBindingTest, TheModelFollowsTheControllerAndItsButtonsReachIt) {
+    PillModel model;
+    PillBinding binding(dictation, settings, model, nullptr);
+    EXPECT_EQ(model.state().phase, DictationPhase::idle);
+    model.startDictation();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().phase == DictationPhase::listening; }));
+    EXPECT_TRUE(model.state().since.isValid());
+    model.stopAndInsert();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().phase == DictationPhase::done; }));
+    EXPECT_EQ(model.text(), "Inserted");
+
+    const auto state = [](const core::DictationState& s) { return pillState(s); };
+    EXPECT_EQ(state(core::DictationState::done(core::InsertionOutcome::unconfirmed("x"))).outcome,
+              InsertOutcome::unconfirmed);
+    EXPECT_EQ(state(core::DictationState::error("Microphone access is off")).message,
+              "Microphone access is off");
+    core::LearnedCorrections::Entry entry;
+    entry.heard = "cooper netties";
+    entry.written = "Kubernetes";
+    const PillState learnedState = state(core::DictationState::learned(entry));
+    EXPECT_EQ(learnedState.heard, "cooper netties");
+    EXPECT_EQ(learnedState.written, "Kubernetes");
+}
+
+TEST_F(PillBindingTest, UndoForgetsTheCorrectionTheControllerAnnounced) {
+    PillModel model;
+    PillBinding binding(dictation, settings, model, nullptr);
+    history.add("we ship cooper netties", 1000, std::nullopt);
+    dictation.corrected(history.entries()[0], "we ship Kubernetes");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().phase == DictationPhase::learned; }));
+    ASSERT_EQ(learned.learned().entries.size(), 1u);
+    model.undoLearned();
+    EXPECT_TRUE(learned.learned().entries.empty());
+    EXPECT_EQ(model.state().phase, DictationPhase::idle) << "the pill returns to idle at once";
+}
+
+} // namespace

@@ -1,0 +1,334 @@
+// The pages' view-models over the real stores: saving words and snippets from the editors' texts, the
+// cue checks, learned corrections newest first; the history list, search and statistics; the shortcut
+// recorder and the version clicks; the onboarding's steps, practice box and result; the About page's
+// changes and licences.
+#include "app_fixture.h"
+#include "ui/models/AboutModel.h"
+#include "ui/models/HistoryModel.h"
+#include "ui/models/OnboardingModel.h"
+#include "ui/models/RulesModel.h"
+#include "ui/models/SettingsModel.h"
+#include "view_harness.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+using namespace sorvane;
+using namespace sorvane::ui;
+namespace t = sorvane::testing;
+
+namespace {
+
+nlohmann::json file(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return nlohmann::json::parse(in);
+}
+
+class RulesModelTest : public t::AppFixture {
+protected:
+    RulesModel model{rules, learned};
+};
+
+TEST_F(RulesModelTest, WordsAreSavedWithTheirSpellingsSplitAndTrimmed) {
+    model.saveWord({}, "  Kubernetes ", "cooper netties,, cuber nettis ,");
+    const auto stored = file(data.path() / "rules.json")["dictionary"];
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["word"], "Kubernetes");
+    EXPECT_EQ(stored[0]["soundsLike"], nlohmann::json({"cooper netties", "cuber nettis"}));
+    const QString id = model.words()[0].toMap()["id"].toString();
+    EXPECT_EQ(model.soundsLikeText(id), "cooper netties, cuber nettis");
+
+    model.saveWord({}, "kubernetes", "kube");
+    EXPECT_EQ(model.words().size(), 1) << "the same word ignoring case merges";
+    model.saveWord({}, "Sorvane", "");
+    EXPECT_EQ(model.words()[1].toMap()["soundsLike"], "—");
+    EXPECT_FALSE(RulesModel::canSaveWord(" \n"));
+    model.deleteWord(id);
+    EXPECT_EQ(file(data.path() / "rules.json")["dictionary"].size(), 1u);
+}
+
+TEST_F(RulesModelTest, SnippetCuesAreCheckedAndSaved) {
+    model.saveSnippet({}, " my email ", "me@example.com\n");
+    const auto stored = file(data.path() / "rules.json")["snippets"];
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["cue"], "my email");
+    EXPECT_EQ(stored[0]["expansion"], "me@example.com\n") << "the expansion is kept as typed";
+    const QString id = model.snippets()[0].toMap()["id"].toString();
+
+    struct Case {
+        const char* cue;
+        QString id;
+        const char* message;
+        bool blocking;
+        bool canSave;
+    };
+    const Case cases[] = {
+        {"My   Email", {}, "You already have a snippet for this cue.", true, false},
+        {"my email", id, "", false, true},
+        {"thank you", {}, "People say this a lot — it may expand when you don't mean it.", false, true},
+        {"email", {}, "Use two or more words, so everyday speech doesn't trigger it.", true, false},
+        {"  ", {}, "", false, false},
+    };
+    for (const auto& c : cases) {
+        const QVariantMap problem = model.cueProblem(c.cue, c.id);
+        EXPECT_EQ(problem["message"].toString(), QString::fromUtf8(c.message)) << c.cue;
+        EXPECT_EQ(problem["blocking"].toBool(), c.blocking) << c.cue;
+        EXPECT_EQ(model.canSaveSnippet(c.cue, "text", c.id), c.canSave) << c.cue;
+    }
+    EXPECT_FALSE(model.canSaveSnippet("my address", " \n", {})) << "a blank expansion";
+}
+
+TEST_F(RulesModelTest, LearnedCorrectionsNewestFirstAndForgotten) {
+    core::LearnedCorrections corrections;
+    for (const auto& [heard, written] :
+         {std::pair{"cooper netties", "Kubernetes"}, {"sore vane", "Sorvane"}}) {
+        core::LearnedCorrections::Entry entry;
+        entry.heard = heard;
+        entry.written = written;
+        corrections.entries.push_back(entry);
+    }
+    learned.setLearned(corrections);
+    ASSERT_EQ(model.learned().size(), 2);
+    EXPECT_EQ(model.learned()[0].toMap()["written"], "Sorvane");
+    model.forgetLearned(model.learned()[0].toMap()["id"].toString());
+    ASSERT_EQ(model.learned().size(), 1);
+    EXPECT_EQ(file(data.path() / "learned.json")["entries"].size(), 1u);
+}
+
+TEST_F(RulesModelTest, ImportAndExportReportProblems) {
+    model.saveWord({}, "Kubernetes", "");
+    const auto exported = data.path() / "export.json";
+    EXPECT_EQ(model.exportTo(QUrl::fromLocalFile(QString::fromStdString(exported.string()))), "");
+    std::ofstream(data.path() / "bad.json") << "{ not json";
+    EXPECT_TRUE(
+        model.importFrom(QUrl::fromLocalFile(QString::fromStdString((data.path() / "bad.json").string())))
+            .startsWith("Couldn't import the file"));
+    EXPECT_EQ(model.words().size(), 1) << "a failed import changes nothing";
+}
+
+class HistoryModelTest : public t::AppFixture {};
+
+TEST_F(HistoryModelTest, RowsSearchAndStatistics) {
+    const core::Date now = core::Date::now();
+    std::vector<core::HistoryEntry> entries(3);
+    entries[0].text = "ship the release today";
+    entries[0].date = now.adding(-60);
+    entries[0].durationMs = 6000;
+    entries[0].appName = "Editor";
+    entries[1].text = "lunch at noon";
+    entries[1].date = now.adding(-86400 * 10);
+    entries[1].durationMs = 3000;
+    entries[2].text = "older words";
+    entries[2].date = now.adding(-86400 * 30);
+    writeHistory(entries);
+    app::HistoryStore stored(settings, data.path());
+    HistoryModel model(stored, clipboard, {});
+
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(0), HistoryModel::AppRole), "Editor");
+    EXPECT_EQ(model.data(model.index(1), HistoryModel::AppRole), "Clipboard");
+    EXPECT_EQ(model.words(), "4");
+    EXPECT_NE(model.speed(), "—");
+
+    model.setQuery("LUNCH");
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.textAt(0), "lunch at noon");
+    model.copy(0);
+    EXPECT_EQ(clipboard.text(), "lunch at noon");
+    model.setQuery("xyz");
+    EXPECT_EQ(model.count(), 0);
+    EXPECT_EQ(model.emptyTitle(), "No matches for “xyz”");
+
+    model.setQuery({});
+    model.remove(1);
+    EXPECT_EQ(stored.count(), 2);
+    EXPECT_EQ(model.rowCount(), 2) << "the list follows the store";
+}
+
+TEST_F(HistoryModelTest, AnEmptyHistoryHasNoSpeed) {
+    HistoryModel model(history, clipboard, {});
+    EXPECT_EQ(model.speed(), "—");
+    EXPECT_EQ(model.speedNote(), "");
+    EXPECT_EQ(model.emptyTitle(), "No dictations yet");
+}
+
+TEST(CorrectLast, SaveNeedsAChangedTextThatIsNotBlank) {
+    EXPECT_FALSE(HistoryModel::canSave("same", "same"));
+    EXPECT_TRUE(HistoryModel::canSave("same ", "same")) << "a trailing blank is a change";
+    EXPECT_FALSE(HistoryModel::canSave(" \n ", "same"));
+    EXPECT_TRUE(HistoryModel::canSave("other", "same"));
+}
+
+class SettingsModelTest : public t::AppFixture {
+protected:
+    app::GlobalHotKeys hotKeys{std::make_unique<t::FakeHotKeyGrabber>()};
+    int beeps = 0;
+    std::vector<bool> recordings;
+    QDateTime now = QDateTime::currentDateTime();
+    SettingsModel model{{settings,
+                         hotKeys,
+                         history,
+                         audio,
+                         nullptr,
+                         "Sorvane 0.1.0 (1)",
+                         false,
+                         [this] { ++beeps; },
+                         [this](bool on) { recordings.push_back(on); },
+                         {},
+                         {}},
+                        [this] { return now; }};
+    static constexpr auto ctrl = Qt::ControlModifier;
+};
+
+TEST_F(SettingsModelTest, RecorderTakesAStrongCombinationAndPausesTheShortcutsMeanwhile) {
+    model.startRecording();
+    EXPECT_TRUE(hotKeys.paused());
+    EXPECT_EQ(model.correctSymbol(), "…");
+    EXPECT_EQ(model.correctDetail(), "Press the keys. Esc cancels, Backspace turns it off");
+
+    EXPECT_TRUE(model.keyPressed('c', {}, "c"));
+    EXPECT_EQ(model.correctDetail(),
+              QString::fromStdString(std::string(core::RecordedShortcut::needsModifiers)));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(model.recording()) << "recording goes on after a problem";
+
+    EXPECT_TRUE(model.keyPressed('c', ctrl | Qt::AltModifier, "c"));
+    EXPECT_FALSE(model.recording());
+    EXPECT_FALSE(hotKeys.paused());
+    ASSERT_TRUE(settings.correctShortcut());
+    EXPECT_EQ(settings.correctShortcut()->symbol(), "Ctrl+Alt+C");
+    EXPECT_EQ(model.correctSymbol(), "Ctrl+Alt+C");
+    EXPECT_EQ(recordings, (std::vector<bool>{true, false}));
+}
+
+TEST_F(SettingsModelTest, EscapeCancelsBackspaceTurnsItOffAndTakenCombinationsAreRefused) {
+    settings.setCorrectShortcut(core::RecordedShortcut(
+        core::KeyCodes::c, core::ModifierBits::control | core::ModifierBits::option, "C"));
+    model.startRecording();
+    model.keyPressed(0xFF1B, {}, {}); // Escape
+    EXPECT_FALSE(model.recording());
+    EXPECT_EQ(model.correctSymbol(), "Ctrl+Alt+C");
+
+    settings.setToggleShortcut(core::GlobalShortcut::controlOptionSpace);
+    model.startRecording();
+    model.keyPressed(' ', ctrl | Qt::AltModifier, " ");
+    EXPECT_TRUE(model.recording());
+    EXPECT_TRUE(model.correctDetail().contains("Start/stop dictation"))
+        << model.correctDetail().toStdString();
+    model.keyPressed(0xFF08, {}, {}); // Backspace
+    EXPECT_FALSE(model.recording());
+    EXPECT_FALSE(settings.correctShortcut());
+    EXPECT_EQ(model.correctSymbol(), "Off");
+    EXPECT_EQ(settings.correctShortcutRawValue(), "off");
+}
+
+TEST_F(SettingsModelTest, FiveClicksWithinThreeSecondsShowTheDeveloperOptions) {
+    for (int i = 0; i < 4; ++i)
+        model.versionClicked();
+    EXPECT_FALSE(settings.developerMode());
+    now = now.addMSecs(2900);
+    model.versionClicked();
+    EXPECT_TRUE(settings.developerMode());
+
+    settings.setDeveloperMode(false);
+    for (int i = 0; i < 6; ++i) {
+        now = now.addSecs(4);
+        model.versionClicked();
+    }
+    EXPECT_FALSE(settings.developerMode()) << "clicks four seconds apart never do";
+}
+
+TEST_F(SettingsModelTest, ChoicesAndHistoryRows) {
+    EXPECT_EQ(model.microphones().size(), 3);
+    EXPECT_EQ(model.microphones()[0].toMap()["title"], "System Default (USB Microphone)");
+    EXPECT_EQ(model.microphones()[0].toMap()["value"], "");
+    EXPECT_EQ(model.toggleChoices()[1].toMap()["title"], "Ctrl+Alt+Space");
+    EXPECT_EQ(model.hotkeyChoices()[0].toMap()["title"], "Menu key");
+    EXPECT_TRUE(model.historyEmpty());
+    history.add("hello", 1000, std::nullopt);
+    EXPECT_EQ(model.historyCount(), "1 dictations");
+    model.clearHistory();
+    EXPECT_TRUE(model.historyEmpty());
+}
+
+class OnboardingModelTest : public t::AppFixture {
+protected:
+    QVariantMap permissions{
+        {"microphone", "granted"}, {"accessibility", "denied"}, {"inputMonitoring", "denied"}};
+    int finished = 0;
+    OnboardingModel model{{settings,
+                           dictation,
+                           history,
+                           nullptr,
+                           [this] { return permissions; },
+                           {},
+                           [this] { ++finished; },
+                           false}};
+};
+
+TEST_F(OnboardingModelTest, StepsFollowTheSettingAndContinueNeedsMicrophoneAndAccessibility) {
+    settings.setOnboardingStep(7);
+    EXPECT_EQ(model.step(), "welcome");
+    model.goTo(1);
+    EXPECT_EQ(model.step(), "setup");
+    EXPECT_EQ(settings.onboardingStep(), 1);
+    EXPECT_FALSE(model.canContinue());
+    permissions["accessibility"] = "granted";
+    EXPECT_TRUE(model.canContinue()) << "input monitoring is optional";
+    EXPECT_TRUE(model.permissionRows()[1].toMap()["granted"].toBool());
+    EXPECT_EQ(model.permissionRows()[2].toMap()["title"], "Input Monitoring");
+}
+
+TEST_F(OnboardingModelTest, ThePracticeBoxReceivesTheDictationAndTheResultIsShown) {
+    EXPECT_EQ(OnboardingModel::appended("Hi", "there"), "Hi there");
+    EXPECT_EQ(OnboardingModel::appended("", "there"), "there");
+    EXPECT_EQ(OnboardingModel::appended("Hi\n", "there"), "Hi\nthere");
+    EXPECT_EQ(OnboardingModel::appended("Hi ", "there"), "Hi there");
+
+    model.setPracticeText("Hi");
+    model.beginPractice();
+    dictation.isCaptureTargetVisible = [] { return true; };
+    speech.transcript = "there";
+    dictation.toggleFromUI(false);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dictation.state().which == core::DictationState::Case::listening; }));
+    dictation.toggleFromUI(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.result().isEmpty(); }));
+    EXPECT_TRUE(model.practiceText().startsWith("Hi ")) << model.practiceText().toStdString();
+    EXPECT_TRUE(model.practiceText().contains("here")) << model.practiceText().toStdString();
+    EXPECT_TRUE(inserter.inserted.empty()) << "nothing went to another program";
+    EXPECT_TRUE(model.result().startsWith("Nice! 1 words in ")) << model.result().toStdString();
+
+    model.finish();
+    EXPECT_TRUE(settings.onboardingDone());
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(dictation.captureTarget) << "the box no longer receives dictation";
+}
+
+class AboutModelTest : public t::AppFixture {};
+
+TEST_F(AboutModelTest, ShippedDocumentsLoadAndLicencesFallBackToTheirName) {
+    const auto acknowledgements = AboutModel::bundledAcknowledgements();
+    ASSERT_TRUE(acknowledgements);
+    EXPECT_GE(acknowledgements->libraries.size(), 10u);
+    ASSERT_TRUE(AboutModel::bundledChangelog());
+
+    AboutModel about(updates);
+    EXPECT_TRUE(about.hasAcknowledgements());
+    bool sawFullText = false, sawFallback = false;
+    for (const QVariant& item : about.libraries()) {
+        const QVariantMap library = item.toMap();
+        if (library["name"] == "QCoro")
+            sawFullText = library["text"].toString().startsWith("Permission is hereby granted");
+        if (library["name"] == "Qt") {
+            sawFallback = library["text"] == "Licensed under LGPL-3.0-only.";
+            EXPECT_EQ(library["link"], "www.qt.io");
+        }
+    }
+    EXPECT_TRUE(sawFullText);
+    EXPECT_TRUE(sawFallback);
+    EXPECT_FALSE(about.changes().isEmpty()) << "the running version's shipped changes";
+    EXPECT_EQ(AboutModel::linkText("not a url"), "");
+}
+
+} // namespace
