@@ -214,3 +214,41 @@ TEST(Application, ASimulatedWorkerCrashIsFollowedByAFreshWorker) {
         << QJsonDocument(app.status()).toJson().toStdString();
     EXPECT_EQ(app.process().state(), QProcess::Running);
 }
+
+TEST(Application, CorrectingTheLastDictationLearnsTheFixAndUndoForgetsIt) {
+    sorvane::testing::presetPreferences({{"onboardingDone", "true"}});
+    RunningApp app("correct");
+    ASSERT_TRUE(app.waitForModel());
+    // A dictation whose transcript the command file sets (the microphone only hears silence here).
+    app.command("next-transcript we deploy the cooper netties cluster today\n");
+    ASSERT_TRUE(app.commandTaken());
+    ASSERT_EQ(QProcess::execute(SORVANE_APP_PROGRAM, {"--toggle"}), 0);
+    ASSERT_TRUE(app.waitForDictation("listening"));
+    QTest::qWait(400);
+    ASSERT_EQ(QProcess::execute(SORVANE_APP_PROGRAM, {"--toggle"}), 0);
+    ASSERT_TRUE(app.waitFor([](const QJsonObject& s) {
+        return s["lastTranscript"] == "We deploy the cooper netties cluster today";
+    })) << QJsonDocument(app.status()).toJson().toStdString();
+
+    app.command("correct-last We deploy the Kubernetes cluster today\n");
+    EXPECT_TRUE(app.waitFor([](const QJsonObject& s) {
+        return s["learned"] == "cooper netties \u2192 Kubernetes" &&
+               s["dictation"] == "learned(cooper netties \u2192 Kubernetes)";
+    })) << QJsonDocument(app.status()).toJson().toStdString();
+    EXPECT_EQ(app.status()["lastTranscript"], "We deploy the Kubernetes cluster today");
+
+    app.command("undo-learned\n");
+    EXPECT_TRUE(
+        app.waitFor([](const QJsonObject& s) { return s["learned"] == "" && s["dictation"] == "idle"; }));
+
+    // The correct-last window opens over the last dictation.
+    app.command("open-correct-last\n");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            QProcess search;
+            search.start("xdotool", {"search", "--onlyvisible", "--name", "^Correct Last Dictation$"});
+            search.waitForFinished();
+            return !search.readAllStandardOutput().trimmed().isEmpty();
+        },
+        20000));
+}
