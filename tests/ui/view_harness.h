@@ -74,8 +74,11 @@ struct ViewHarness {
             ADD_FAILURE() << "nothing to click";
             return;
         }
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+        // A page that just changed may still be laying out: wait until the item sits inside the window.
+        const auto centre = [&] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
+        (void)QTest::qWaitFor([&] { return QRectF(QPointF(0, 0), QSizeF(window.size())).contains(centre()); },
+                              1000);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre().toPoint());
     }
 };
 

@@ -46,8 +46,16 @@ Rectangle {
                     height: 34
                     radius: 8
                     color: selected ? Theme.bgSelected : "transparent"
+                    // In the Tab chain like the page's controls; Return or Space opens the section.
+                    activeFocusOnTab: true
+                    border.width: activeFocus ? 2 : 0
+                    border.color: Theme.bgAccent
+                    Keys.onReturnPressed: main.selection.section = modelData
+                    Keys.onEnterPressed: main.selection.section = modelData
+                    Keys.onSpacePressed: main.selection.section = modelData
                     Accessible.role: Accessible.PageTab
                     Accessible.name: main.selection.title(modelData)
+                    Accessible.focusable: true
                     Accessible.onPressAction: main.selection.section = modelData
                     Row {
                         anchors.verticalCenter: parent.verticalCenter

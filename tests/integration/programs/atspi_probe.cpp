@@ -2,7 +2,7 @@
 // straight on libatspi (apart from the code under test). It finds the focused element of a process by
 // walking its tree and reads or edits it.
 //
-//   sorvane-atspi-probe text PID          prints {"text": …, "role": …} of the focused element
+//   sorvane-atspi-probe text PID          prints {"text": …, "role": …, "name": …} of the focused element
 //   sorvane-atspi-probe caret PID OFFSET  moves the caret (-1: to the end)
 //   sorvane-atspi-probe edit PID FROM TO  replaces the first FROM in the focused text with TO, as a user
 //   sorvane-atspi-probe clear PID         empties the focused field
@@ -131,9 +131,11 @@ int main(int argc, char** argv) {
     if (!element) return 1;
     if (command == "text") {
         gchar* role = atspi_accessible_get_role_name(element, nullptr);
-        std::printf("{\"text\":%s,\"role\":%s}\n", json(textOf(element)).c_str(),
-                    json(role ? role : "").c_str());
+        gchar* name = atspi_accessible_get_name(element, nullptr);
+        std::printf("{\"text\":%s,\"role\":%s,\"name\":%s}\n", json(textOf(element)).c_str(),
+                    json(role ? role : "").c_str(), json(name ? name : "").c_str());
         g_free(role);
+        g_free(name);
         return 0;
     }
     if (command == "caret" && argc == 4) {
