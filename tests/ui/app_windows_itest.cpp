@@ -152,3 +152,37 @@ TEST(AppWindows, TheTrayIconRegistersWithTheDesktopsTrayAndTellsTheState) {
 } // namespace
 
 #include "app_windows_itest.moc"
+
+// Tab walks the sidebar's sections and every control of the settings page, and a second accessibility
+// client sees each focused control with a role and a name a screen reader can say.
+TEST(AppWindows, TabReachesEverySettingAndEachHasANameOnTheAccessibilityBus) {
+    presetPreferences({{"onboardingDone", "true"}});
+    RunningApp app("keyboard");
+    ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return !s.isEmpty(); }));
+    app.command("open-settings\n");
+    ASSERT_TRUE(waitForWindow("Sorvane"));
+    const QString window = windowNamed("Sorvane");
+    xdotool({"windowactivate", "--sync", window});
+
+    const QString pid = QString::number(app.process().processId());
+    QStringList seen;
+    for (int i = 0; i < 40; ++i) {
+        xdotool({"key", "--window", window, "Tab"});
+        QTest::qWait(150);
+        QProcess probe;
+        probe.start(SORVANE_ATSPI_PROBE, {"text", pid});
+        ASSERT_TRUE(probe.waitForFinished(10000));
+        const QJsonObject focused = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+        const QString role = focused["role"].toString(), name = focused["name"].toString();
+        EXPECT_FALSE(name.isEmpty()) << "a focused " << role.toStdString() << " without a name after "
+                                     << seen.join(", ").toStdString();
+        seen << role + " " + name;
+    }
+    for (const char* expected :
+         {"page tab Home", "page tab Settings", "check box Learn from my corrections", "check box Sounds",
+          "check box Mute media while dictating", "check box Launch at login"})
+        EXPECT_TRUE(seen.contains(QString(expected)))
+            << expected << " not in " << seen.join(", ").toStdString();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                            [](const QString& s) { return s.startsWith("combo box Microphone: "); }));
+}

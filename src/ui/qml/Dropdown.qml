@@ -18,7 +18,14 @@ Basic.ComboBox {
     currentIndex: options.findIndex(option => option.value === selection)
     leftPadding: 10
     rightPadding: 8
-    Accessible.name: displayText
+    // The title of the settings row this control sits in, which names it for screen readers.
+    function enclosingTitle() {
+        for (let item = parent; item; item = item.parent)
+            if (typeof item.title === "string" && item.title !== "")
+                return item.title;
+        return "";
+    }
+    Accessible.name: enclosingTitle() !== "" ? enclosingTitle() + ": " + displayText : displayText
     onActivated: index => {
         selection = valueAt(index);
         chosen(selection);

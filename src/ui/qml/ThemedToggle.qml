@@ -13,7 +13,15 @@ Basic.Switch {
     implicitHeight: indicator.implicitHeight
     padding: 0
     spacing: 0
+    // The title of the settings row this control sits in, which names it for screen readers.
+    function enclosingTitle() {
+        for (let item = parent; item; item = item.parent)
+            if (typeof item.title === "string" && item.title !== "")
+                return item.title;
+        return "";
+    }
     Accessible.role: Accessible.CheckBox
+    Accessible.name: text !== "" ? text : enclosingTitle()
     Accessible.checkable: true
     Accessible.checked: checked
 

@@ -20,12 +20,9 @@
 
 namespace {
 
+// The deepest focused element: toolkits may mark a container that holds the focus as focused too.
 AtspiAccessible* findFocused(AtspiAccessible* node, int depth) {
     if (!node || depth > 40) return nullptr;
-    AtspiStateSet* states = atspi_accessible_get_state_set(node);
-    const bool focused = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
-    if (states) g_object_unref(states);
-    if (focused) return static_cast<AtspiAccessible*>(g_object_ref(node));
     const int count = atspi_accessible_get_child_count(node, nullptr);
     for (int i = 0; i < count && i < 200; ++i) {
         AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
@@ -33,7 +30,10 @@ AtspiAccessible* findFocused(AtspiAccessible* node, int depth) {
         if (child) g_object_unref(child);
         if (found) return found;
     }
-    return nullptr;
+    AtspiStateSet* states = atspi_accessible_get_state_set(node);
+    const bool focused = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+    if (states) g_object_unref(states);
+    return focused ? static_cast<AtspiAccessible*>(g_object_ref(node)) : nullptr;
 }
 
 AtspiAccessible* focusedOf(guint pid) {
