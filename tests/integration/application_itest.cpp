@@ -216,7 +216,10 @@ TEST(Application, ASimulatedWorkerCrashIsFollowedByAFreshWorker) {
 }
 
 TEST(Application, CorrectingTheLastDictationLearnsTheFixAndUndoForgetsIt) {
-    sorvane::testing::presetPreferences({{"onboardingDone", "true"}});
+    // Without the settings, dictionary and corrections earlier tests of this session left behind.
+    sorvane::testing::presetPreferences({{"onboardingDone", "true"}, {"learnFromCorrections", "true"}});
+    for (const char* file : {"rules.json", "learned.json"})
+        QFile::remove(qEnvironmentVariable("XDG_DATA_HOME") + "/Sorvane/" + file);
     RunningApp app("correct");
     ASSERT_TRUE(app.waitForModel());
     // A dictation whose transcript the command file sets (the microphone only hears silence here).

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace sorvane::testing;
 
@@ -165,15 +166,29 @@ TEST(AppWindows, TabReachesEverySettingAndEachHasANameOnTheAccessibilityBus) {
     xdotool({"windowactivate", "--sync", window});
 
     const QString pid = QString::number(app.process().processId());
-    QStringList seen;
-    for (int i = 0; i < 40; ++i) {
-        xdotool({"key", "--window", window, "Tab"});
-        QTest::qWait(150);
+    const auto focused = [&]() -> std::optional<QJsonObject> {
         QProcess probe;
         probe.start(SORVANE_ATSPI_PROBE, {"text", pid});
-        ASSERT_TRUE(probe.waitForFinished(10000));
-        const QJsonObject focused = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
-        const QString role = focused["role"].toString(), name = focused["name"].toString();
+        if (!probe.waitForFinished(10000) || probe.exitCode() != 0) return std::nullopt;
+        return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+    };
+    const auto tab = [&] {
+        xdotool({"key", "--window", window, "Tab"});
+        QTest::qWait(150);
+    };
+    // The window's content takes the keyboard focus with the first Tab once the window is active.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            tab();
+            return focused().has_value();
+        },
+        10000));
+    QStringList seen;
+    for (int i = 0; i < 40; ++i) {
+        tab();
+        const auto element = focused();
+        ASSERT_TRUE(element) << "the focus left the window after " << seen.join(", ").toStdString();
+        const QString role = (*element)["role"].toString(), name = (*element)["name"].toString();
         EXPECT_FALSE(name.isEmpty()) << "a focused " << role.toStdString() << " without a name after "
                                      << seen.join(", ").toStdString();
         seen << role + " " + name;

@@ -20,9 +20,19 @@
 
 namespace {
 
-// The deepest focused element: toolkits may mark a container that holds the focus as focused too.
+// The focused element. Qt marks a container that holds the focus (a scroll view's panel) as focused too:
+// from such a container the search goes on to the focused element inside it.
 AtspiAccessible* findFocused(AtspiAccessible* node, int depth) {
     if (!node || depth > 40) return nullptr;
+    AtspiStateSet* states = atspi_accessible_get_state_set(node);
+    const bool focused = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+    if (states) g_object_unref(states);
+    bool container = false;
+    if (focused) {
+        const AtspiRole role = atspi_accessible_get_role(node, nullptr);
+        container = role == ATSPI_ROLE_PANEL || role == ATSPI_ROLE_FILLER || role == ATSPI_ROLE_SCROLL_PANE;
+        if (!container) return static_cast<AtspiAccessible*>(g_object_ref(node));
+    }
     const int count = atspi_accessible_get_child_count(node, nullptr);
     for (int i = 0; i < count && i < 200; ++i) {
         AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
@@ -30,10 +40,7 @@ AtspiAccessible* findFocused(AtspiAccessible* node, int depth) {
         if (child) g_object_unref(child);
         if (found) return found;
     }
-    AtspiStateSet* states = atspi_accessible_get_state_set(node);
-    const bool focused = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
-    if (states) g_object_unref(states);
-    return focused ? static_cast<AtspiAccessible*>(g_object_ref(node)) : nullptr;
+    return container ? static_cast<AtspiAccessible*>(g_object_ref(node)) : nullptr;
 }
 
 AtspiAccessible* focusedOf(guint pid) {
