@@ -105,10 +105,12 @@ TEST(AudioRecorderMeasure, PeakAndLevelFollowTheFormulas) {
 struct AudioRecorderTest : ::testing::Test {
     FakeWorld world;
     std::shared_ptr<FakeSystem> system = std::make_shared<FakeSystem>(world);
-    AudioRecorder recorder{system};
+    // What the callbacks collect, declared before the recorder so that it stops (and its audio thread
+    // stops calling them) before they go.
     std::vector<std::uint8_t> pcm;
     std::vector<float> levels;
     int interruptions = 0;
+    AudioRecorder recorder{system};
     AudioLog log;
 
     AudioRecorderTest() {

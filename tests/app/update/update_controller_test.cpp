@@ -18,12 +18,14 @@ struct FakeUpdater : SoftwareUpdater {
     bool canCheck = true;
     int backgroundChecks = 0;
     int userChecks = 0;
+    int* userChecksOfAll = nullptr; // counted beyond the updater's life
     explicit FakeUpdater(UpdaterDriver& d) : driver(d) {}
     std::optional<UpdaterError> start() override { return startError; }
     bool canCheckForUpdates() const override { return canCheck; }
     void checkForUpdatesInBackground() override { ++backgroundChecks; }
     void checkForUpdates() override {
         ++userChecks;
+        if (userChecksOfAll) ++*userChecksOfAll;
         driver.userInitiatedCheckStarted();
     }
 };
@@ -61,6 +63,7 @@ class UpdateControllerTest : public ::testing::Test {
 protected:
     FakeUpdater* updater = nullptr;
     int updatersMade = 0;
+    int userChecksOfAll = 0;
     std::optional<UpdaterError> startError;
     std::shared_ptr<FakeIdle> idle = std::make_shared<FakeIdle>();
     UpdateController::Busy busy;
@@ -81,6 +84,7 @@ protected:
             ++updatersMade;
             auto fake = std::make_unique<FakeUpdater>(driver);
             fake->startError = startError;
+            fake->userChecksOfAll = &userChecksOfAll;
             updater = fake.get();
             return fake;
         };
@@ -131,7 +135,9 @@ TEST_F(UpdateControllerTest, AnUpdaterThatCannotStartIsDroppedAndSaysWhy) {
     c->start();
     EXPECT_EQ(c->unavailableReason(), startError->description());
     c->checkNow();
-    EXPECT_EQ(updater->userChecks, 0);
+    // The updater that could not start is gone; no check reached one.
+    EXPECT_EQ(updatersMade, 1);
+    EXPECT_EQ(userChecksOfAll, 0);
     EXPECT_EQ(c->state(), UpdateState::idle());
 }
 
