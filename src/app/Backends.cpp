@@ -1,5 +1,7 @@
 #include "app/Backends.h"
 
+#include "app/AppFacts.h"
+#include "nlp/SorvaneNaturalLanguage.h"
 #include "platform/atspi/AtspiAccessibility.h"
 #include "platform/desktop/DesktopAccess.h"
 #include "platform/evdev/EvdevKeyboardHook.h"
@@ -92,6 +94,28 @@ std::unique_ptr<platform::UserDefaults> userDefaults(const std::filesystem::path
 std::unique_ptr<platform::LoginItem> loginItem(const std::filesystem::path& configHome,
                                                const std::string& executable) {
     return std::make_unique<platform::AutostartEntry>(configHome, executable);
+}
+
+AppModel::Platform application(const std::filesystem::path& configHome, const std::string& program) {
+    AppModel::Platform p;
+    p.configHome = configHome;
+    p.userDefaults = userDefaults(configHome);
+    p.loginItem = loginItem(configHome, program);
+    p.audio = audioSystem();
+    p.access = systemAccess();
+    p.sounds = soundPlayer(appResourceDir());
+    p.workspace = workspace();
+    p.accessibility = accessibility();
+    p.clipboard = clipboard();
+    p.ownKeystrokes = std::make_unique<platform::OwnKeystrokes>();
+    p.makeKeys = [](platform::OwnKeystrokes& own) { return keySynthesizer(own); };
+    p.makeKeyboardHook = [](platform::OwnKeystrokes& own) { return keyboardHook(own); };
+    p.hotKeyGrabber = hotKeyGrabber();
+    p.idleTime = idleTime();
+    p.makeOutput = [] { return outputDevice(); };
+    p.language = nlp::makeNaturalLanguage();
+    p.lowercaseWords = [] { return std::cref(nlp::systemLowercaseWords()); };
+    return p;
 }
 
 } // namespace sorvane::app::Backends

@@ -3,6 +3,7 @@
 // evdev, the desktop portal, the Qt clipboard, INI files, the XDG autostart entry). Services take the
 // platform interfaces in their constructors; tests hand them fakes instead.
 
+#include "app/shell/AppModel.h"
 #include "core/media/OutputDevice.h"
 #include "platform/Accessibility.h"
 #include "platform/AudioSystem.h"
@@ -63,5 +64,9 @@ std::unique_ptr<platform::UserDefaults> userDefaults(const std::filesystem::path
 // Launch at login: the XDG autostart entry that starts the executable.
 std::unique_ptr<platform::LoginItem> loginItem(const std::filesystem::path& configHome,
                                                const std::string& executable);
+
+// Every backend the application model runs on, with its preferences below configHome and launch at login
+// starting `program`; the caller adds what differs between runs (data folder, environment, updater).
+AppModel::Platform application(const std::filesystem::path& configHome, const std::string& program);
 
 } // namespace sorvane::app::Backends

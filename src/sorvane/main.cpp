@@ -12,7 +12,6 @@
 #include "app/shell/SelfTest.h"
 #include "app/update/FeedUpdater.h"
 #include "core/settings/AppPaths.h"
-#include "nlp/SorvaneNaturalLanguage.h"
 #include "ui/Interface.h"
 
 #include <QApplication>
@@ -42,26 +41,9 @@ std::string programToLaunch() {
 
 app::AppModel::Platform backends() {
     const auto environment = core::AppPaths::processEnvironment;
-    const auto configHome = core::AppPaths::configHome(environment);
-    app::AppModel::Platform p;
-    p.userDefaults = app::Backends::userDefaults(configHome);
-    p.loginItem = app::Backends::loginItem(configHome, programToLaunch());
-    p.audio = app::Backends::audioSystem();
-    p.access = app::Backends::systemAccess();
-    p.sounds = app::Backends::soundPlayer(app::appResourceDir());
-    p.workspace = app::Backends::workspace();
-    p.accessibility = app::Backends::accessibility();
-    p.clipboard = app::Backends::clipboard();
-    p.ownKeystrokes = std::make_unique<platform::OwnKeystrokes>();
-    p.makeKeys = [](platform::OwnKeystrokes& own) { return app::Backends::keySynthesizer(own); };
-    p.makeKeyboardHook = [](platform::OwnKeystrokes& own) { return app::Backends::keyboardHook(own); };
-    p.hotKeyGrabber = app::Backends::hotKeyGrabber();
-    p.idleTime = app::Backends::idleTime();
-    p.makeOutput = [] { return app::Backends::outputDevice(); };
-    p.language = nlp::makeNaturalLanguage();
-    p.lowercaseWords = [] { return std::cref(nlp::systemLowercaseWords()); };
+    app::AppModel::Platform p =
+        app::Backends::application(core::AppPaths::configHome(environment), programToLaunch());
     p.makeUpdater = app::FeedUpdater::factory();
-    p.configHome = configHome;
     p.environment = environment;
     return p;
 }

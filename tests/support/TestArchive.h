@@ -20,12 +20,12 @@ inline const char* const archiveFormats[] = {"tar.gz", "tar.xz", "tar.bz2", "tar
 // of them (a hard link or a FIFO in a zip). A failing script fails the test through the thrown error.
 inline std::optional<std::filesystem::path>
 makeArchive(const std::filesystem::path& out, const std::string& format, const nlohmann::json& entries) {
-    const std::filesystem::path spec = out.string() + ".json";
-    std::ofstream(spec) << entries.dump();
+    const std::filesystem::path listing = out.string() + ".json";
+    std::ofstream(listing) << entries.dump();
     const std::string command = "python3 '" SORVANE_MAKE_ARCHIVE "' '" + out.string() + "' '" + format +
-                                "' < '" + spec.string() + "'";
+                                "' < '" + listing.string() + "'";
     const int status = std::system(command.c_str());
-    std::filesystem::remove(spec);
+    std::filesystem::remove(listing);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return std::nullopt;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("make_archive.py failed: " + command);

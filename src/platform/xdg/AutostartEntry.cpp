@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The characters for which the desktop-entry specification wants an Exec argument quoted.
+// The characters for which desktop entries want an Exec argument quoted (freedesktop.org rules).
 constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
 
 // One Exec argument: quoted when needed (with ", `, $ and \ escaped inside the quotes), % doubled so it

@@ -5,7 +5,6 @@
 #include "app/AppFacts.h"
 #include "app/Backends.h"
 #include "app/shell/AppModel.h"
-#include "nlp/SorvaneNaturalLanguage.h"
 #include "ui/Interface.h"
 #include "ui/models/MainSelection.h"
 #include "ui/tray/TrayMenu.h"
@@ -22,26 +21,9 @@ namespace {
 
 // The desktop's backends, with the settings and data in scratch folders.
 app::AppModel::Platform scratchPlatform(const std::filesystem::path& root) {
-    app::AppModel::Platform p;
-    p.configHome = root / "config";
+    app::AppModel::Platform p = app::Backends::application(root / "config", "/usr/bin/sorvane");
     p.dataDir = root / "data";
     p.environment = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
-    p.userDefaults = app::Backends::userDefaults(p.configHome);
-    p.loginItem = app::Backends::loginItem(p.configHome, "/usr/bin/sorvane");
-    p.audio = app::Backends::audioSystem();
-    p.access = app::Backends::systemAccess();
-    p.sounds = app::Backends::soundPlayer(app::appResourceDir());
-    p.workspace = app::Backends::workspace();
-    p.accessibility = app::Backends::accessibility();
-    p.clipboard = app::Backends::clipboard();
-    p.ownKeystrokes = std::make_unique<platform::OwnKeystrokes>();
-    p.makeKeys = [](platform::OwnKeystrokes& own) { return app::Backends::keySynthesizer(own); };
-    p.makeKeyboardHook = [](platform::OwnKeystrokes& own) { return app::Backends::keyboardHook(own); };
-    p.hotKeyGrabber = app::Backends::hotKeyGrabber();
-    p.idleTime = app::Backends::idleTime();
-    p.makeOutput = [] { return app::Backends::outputDevice(); };
-    p.language = nlp::makeNaturalLanguage();
-    p.lowercaseWords = [] { return std::cref(nlp::systemLowercaseWords()); };
     return p;
 }
 
