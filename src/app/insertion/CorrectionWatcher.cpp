@@ -2,15 +2,13 @@
 
 #include "app/insertion/Utf16.h"
 
-#include <QPointer>
-#include <qcoro/qcorotimer.h>
-
 namespace sorvane::app {
 
-using Clock = std::chrono::steady_clock;
-
 CorrectionWatcher::CorrectionWatcher(FocusedElement focusedElement, Timing timing, QObject* parent)
-    : QObject(parent), focusedElement_(std::move(focusedElement)), timing_(timing) {}
+    : QObject(parent), focusedElement_(std::move(focusedElement)), timing_(timing) {
+    timer_.setInterval(timing_.poll);
+    connect(&timer_, &QTimer::timeout, this, &CorrectionWatcher::poll);
+}
 
 CorrectionWatcher::CorrectionWatcher(FocusedElement focusedElement, QObject* parent)
     : CorrectionWatcher(std::move(focusedElement), Timing(), parent) {}
@@ -21,9 +19,15 @@ void CorrectionWatcher::setWatching(bool watching) {
     emit watchingChanged();
 }
 
-void CorrectionWatcher::watch(platform::ElementPtr element, const QString& inserted) {
-    const std::uint64_t generation = ++generation_;
+void CorrectionWatcher::end() {
+    timer_.stop();
+    watch_.reset();
     setWatching(false);
+}
+
+void CorrectionWatcher::watch(platform::ElementPtr element, const QString& inserted) {
+    ++generation_;
+    end();
     const QString trimmed = inserted.trimmed();
     if (trimmed.isEmpty() || !element) return;
     if (element->role() == platform::AccessibleRole::passwordText) return;
@@ -33,48 +37,40 @@ void CorrectionWatcher::watch(platform::ElementPtr element, const QString& inser
     if (!range) return;
     const auto anchors = core::EditedRegion::anchors(toIcu(*value), toIcu(trimmed), range->location);
     if (!anchors) return;
+    const auto now = Clock::now();
+    const icu::UnicodeString heard = toIcu(trimmed);
+    watch_ = Watch{std::move(element), trimmed, heard, *anchors, now + timing_.limit, now, heard};
     setWatching(true);
-    run(generation, std::move(element), trimmed, *anchors);
+    timer_.start();
 }
 
-QCoro::Task<> CorrectionWatcher::run(std::uint64_t generation, platform::ElementPtr element, QString inserted,
-                                     core::EditedRegion anchors) {
-    // Holds the watcher weakly: a watcher that is gone ends its watch without a report.
-    QPointer<CorrectionWatcher> self(this);
-    const Timing timing = timing_;
-    const icu::UnicodeString heard = toIcu(inserted);
-    const auto deadline = Clock::now() + timing.limit;
-    auto changed = Clock::now();
-    icu::UnicodeString last = heard;
-    const auto current = [&] { return self && self->generation_ == generation; };
-
-    while (Clock::now() < deadline) {
-        co_await QCoro::sleepFor(timing.poll);
-        // A newer watch (or the watcher's end) is noticed after the wait; the newer watch owns the state.
-        if (!current()) co_return;
-        const auto value = element->text();
-        if (!value) break;
-        const auto region = anchors.region(toIcu(*value));
-        if (!region) break;
-        if (*region != last) {
-            changed = Clock::now();
-            last = *region;
-            continue;
-        }
-        const platform::ElementPtr focus = self->focusedElement_ ? self->focusedElement_() : nullptr;
-        if (!current()) co_return;
-        const bool inField = focus && focus->sameAs(*element);
-        const auto quiet = Clock::now() - changed;
-        if (quiet < (inField ? timing.settledInField : timing.settledElsewhere)) continue;
-        if (*region == heard) {
-            if (inField) continue;
-            break;
-        }
-        self->setWatching(false);
-        if (self->onFix) self->onFix(inserted, toQt(*region));
-        co_return;
+void CorrectionWatcher::poll() {
+    if (!watch_) return;
+    Watch& w = *watch_;
+    if (Clock::now() >= w.deadline) return end();
+    const auto value = w.element->text();
+    if (!value) return end();
+    const auto region = w.anchors.region(toIcu(*value));
+    if (!region) return end();
+    if (*region != w.last) {
+        w.changed = Clock::now();
+        w.last = *region;
+        return;
     }
-    if (current()) self->setWatching(false);
+    const std::uint64_t generation = generation_;
+    const platform::ElementPtr focus = focusedElement_ ? focusedElement_() : nullptr;
+    // Asking for the focus can run the event loop (a bus call): a newer watch may have taken over.
+    if (generation != generation_ || !watch_) return;
+    const bool inField = focus && focus->sameAs(*w.element);
+    const auto quiet = Clock::now() - w.changed;
+    if (quiet < (inField ? timing_.settledInField : timing_.settledElsewhere)) return;
+    if (*region == w.heard) {
+        if (!inField) end();
+        return;
+    }
+    const QString inserted = w.inserted;
+    end();
+    if (onFix) onFix(inserted, toQt(*region));
 }
 
 } // namespace sorvane::app

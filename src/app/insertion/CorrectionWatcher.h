@@ -3,17 +3,20 @@
 // words and the edit settles — 6 s without change while the field keeps the focus, 1.5 s once the focus
 // has left it — the watcher reports once what was inserted and what the user made of it. The edited
 // stretch is found between anchors taken from the field at the start (core::EditedRegion); edits
-// elsewhere in the field are not seen. One watch at a time: a new watch ends the previous one.
+// elsewhere in the field are not seen. One watch at a time: a new watch ends the previous one. The
+// watch polls on a timer the watcher owns, so a watcher that goes ends its watch with it.
 
 #include "core/rules/EditedRegion.h"
 #include "platform/Accessibility.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <qcoro/qcorotask.h>
+#include <optional>
+#include <unicode/unistr.h>
 
 namespace sorvane::app {
 
@@ -50,13 +53,26 @@ signals:
     void watchingChanged();
 
 private:
-    QCoro::Task<> run(std::uint64_t generation, platform::ElementPtr element, QString inserted,
-                      core::EditedRegion anchors);
+    using Clock = std::chrono::steady_clock;
+    struct Watch {
+        platform::ElementPtr element;
+        QString inserted;
+        icu::UnicodeString heard;
+        core::EditedRegion anchors;
+        Clock::time_point deadline;
+        Clock::time_point changed; // when the watched stretch last changed
+        icu::UnicodeString last;   // the watched stretch as last read
+    };
+
+    void poll();
+    void end();
     void setWatching(bool watching);
 
     FocusedElement focusedElement_;
     Timing timing_;
-    std::uint64_t generation_ = 0; // grows with every watch; a running watch ends when it is no longer its
+    QTimer timer_;
+    std::optional<Watch> watch_;
+    std::uint64_t generation_ = 0; // grows with every watch
     bool watching_ = false;
 };
 
