@@ -9,8 +9,10 @@
 #include <QDBusPendingCall>
 #include <QTimer>
 #include <qcoro/qcorodbuspendingcall.h>
-#include <qcoro/qcorosignal.h>
+#include <coroutine>
+#include <optional>
 #include <set>
+#include <utility>
 
 namespace sorvane::platform {
 
@@ -79,13 +81,36 @@ std::string reason(const std::pair<uint, QVariantMap>& answer) {
 
 } // namespace
 
-// Receives the Response signal of one portal request.
+// Receives the Response signal of one portal request; awaitable once. end() gives up on the answer and
+// resumes the waiting request at once, so a grabber that goes leaves no request suspended behind it.
 class PortalResponse : public QObject {
     Q_OBJECT
+public:
+    using Answer = std::pair<uint, QVariantMap>;
+
+    // Awaits the answer (or the end).
+    struct Awaiter {
+        PortalResponse* response;
+        bool await_ready() const noexcept { return response->answer_.has_value(); }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { response->waiting_ = waiting; }
+        Answer await_resume() { return std::move(*response->answer_); }
+    };
+    Awaiter answer() { return Awaiter{this}; }
+
+    void end() { finish(2u, {{QStringLiteral("error"), QStringLiteral("ended")}}); }
+
 public slots:
-    void onResponse(uint code, const QVariantMap& results) { emit answered(code, results); }
-signals:
-    void answered(uint code, const QVariantMap& results);
+    void onResponse(uint code, const QVariantMap& results) { finish(code, results); }
+
+private:
+    void finish(uint code, const QVariantMap& results) {
+        if (answer_) return;
+        answer_.emplace(code, results);
+        if (auto waiting = std::exchange(waiting_, {})) waiting.resume();
+    }
+
+    std::optional<Answer> answer_;
+    std::coroutine_handle<> waiting_;
 };
 
 PortalHotKeyGrabber::PortalHotKeyGrabber(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(bus) {
@@ -96,6 +121,10 @@ PortalHotKeyGrabber::PortalHotKeyGrabber(QDBusConnection bus, QObject* parent) :
 
 PortalHotKeyGrabber::~PortalHotKeyGrabber() {
     *destroyed_ = true;
+    // The requests still waiting for the portal end now; bind() sees destroyed_ and stops.
+    const auto waiting = waiting_;
+    for (PortalResponse* response : waiting)
+        response->end();
     closeSession();
 }
 
@@ -140,7 +169,6 @@ PortalHotKeyGrabber::request(const QString& method, QList<QVariant> arguments, Q
     auto response = std::make_unique<PortalResponse>();
     bus.connect(Portal::service, handle, Portal::request, QStringLiteral("Response"), response.get(),
                 SLOT(onResponse(uint, QVariantMap)));
-    auto answered = qCoro(response.get(), &PortalResponse::answered);
 
     QDBusMessage call =
         QDBusMessage::createMethodCall(Portal::service, Portal::path, Portal::globalShortcuts, method);
@@ -162,7 +190,10 @@ PortalHotKeyGrabber::request(const QString& method, QList<QVariant> arguments, Q
         bus.connect(Portal::service, handle, Portal::request, QStringLiteral("Response"), response.get(),
                     SLOT(onResponse(uint, QVariantMap)));
     }
-    const auto [code, results] = co_await answered;
+    waiting_.insert(response.get());
+    auto answer = response->answer(); // a named awaiter: never co_await a braced temporary
+    const auto [code, results] = co_await answer;
+    waiting_.erase(response.get());
     bus.disconnect(Portal::service, handle, Portal::request, QStringLiteral("Response"), response.get(),
                    SLOT(onResponse(uint, QVariantMap)));
     co_return std::pair<uint, QVariantMap>{code, results};

@@ -17,6 +17,7 @@
 #include <QVariantMap>
 #include <map>
 #include <memory>
+#include <set>
 #include <qcoro/qcorotask.h>
 
 namespace sorvane::platform {
@@ -42,6 +43,8 @@ void registerTypes();
 // most the given time; for start-up decisions only.
 bool offersGlobalShortcuts(const QDBusConnection& bus, int timeoutMs = 2000);
 } // namespace Portal
+
+class PortalResponse;
 
 class PortalHotKeyGrabber : public QObject, public HotKeyGrabber {
     Q_OBJECT
@@ -81,6 +84,7 @@ private:
     bool bindAgain_ = false;
     unsigned tokenCounter_ = 0;
     std::shared_ptr<bool> destroyed_ = std::make_shared<bool>(false);
+    std::set<PortalResponse*> waiting_; // requests waiting for the portal's answer
 };
 
 } // namespace sorvane::platform
