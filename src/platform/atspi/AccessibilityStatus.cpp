@@ -1,7 +1,7 @@
 #include "platform/atspi/AccessibilityStatus.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
@@ -14,6 +14,14 @@ const QString service = QStringLiteral("org.a11y.Bus");
 const QString path = QStringLiteral("/org/a11y/bus");
 const QString statusInterface = QStringLiteral("org.a11y.Status");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// A call on the bus's standard properties interface. A plain message rather than a QDBusInterface: no
+// introspection round trip before the call.
+QDBusMessage callProperties(const QString& method, const QList<QVariant>& arguments) {
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, propertiesInterface, method);
+    call.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(call);
+}
 
 } // namespace
 
@@ -31,16 +39,14 @@ AccessibilityStatus::AccessibilityStatus(QObject* parent) : QObject(parent) {
 }
 
 void AccessibilityStatus::read() {
-    QDBusInterface properties(service, path, propertiesInterface, QDBusConnection::sessionBus());
     const QDBusReply<QDBusVariant> reply =
-        properties.call(QStringLiteral("Get"), statusInterface, QStringLiteral("IsEnabled"));
+        callProperties(QStringLiteral("Get"), {statusInterface, QStringLiteral("IsEnabled")});
     enabled_ = reply.isValid() && reply.value().variant().toBool();
 }
 
 void AccessibilityStatus::enable() {
-    QDBusInterface properties(service, path, propertiesInterface, QDBusConnection::sessionBus());
-    properties.call(QStringLiteral("Set"), statusInterface, QStringLiteral("IsEnabled"),
-                    QVariant::fromValue(QDBusVariant(true)));
+    callProperties(QStringLiteral("Set"),
+                   {statusInterface, QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(true))});
     read();
 }
 
