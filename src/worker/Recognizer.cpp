@@ -82,7 +82,11 @@ Recognizer::Recognizer(const ModelFiles& files) {
     decoder_ = ps_init(config);
     cmd_ln_free_r(config);
     if (!decoder_) throw std::runtime_error("the speech model could not be loaded");
-    languageModel_ = ps_get_lm(decoder_, ps_get_search(decoder_));
+    // The language model of the one search loaded (ps_get_search would leak its hash iterator).
+    ps_search_iter_t* search = ps_search_iter(decoder_);
+    for (; search && !languageModel_; search = ps_search_iter_next(search))
+        languageModel_ = ps_get_lm(decoder_, ps_search_iter_val(search));
+    if (search) ps_search_iter_free(search);
     cepstralMean_ = std::make_unique<CepstralMean>(decoder_);
 }
 
