@@ -1,9 +1,11 @@
 // An on/off switch: the accent colour when on, the off colour when off, with a white knob.
+// A checkable button of its own drawing rather than Qt's Switch: Qt 6.4's Switch loses a block of
+// memory for every instance (it sets up accessibility before the QML engine has set up the object).
 import QtQuick
-import QtQuick.Controls.Basic as Basic
+import QtQuick.Templates as T
 import Sorvane.Ui
 
-Basic.Switch {
+T.AbstractButton {
     id: toggle
     property alias isOn: toggle.checked
     property string identifier
@@ -11,6 +13,7 @@ Basic.Switch {
     objectName: identifier
     implicitWidth: indicator.implicitWidth
     implicitHeight: indicator.implicitHeight
+    checkable: true
     padding: 0
     spacing: 0
     // The title of the settings row this control sits in, which names it for screen readers.
