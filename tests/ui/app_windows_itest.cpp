@@ -64,9 +64,11 @@ TEST(AppWindows, MainWindowKeysAndTaskBarPresence) {
     ASSERT_TRUE(waitForWindow("Sorvane")) << app.log().toStdString();
     ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == true; }));
 
+    // Keys are typed as a keyboard does (XTest) into the active window: keys sent to a window as events
+    // (XSendEvent) were at times never delivered to the focus under load.
     const QString window = windowNamed("Sorvane");
     xdotool({"windowactivate", "--sync", window});
-    xdotool({"key", "--window", window, "ctrl+w"});
+    xdotool({"key", "ctrl+w"});
     EXPECT_TRUE(waitForWindow("Sorvane", false));
     EXPECT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == false; }));
 
@@ -74,7 +76,7 @@ TEST(AppWindows, MainWindowKeysAndTaskBarPresence) {
     ASSERT_TRUE(waitForWindow("Sorvane"));
     const QString again = windowNamed("Sorvane");
     xdotool({"windowactivate", "--sync", again});
-    xdotool({"key", "--window", again, "ctrl+q"});
+    xdotool({"key", "ctrl+q"});
     EXPECT_TRUE(app.waitForExit()) << "Ctrl+Q quits";
     EXPECT_FALSE(hasQmlErrors(app.log())) << app.log().toStdString();
 }
@@ -172,8 +174,9 @@ TEST(AppWindows, TabReachesEverySettingAndEachHasANameOnTheAccessibilityBus) {
         if (!probe.waitForFinished(10000) || probe.exitCode() != 0) return std::nullopt;
         return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
     };
+    // Typed as a keyboard does (XTest), as above.
     const auto tab = [&] {
-        xdotool({"key", "--window", window, "Tab"});
+        xdotool({"key", "Tab"});
         QTest::qWait(150);
     };
     // The window's content takes the keyboard focus with the first Tab once the window is active.
