@@ -3,7 +3,9 @@
 // pocketsphinx keeps one running mean from utterance to utterance, so the voice, microphone and room of
 // one dictation biased the recognition of the next. Here every dictation starts from the model's own
 // initial mean, and the dictation's audio takes over as it arrives: from its first sound on, so that
-// however long the user waits before speaking, the quiet before the first word does not weigh in.
+// however long the user waits before speaking, the quiet before the first word does not weigh in. The
+// recogniser holds the audio back until 1.5 s of it count, so the first words are decoded with this
+// voice's mean as well.
 
 #include <cstdint>
 #include <span>
@@ -22,6 +24,10 @@ public:
     static constexpr float soundAboveQuietDb = 15.0f;
     // Without such a contrast within this many frames, the dictation's audio counts from its start.
     static constexpr std::size_t longestLeadIn = 100;
+    // Frames of the dictation's own audio after which its mean is trusted (the recogniser decodes
+    // nothing before). Fewer cost accuracy: 0.75 s of sound gave 8.9 % word errors on the benchmark's
+    // synthesised voices, 1.5 s 7.8 %, 2 s no better.
+    static constexpr double settleFrames = 150;
 
     // decoder: the engine whose mean this sets; it outlives this object.
     explicit CepstralMean(ps_decoder_s* decoder);
@@ -34,6 +40,8 @@ public:
     // The dictation's next audio, before the engine decodes it, with the loudness (dB) of every 10 ms
     // frame of the dictation so far (this audio's included). Sets the engine's mean for it.
     void add(std::span<const std::int16_t> samples, std::span<const float> frameLevels);
+    // Whether enough of the dictation's audio counts (settleFrames).
+    bool settled() const { return frames_ >= settleFrames; }
 
 private:
     // Sets the engine's mean: the model's initial mean weighted as priorFrames frames, and the frames

@@ -98,6 +98,7 @@ void Recognizer::begin() {
     if (inUtterance_) ps_end_utt(decoder_);
     levels_.clear();
     partial_.clear();
+    held_.clear();
     words_.clear();
     samplesFed_ = 0;
     histogram_.assign(histogramBins, 0);
@@ -191,9 +192,15 @@ void Recognizer::feed(std::span<const std::int16_t> samples) {
     samplesFed_ += samples.size();
     // This dictation's own cepstral mean, up to and including these samples, before they are decoded.
     cepstralMean_->add(samples, levels_);
-    ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
+    if (cepstralMean_->settled()) {
+        decodeHeld();
+        ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
+    } else {
+        held_.insert(held_.end(), samples.begin(), samples.end());
+    }
     // A long pause after speech ends this piece: decode it now and start the next one afresh.
     if (trailingQuiet_ >= splitQuietFrames && speechFrames_ >= 10) {
+        decodeHeld();
         endUtterance();
         speechFrames_ = 0;
         inUtterance_ = ps_start_utt(decoder_) >= 0;
@@ -224,9 +231,20 @@ void Recognizer::scoreSentenceStarts() {
     }
 }
 
+void Recognizer::decodeHeld() {
+    if (held_.empty()) return;
+    ps_process_raw(decoder_, held_.data(), held_.size(), FALSE, FALSE);
+    held_.clear();
+}
+
 ShapedTranscript Recognizer::finish(const PauseRule& rule) {
     finishTimes_ = {};
-    if (inUtterance_) endUtterance(&finishTimes_);
+    if (inUtterance_) {
+        const auto started = Clock::now();
+        decodeHeld();
+        finishTimes_.heldAudio = millisecondsBetween(started, Clock::now());
+        endUtterance(&finishTimes_);
+    }
     const auto shaping = Clock::now();
     scoreSentenceStarts();
     const auto quiet =

@@ -43,9 +43,10 @@ public:
     // Ends the dictation and returns its shaped text.
     ShapedTranscript finish(const PauseRule& rule = {});
 
-    // Where the last finish() spent its time, in milliseconds: decoding the frames still buffered in
-    // the engine, finding the best path through the word lattice, shaping the text.
+    // Where the last finish() spent its time, in milliseconds: decoding the audio held back and the
+    // frames still buffered in the engine, finding the best path through the word lattice, shaping the text.
     struct FinishTimes {
+        double heldAudio = 0; // audio held back until the dictation's cepstral mean settled
         double lastFrames = 0;
         double bestPath = 0;
         double shaping = 0;
@@ -59,6 +60,8 @@ public:
 private:
     void levelOf(std::span<const std::int16_t> samples);
     void endUtterance(FinishTimes* times = nullptr);
+    // Decodes the audio held back while the cepstral mean was settling.
+    void decodeHeld();
     void scoreSentenceStarts();
     bool quiet(float level) const;
 
@@ -68,6 +71,7 @@ private:
     bool inUtterance_ = false;
     std::vector<float> levels_;         // one loudness value (dB) per 10 ms frame
     std::vector<std::int16_t> partial_; // samples of the frame not yet complete
+    std::vector<std::int16_t> held_;    // audio not yet decoded: the cepstral mean has not settled
     std::vector<TimedWord> words_;      // words of the pieces already decoded
     std::size_t samplesFed_ = 0;
     std::vector<int> histogram_; // levels in half-decibel bins, for a running noise floor

@@ -182,9 +182,10 @@ void WorkerService::decodeLoop() {
                 };
                 const auto& times = recognizer_->lastFinishTimes();
                 std::fprintf(stderr,
-                             "Sorvane: worker timing audio-behind=%.1f last-frames=%.1f best-path=%.1f "
-                             "shaping=%.1f send=%.1f\n",
-                             ms(stop->arrived, picked), times.lastFrames, times.bestPath, times.shaping,
+                             "Sorvane: worker timing audio-behind=%.1f held-audio=%.1f last-frames=%.1f "
+                             "best-path=%.1f shaping=%.1f send=%.1f\n",
+                             ms(stop->arrived, picked), times.heldAudio, times.lastFrames, times.bestPath,
+                             times.shaping,
                              ms(finished, std::chrono::steady_clock::now()));
             }
         } else if (auto* error = std::get_if<ErrorReply>(&job)) {

@@ -173,6 +173,15 @@ TEST(WorkerProcess, DictationThroughTheHostWithSentencesFromPauses) {
     const auto at = static_cast<std::size_t>(final.softBreaks[0]);
     EXPECT_EQ(text.substr(at - 2, 2), ". ") << text;
     EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text[at]))) << text;
+
+    // A piece too short for the dictation's own cepstral mean to settle, ended by a pause: its audio,
+    // held back until then, is decoded before the next piece starts.
+    worker.dictate(concat({silence(0.3), speech("good morning"), silence(1.0), second, silence(0.3)}));
+    ASSERT_TRUE(worker.waitUntil([&] { return worker.replies().size() == 2; }));
+    const std::string both = worker.transcript(1);
+    const auto greeting = std::min(both.find("good"), both.find("morning"));
+    ASSERT_NE(greeting, std::string::npos) << both;
+    EXPECT_LT(greeting, both.find("5 apples")) << both;
     EXPECT_TRUE(worker.failures.empty());
 }
 
