@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import Sorvane.Ui
+import "RowTitle.js" as RowTitle
 
 Basic.ComboBox {
     id: box
@@ -18,14 +19,8 @@ Basic.ComboBox {
     currentIndex: options.findIndex(option => option.value === selection)
     leftPadding: 10
     rightPadding: 8
-    // The title of the settings row this control sits in, which names it for screen readers.
-    function enclosingTitle() {
-        for (let item = parent; item; item = item.parent)
-            if (typeof item.title === "string" && item.title !== "")
-                return item.title;
-        return "";
-    }
-    Accessible.name: enclosingTitle() !== "" ? enclosingTitle() + ": " + displayText : displayText
+    readonly property string rowTitle: RowTitle.enclosing(box)
+    Accessible.name: rowTitle !== "" ? rowTitle + ": " + displayText : displayText
     onActivated: index => {
         selection = valueAt(index);
         chosen(selection);

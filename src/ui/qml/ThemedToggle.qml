@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Sorvane.Ui
+import "RowTitle.js" as RowTitle
 
 T.AbstractButton {
     id: toggle
@@ -16,15 +17,8 @@ T.AbstractButton {
     checkable: true
     padding: 0
     spacing: 0
-    // The title of the settings row this control sits in, which names it for screen readers.
-    function enclosingTitle() {
-        for (let item = parent; item; item = item.parent)
-            if (typeof item.title === "string" && item.title !== "")
-                return item.title;
-        return "";
-    }
     Accessible.role: Accessible.CheckBox
-    Accessible.name: text !== "" ? text : enclosingTitle()
+    Accessible.name: text !== "" ? text : RowTitle.enclosing(toggle)
     Accessible.checkable: true
     Accessible.checked: checked
 
