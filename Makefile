@@ -12,8 +12,10 @@ CTEST_ARGS ?=
 deps:
 	@scripts/install-deps
 
-# ccache (from install-deps) keeps rebuilds after a branch switch or in a second work tree short.
-LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# ccache (from install-deps) keeps rebuilds after a branch switch or in a second work tree short. It is
+# looked up when a recipe runs, after install-deps, never when make reads this file: a launcher that
+# appears between two commands would change every compile command and build everything again.
+LAUNCHER = $$(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(LAUNCHER) >/dev/null
