@@ -6,14 +6,14 @@
 #include "platform/desktop/DesktopAccess.h"
 #include "platform/evdev/EvdevKeyboardHook.h"
 #include "platform/ini/IniUserDefaults.h"
-#include "platform/portal/PortalHotKeyGrabber.h"
+#include "platform/portal/PortalShortcutGrabber.h"
 #include "platform/process/ChildProcessRuntime.h"
 #include "platform/process/ProcessRelauncher.h"
 #include "platform/pulse/PulseCapture.h"
 #include "platform/pulse/PulseSoundPlayer.h"
 #include "platform/pulse/SystemOutput.h"
 #include "platform/qt/QtClipboard.h"
-#include "platform/x11/X11HotKeyGrabber.h"
+#include "platform/x11/X11ShortcutGrabber.h"
 #include "platform/x11/X11IdleTime.h"
 #include "platform/x11/X11KeyboardHook.h"
 #include "platform/x11/X11Workspace.h"
@@ -72,11 +72,11 @@ std::unique_ptr<platform::KeyboardHook> keyboardHook(platform::OwnKeystrokes& ow
     return std::make_unique<platform::X11KeyboardHook>(own);
 }
 
-std::unique_ptr<platform::HotKeyGrabber> hotKeyGrabber() {
+std::unique_ptr<platform::ShortcutGrabber> shortcutGrabber() {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (waylandSession() && bus.isConnected() && platform::Portal::offersGlobalShortcuts(bus))
-        return std::make_unique<platform::PortalHotKeyGrabber>(bus);
-    return std::make_unique<platform::X11HotKeyGrabber>();
+        return std::make_unique<platform::PortalShortcutGrabber>(bus);
+    return std::make_unique<platform::X11ShortcutGrabber>();
 }
 
 std::shared_ptr<platform::IdleTime> idleTime() {
@@ -96,8 +96,8 @@ std::unique_ptr<platform::LoginItem> loginItem(const std::filesystem::path& conf
     return std::make_unique<platform::AutostartEntry>(configHome, executable);
 }
 
-AppModel::Platform application(const std::filesystem::path& configHome, const std::string& program) {
-    AppModel::Platform p;
+Application::Platform application(const std::filesystem::path& configHome, const std::string& program) {
+    Application::Platform p;
     p.configHome = configHome;
     p.userDefaults = userDefaults(configHome);
     p.loginItem = loginItem(configHome, program);
@@ -110,7 +110,7 @@ AppModel::Platform application(const std::filesystem::path& configHome, const st
     p.ownKeystrokes = std::make_unique<platform::OwnKeystrokes>();
     p.makeKeys = [](platform::OwnKeystrokes& own) { return keySynthesizer(own); };
     p.makeKeyboardHook = [](platform::OwnKeystrokes& own) { return keyboardHook(own); };
-    p.hotKeyGrabber = hotKeyGrabber();
+    p.shortcutGrabber = shortcutGrabber();
     p.idleTime = idleTime();
     p.makeOutput = [] { return outputDevice(); };
     p.language = nlp::makeNaturalLanguage();

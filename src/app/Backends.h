@@ -3,12 +3,12 @@
 // evdev, the desktop portal, the Qt clipboard, INI files, the XDG autostart entry). Services take the
 // platform interfaces in their constructors; tests hand them fakes instead.
 
-#include "app/shell/AppModel.h"
+#include "app/shell/Application.h"
 #include "core/media/OutputDevice.h"
 #include "platform/Accessibility.h"
 #include "platform/AudioSystem.h"
 #include "platform/Clipboard.h"
-#include "platform/HotKeyGrabber.h"
+#include "platform/ShortcutGrabber.h"
 #include "platform/IdleTime.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/KeyboardHook.h"
@@ -54,7 +54,7 @@ bool waylandSession();
 std::unique_ptr<platform::KeyboardHook> keyboardHook(platform::OwnKeystrokes& own);
 // The system-wide hot keys: in a Wayland session the desktop portal when it offers GlobalShortcuts,
 // otherwise key grabs on the X11 root window.
-std::unique_ptr<platform::HotKeyGrabber> hotKeyGrabber();
+std::unique_ptr<platform::ShortcutGrabber> shortcutGrabber();
 // The user's idle time from the X server.
 std::shared_ptr<platform::IdleTime> idleTime();
 // Starting the application again after this process has exited.
@@ -65,8 +65,8 @@ std::unique_ptr<platform::UserDefaults> userDefaults(const std::filesystem::path
 std::unique_ptr<platform::LoginItem> loginItem(const std::filesystem::path& configHome,
                                                const std::string& executable);
 
-// Every backend the application model runs on, with its preferences below configHome and launch at login
+// Every backend the application runs on, with its preferences below configHome and launch at login
 // starting `program`; the caller adds what differs between runs (data folder, environment, updater).
-AppModel::Platform application(const std::filesystem::path& configHome, const std::string& program);
+Application::Platform application(const std::filesystem::path& configHome, const std::string& program);
 
 } // namespace sorvane::app::Backends

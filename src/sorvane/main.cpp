@@ -5,7 +5,7 @@
 
 #include "app/AppFacts.h"
 #include "app/Backends.h"
-#include "app/shell/AppModel.h"
+#include "app/shell/Application.h"
 #include "app/shell/Autopilot.h"
 #include "app/shell/Permissions.h"
 #include "app/shell/RemoteControl.h"
@@ -39,9 +39,9 @@ std::string programToLaunch() {
     return self.string();
 }
 
-app::AppModel::Platform backends() {
+app::Application::Platform backends() {
     const auto environment = core::AppPaths::processEnvironment;
-    app::AppModel::Platform p =
+    app::Application::Platform p =
         app::Backends::application(core::AppPaths::configHome(environment), programToLaunch());
     p.makeUpdater = app::FeedUpdater::factory();
     p.environment = environment;
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     if (!decided) application.exec();
     if (handedOver) return *handedOver;
 
-    app::AppModel model(backends());
+    app::Application model(backends());
     model.quit = [] { QCoreApplication::quit(); };
     ui::Interface ui(model);
     QObject::connect(&remote, &app::RemoteControl::toggleRequested, &model,

@@ -39,7 +39,7 @@ void openUrl(const QUrl& url) {
 
 } // namespace
 
-Interface::Interface(app::AppModel& model, QObject* parent)
+Interface::Interface(app::Application& model, QObject* parent)
     : QObject(parent), model_(model), theme_(std::make_unique<Theme>(std::make_unique<DesktopColorScheme>())),
       engine_(std::make_unique<QQmlEngine>()), models_(std::make_unique<ViewModels>()) {
     installUi(*engine_, *theme_);
@@ -60,7 +60,7 @@ Interface::Interface(app::AppModel& model, QObject* parent)
     m.rules = std::make_unique<RulesModel>(model_.rules(), model_.learned());
     m.style = std::make_unique<StyleModel>(model_.settings(), model_.language());
     m.settings = std::make_unique<SettingsModel>(SettingsModel::Inputs{
-        model_.settings(), model_.hotKeys(), model_.history(), model_.audio(), &model_.asr(),
+        model_.settings(), model_.shortcuts(), model_.history(), model_.audio(), &model_.asr(),
         QStringLiteral("Sorvane %1 (%2)")
             .arg(QString::fromStdString(app::appVersion()), QString::fromStdString(app::buildNumber())),
         offline, [this] { beep(); }, [this](bool on) { model_.recordingShortcut = on; }, openUrl,
@@ -76,7 +76,7 @@ Interface::Interface(app::AppModel& model, QObject* parent)
             model_.showMain(app::MainSection::home);
         },
         offline});
-    connect(&model_, &app::AppModel::permissionsChanged, m.onboarding.get(),
+    connect(&model_, &app::Application::permissionsChanged, m.onboarding.get(),
             &OnboardingModel::permissionsUpdated);
     m.about = std::make_unique<AboutModel>(model_.updates());
 
@@ -110,8 +110,8 @@ Interface::Interface(app::AppModel& model, QObject* parent)
     for (auto signal : {&app::ASRService::modelStatusChanged, &app::ASRService::restartingChanged,
                         &app::ASRService::isReadyChanged})
         connect(&model_.asr(), signal, trayMenu_.get(), &TrayMenu::refresh);
-    connect(&model_, &app::AppModel::needsAttentionChanged, trayMenu_.get(), &TrayMenu::refresh);
-    connect(&model_, &app::AppModel::permissionsChanged, trayMenu_.get(), &TrayMenu::refresh);
+    connect(&model_, &app::Application::needsAttentionChanged, trayMenu_.get(), &TrayMenu::refresh);
+    connect(&model_, &app::Application::permissionsChanged, trayMenu_.get(), &TrayMenu::refresh);
 
     tray_ = std::make_unique<QSystemTrayIcon>();
     tray_->setContextMenu(&trayMenu_->menu());
@@ -120,7 +120,7 @@ Interface::Interface(app::AppModel& model, QObject* parent)
     });
     connect(trayLook_.get(), &TrayIconLook::changed, this, &Interface::updateTray);
     connect(&model_.dictation(), &app::DictationController::stateChanged, this, &Interface::updateTray);
-    connect(&model_, &app::AppModel::needsAttentionChanged, this, &Interface::updateTray);
+    connect(&model_, &app::Application::needsAttentionChanged, this, &Interface::updateTray);
     connect(&model_.updates(), &app::UpdateController::changed, this, &Interface::updateTray);
     updateTray();
     tray_->show();

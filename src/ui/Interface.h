@@ -5,7 +5,7 @@
 // and tells the model when a window closes. Ctrl+W closes a window, Ctrl+Q quits, Ctrl+, opens the
 // settings page (unless the shortcut recorder is recording).
 
-#include "app/shell/AppModel.h"
+#include "app/shell/Application.h"
 #include "app/shell/WindowHost.h"
 
 #include <QObject>
@@ -32,7 +32,7 @@ class ViewModels;
 // module's other types to the application model.)
 class Interface : public QObject, public app::WindowHost {
 public:
-    explicit Interface(app::AppModel& model, QObject* parent = nullptr);
+    explicit Interface(app::Application& model, QObject* parent = nullptr);
     ~Interface() override;
 
     // WindowHost
@@ -61,7 +61,7 @@ private:
     void applyAppearance();
     void updateTray();
 
-    app::AppModel& model_;
+    app::Application& model_;
     std::unique_ptr<Theme> theme_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<ViewModels> models_;

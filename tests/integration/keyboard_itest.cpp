@@ -3,10 +3,10 @@
 // release of each key choice, chords, auto-repeat, Sorvane's own synthetic keys, Escape kept from a real
 // program (xev) only while captured, shortcuts with Caps Lock and Num Lock on, shortcuts other clients
 // hold, and no grab left behind.
-#include "app/dictation/HotkeyMonitor.h"
-#include "app/shortcuts/GlobalHotKeys.h"
+#include "app/dictation/DictationKeyMonitor.h"
+#include "app/shortcuts/GlobalShortcuts.h"
 #include "platform/OwnKeystrokes.h"
-#include "platform/x11/X11HotKeyGrabber.h"
+#include "platform/x11/X11ShortcutGrabber.h"
 #include "platform/x11/X11KeyboardHook.h"
 
 #include <QProcess>
@@ -25,16 +25,16 @@
 #include <X11/keysym.h>
 // clang-format on
 
-using sorvane::app::GlobalHotKeys;
-using sorvane::app::HotkeyMonitor;
+using sorvane::app::GlobalShortcuts;
+using sorvane::app::DictationKeyMonitor;
 using sorvane::core::GlobalShortcut;
-using sorvane::core::HotkeyKey;
+using sorvane::core::DictationKey;
 using sorvane::core::RecordedShortcut;
 using sorvane::platform::OwnKeystrokes;
-using sorvane::platform::X11HotKeyGrabber;
+using sorvane::platform::X11ShortcutGrabber;
 using sorvane::platform::X11KeyboardHook;
-using Event = HotkeyMonitor::Event;
-using Action = GlobalHotKeys::Action;
+using Event = DictationKeyMonitor::Event;
+using Action = GlobalShortcuts::Action;
 
 namespace {
 
@@ -123,19 +123,19 @@ bool waitUntil(const std::function<bool()>& condition, int ms = 5000) {
 struct DictationKeyOnX11 : ::testing::Test {
     OtherClient keyboard;
     OwnKeystrokes own;
-    std::unique_ptr<HotkeyMonitor> monitor;
+    std::unique_ptr<DictationKeyMonitor> monitor;
     std::vector<Event> events;
 
     void SetUp() override {
         ASSERT_NE(keyboard.display(), nullptr) << "no X display";
-        monitor = std::make_unique<HotkeyMonitor>(std::make_unique<X11KeyboardHook>(own));
+        monitor = std::make_unique<DictationKeyMonitor>(std::make_unique<X11KeyboardHook>(own));
         monitor->onEvent = [this](Event e) { events.push_back(e); };
         ASSERT_TRUE(monitor->start());
     }
 };
 
 struct KeyCase {
-    HotkeyKey key;
+    DictationKey key;
     KeySym keysym;
 };
 
@@ -150,10 +150,10 @@ TEST_P(DictationKeyChoices, HoldingAndReleasingItIsReported) {
     ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }));
     EXPECT_EQ(events.back(), Event::released);
     // The keys of the other choices are no chords.
-    const std::pair<HotkeyKey, KeySym> choices[] = {{HotkeyKey::fn, XK_Menu},
-                                                    {HotkeyKey::rightOption, XK_Alt_R},
-                                                    {HotkeyKey::rightCommand, XK_Super_R},
-                                                    {HotkeyKey::rightControl, XK_Control_R}};
+    const std::pair<DictationKey, KeySym> choices[] = {{DictationKey::menu, XK_Menu},
+                                                    {DictationKey::rightAlt, XK_Alt_R},
+                                                    {DictationKey::rightSuper, XK_Super_R},
+                                                    {DictationKey::rightControl, XK_Control_R}};
     for (const auto& [key, keysym] : choices)
         if (key != GetParam().key) keyboard.tap(keysym);
     keyboard.press(GetParam().keysym);
@@ -163,11 +163,11 @@ TEST_P(DictationKeyChoices, HoldingAndReleasingItIsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKey, DictationKeyChoices,
-                         ::testing::Values(KeyCase{HotkeyKey::fn, XK_Menu},
-                                           KeyCase{HotkeyKey::rightOption, XK_Alt_R},
-                                           KeyCase{HotkeyKey::rightOption, XK_ISO_Level3_Shift},
-                                           KeyCase{HotkeyKey::rightCommand, XK_Super_R},
-                                           KeyCase{HotkeyKey::rightControl, XK_Control_R}),
+                         ::testing::Values(KeyCase{DictationKey::menu, XK_Menu},
+                                           KeyCase{DictationKey::rightAlt, XK_Alt_R},
+                                           KeyCase{DictationKey::rightAlt, XK_ISO_Level3_Shift},
+                                           KeyCase{DictationKey::rightSuper, XK_Super_R},
+                                           KeyCase{DictationKey::rightControl, XK_Control_R}),
                          [](const auto& info) { return std::string(XKeysymToString(info.param.keysym)); });
 
 TEST_F(DictationKeyOnX11, AnotherKeyWhileHeldIsAChordAndShiftIsNot) {
@@ -288,13 +288,13 @@ TEST_F(DictationKeyOnX11, StoppingLeavesNoGrabBehind) {
 
 struct GlobalShortcutsOnX11 : ::testing::Test {
     OtherClient keyboard;
-    std::unique_ptr<GlobalHotKeys> hotKeys;
+    std::unique_ptr<GlobalShortcuts> shortcuts;
     std::vector<Action> actions;
 
     void SetUp() override {
         ASSERT_NE(keyboard.display(), nullptr) << "no X display";
-        hotKeys = std::make_unique<GlobalHotKeys>(std::make_unique<X11HotKeyGrabber>());
-        hotKeys->onAction = [this](Action a) { actions.push_back(a); };
+        shortcuts = std::make_unique<GlobalShortcuts>(std::make_unique<X11ShortcutGrabber>());
+        shortcuts->onAction = [this](Action a) { actions.push_back(a); };
     }
     void TearDown() override {
         // Leave the locks as found for the next test.
@@ -303,14 +303,14 @@ struct GlobalShortcutsOnX11 : ::testing::Test {
         if (locked & Mod2Mask) keyboard.tap(XK_Num_Lock);
     }
     void registerOthers() {
-        hotKeys->registerShortcuts(GlobalShortcut::controlOptionSpace, GlobalShortcut::commandShiftV,
+        shortcuts->registerShortcuts(GlobalShortcut::controlOptionSpace, GlobalShortcut::commandShiftV,
                                    RecordedShortcut(8, 0x1800, "C"));
     }
 };
 
 TEST_F(GlobalShortcutsOnX11, EachShortcutReachesItsAction) {
     registerOthers();
-    ASSERT_TRUE(hotKeys->failed().empty()) << hotKeys->failedNames().join(',').toStdString();
+    ASSERT_TRUE(shortcuts->failed().empty()) << shortcuts->failedNames().join(',').toStdString();
     keyboard.chord({XK_Control_L, XK_Alt_L, XK_space});
     keyboard.chord({XK_Shift_L, XK_Super_L, XK_v});
     keyboard.chord({XK_Control_L, XK_Alt_L, XK_c});
@@ -353,12 +353,12 @@ TEST_F(GlobalShortcutsOnX11, ShortcutsOtherClientsHoldAreReportedAsTaken) {
     OtherClient other;
     ASSERT_EQ(other.grab(other.keycode(XK_v), ControlMask | Mod4Mask, {0}), Success);
     // Alt+Space is held by the window manager (openbox keeps it for its window menu).
-    hotKeys->registerShortcuts(GlobalShortcut::optionSpace, GlobalShortcut::controlCommandV,
+    shortcuts->registerShortcuts(GlobalShortcut::optionSpace, GlobalShortcut::controlCommandV,
                                RecordedShortcut(8, 0x1800, "C"));
-    EXPECT_EQ(hotKeys->failed(), (std::set<Action>{Action::toggleDictation, Action::pasteLast}));
-    EXPECT_EQ(hotKeys->failureText(2), QStringLiteral("Ctrl+Super+V is taken by another app — pick another"));
-    EXPECT_EQ(hotKeys->failureText(1), QStringLiteral("Alt+Space is taken by another app — pick another"));
-    EXPECT_TRUE(hotKeys->isRegistered(Action::correctLast));
+    EXPECT_EQ(shortcuts->failed(), (std::set<Action>{Action::toggleDictation, Action::pasteLast}));
+    EXPECT_EQ(shortcuts->failureText(2), QStringLiteral("Ctrl+Super+V is taken by another app — pick another"));
+    EXPECT_EQ(shortcuts->failureText(1), QStringLiteral("Alt+Space is taken by another app — pick another"));
+    EXPECT_TRUE(shortcuts->isRegistered(Action::correctLast));
     // A refused combination keeps nothing: the other lock states are free for their owner.
     other.ungrabAll();
     EXPECT_EQ(other.grab(other.keycode(XK_v), ControlMask | Mod4Mask, allLocks), Success);
@@ -399,15 +399,15 @@ TEST_F(GlobalShortcutsOnX11, PausingAndDestroyingLeaveTheKeysToOthers) {
     const unsigned space = other.keycode(XK_space), c = other.keycode(XK_c), v = other.keycode(XK_v);
     EXPECT_EQ(other.grab(space, ControlMask | Mod1Mask, {0}), BadAccess);
 
-    hotKeys->setPaused(true);
+    shortcuts->setPaused(true);
     EXPECT_EQ(other.grab(space, ControlMask | Mod1Mask, allLocks), Success);
     other.ungrabAll();
-    hotKeys->setPaused(false);
-    EXPECT_TRUE(hotKeys->failed().empty());
+    shortcuts->setPaused(false);
+    EXPECT_TRUE(shortcuts->failed().empty());
     keyboard.chord({XK_Control_L, XK_Alt_L, XK_space});
     ASSERT_TRUE(waitUntil([&] { return actions.size() == 1; }));
 
-    hotKeys.reset();
+    shortcuts.reset();
     EXPECT_EQ(other.grab(space, ControlMask | Mod1Mask, allLocks), Success);
     EXPECT_EQ(other.grab(v, ShiftMask | Mod4Mask, allLocks), Success);
     EXPECT_EQ(other.grab(c, ControlMask | Mod1Mask, allLocks), Success);

@@ -3,8 +3,8 @@
 // (org.freedesktop.portal.GlobalShortcuts) that runs on its own thread and connection, as the real one
 // runs in its own process.
 #include "app/shell/RemoteControl.h"
-#include "app/shortcuts/GlobalHotKeys.h"
-#include "platform/portal/PortalHotKeyGrabber.h"
+#include "app/shortcuts/GlobalShortcuts.h"
+#include "platform/portal/PortalShortcutGrabber.h"
 #include "support/AwaitTask.h"
 
 #include <QCoreApplication>
@@ -22,16 +22,16 @@
 #include <mutex>
 #include <vector>
 
-using sorvane::app::GlobalHotKeys;
+using sorvane::app::GlobalShortcuts;
 using sorvane::app::RemoteControl;
 using sorvane::core::GlobalShortcut;
 using sorvane::core::RecordedShortcut;
-using sorvane::platform::PortalHotKeyGrabber;
+using sorvane::platform::PortalShortcutGrabber;
 using sorvane::platform::PortalShortcut;
 using sorvane::platform::PortalShortcutList;
 namespace RemoteCommands = sorvane::app::RemoteCommands;
 using Command = RemoteCommands::Command;
-using Action = GlobalHotKeys::Action;
+using Action = GlobalShortcuts::Action;
 using sorvane::testing::awaitTask;
 
 namespace {
@@ -287,20 +287,20 @@ private:
 
 struct ShortcutsThroughThePortal : ::testing::Test {
     std::unique_ptr<PortalThread> portal = std::make_unique<PortalThread>();
-    PortalHotKeyGrabber* grabber = nullptr;
-    std::unique_ptr<GlobalHotKeys> hotKeys;
+    PortalShortcutGrabber* grabber = nullptr;
+    std::unique_ptr<GlobalShortcuts> shortcuts;
     std::vector<Action> actions;
 
     void SetUp() override {
         ASSERT_TRUE(portal->ready());
-        auto g = std::make_unique<PortalHotKeyGrabber>(QDBusConnection::sessionBus());
+        auto g = std::make_unique<PortalShortcutGrabber>(QDBusConnection::sessionBus());
         grabber = g.get();
-        hotKeys = std::make_unique<GlobalHotKeys>(std::move(g));
-        hotKeys->onAction = [this](Action a) { actions.push_back(a); };
+        shortcuts = std::make_unique<GlobalShortcuts>(std::move(g));
+        shortcuts->onAction = [this](Action a) { actions.push_back(a); };
     }
     void registerAll() {
-        QSignalSpy finished(grabber, &PortalHotKeyGrabber::bindFinished);
-        hotKeys->registerShortcuts(GlobalShortcut::controlOptionSpace, GlobalShortcut::controlCommandV,
+        QSignalSpy finished(grabber, &PortalShortcutGrabber::bindFinished);
+        shortcuts->registerShortcuts(GlobalShortcut::controlOptionSpace, GlobalShortcut::controlCommandV,
                                    RecordedShortcut(8, 0x1800, "C"));
         ASSERT_TRUE(finished.wait(5000));
     }
@@ -317,7 +317,7 @@ TEST_F(ShortcutsThroughThePortal, TheThreeShortcutsAreBoundTogetherWithTheirTrig
                          {"toggleDictation", {"Start/stop dictation", "CTRL+ALT+space"}},
                          {"pasteLast", {"Paste last transcript", "CTRL+LOGO+v"}},
                          {"correctLast", {"Correct last dictation", "CTRL+ALT+c"}}}));
-    EXPECT_TRUE(hotKeys->failed().empty());
+    EXPECT_TRUE(shortcuts->failed().empty());
     EXPECT_EQ(grabber->sessionHandle(), portal->script.sessions.back());
 }
 
@@ -336,8 +336,8 @@ TEST_F(ShortcutsThroughThePortal, ActivationsOfOurSessionReachTheirActions) {
 TEST_F(ShortcutsThroughThePortal, AChangeBindsInANewSessionAndClosesTheOld) {
     registerAll();
     const QString first = portal->script.sessions.back();
-    QSignalSpy finished(grabber, &PortalHotKeyGrabber::bindFinished);
-    hotKeys->registerShortcuts(GlobalShortcut::off, GlobalShortcut::commandShiftV, std::nullopt);
+    QSignalSpy finished(grabber, &PortalShortcutGrabber::bindFinished);
+    shortcuts->registerShortcuts(GlobalShortcut::off, GlobalShortcut::commandShiftV, std::nullopt);
     ASSERT_TRUE(finished.wait(5000));
     ASSERT_TRUE(waitUntil([&] { return portal->script.closed.contains(first); }));
     ASSERT_EQ(portal->bindCount(), 2u);
@@ -360,8 +360,8 @@ TEST_F(ShortcutsThroughThePortal, WhatThePortalDoesNotBindFails) {
         portal->script.unbound = {QStringLiteral("pasteLast")};
     }
     registerAll();
-    EXPECT_EQ(hotKeys->failed(), (std::set<Action>{Action::pasteLast}));
-    EXPECT_EQ(hotKeys->failureText(2), QStringLiteral("Ctrl+Super+V is taken by another app — pick another"));
+    EXPECT_EQ(shortcuts->failed(), (std::set<Action>{Action::pasteLast}));
+    EXPECT_EQ(shortcuts->failureText(2), QStringLiteral("Ctrl+Super+V is taken by another app — pick another"));
 
     {
         std::lock_guard g(portal->script.lock);
@@ -369,7 +369,7 @@ TEST_F(ShortcutsThroughThePortal, WhatThePortalDoesNotBindFails) {
         portal->script.bindResponse = 1; // the user cancelled the portal's dialog
     }
     registerAll();
-    EXPECT_EQ(hotKeys->failed().size(), 3u);
+    EXPECT_EQ(shortcuts->failed().size(), 3u);
 }
 
 TEST(PortalAvailability, OnlyABusWithThePortalOffersGlobalShortcuts) {
@@ -380,13 +380,13 @@ TEST(PortalAvailability, OnlyABusWithThePortalOffersGlobalShortcuts) {
 }
 
 TEST(PortalAvailability, WithoutAPortalEveryShortcutFails) {
-    auto g = std::make_unique<PortalHotKeyGrabber>(QDBusConnection::sessionBus());
+    auto g = std::make_unique<PortalShortcutGrabber>(QDBusConnection::sessionBus());
     auto* grabber = g.get();
-    GlobalHotKeys hotKeys(std::move(g));
-    QSignalSpy finished(grabber, &PortalHotKeyGrabber::bindFinished);
-    hotKeys.registerShortcuts(GlobalShortcut::optionSpace, GlobalShortcut::controlCommandV, std::nullopt);
+    GlobalShortcuts shortcuts(std::move(g));
+    QSignalSpy finished(grabber, &PortalShortcutGrabber::bindFinished);
+    shortcuts.registerShortcuts(GlobalShortcut::optionSpace, GlobalShortcut::controlCommandV, std::nullopt);
     ASSERT_TRUE(finished.wait(5000));
-    EXPECT_EQ(hotKeys.failed(), (std::set<Action>{Action::toggleDictation, Action::pasteLast}));
+    EXPECT_EQ(shortcuts.failed(), (std::set<Action>{Action::toggleDictation, Action::pasteLast}));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // Stand-ins for the keyboard backends in unit tests: a KeyboardHook whose key transitions the test
-// plays in, and a HotKeyGrabber that records what is held and refuses what the test says.
+// plays in, and a ShortcutGrabber that records what is held and refuses what the test says.
 
-#include "platform/HotKeyGrabber.h"
+#include "platform/ShortcutGrabber.h"
 #include "platform/KeyboardHook.h"
 
 #include <map>
@@ -31,7 +31,7 @@ public:
     void release(platform::KeyRole role) { deliver({role, false}); }
 };
 
-class FakeHotKeyGrabber : public platform::HotKeyGrabber {
+class FakeShortcutGrabber : public platform::ShortcutGrabber {
 public:
     // Combinations "another program" holds: grabbing one is refused with "BadAccess".
     std::set<std::pair<std::uint32_t, std::uint32_t>> taken;
@@ -39,13 +39,13 @@ public:
     std::vector<std::string> calls; // "grab toggleDictation", "release pasteLast", …
 
     std::optional<std::string> grab(Action action, const core::KeyCombination& combination) override {
-        calls.push_back("grab " + std::string(core::GlobalHotKeys::name(action)));
+        calls.push_back("grab " + std::string(core::GlobalShortcuts::name(action)));
         if (taken.count({combination.keyCode, combination.modifiers})) return "BadAccess";
         held[action] = combination;
         return std::nullopt;
     }
     void release(Action action) override {
-        calls.push_back("release " + std::string(core::GlobalHotKeys::name(action)));
+        calls.push_back("release " + std::string(core::GlobalShortcuts::name(action)));
         held.erase(action);
     }
 

@@ -45,7 +45,7 @@ class PagesTest : public t::AppFixture {
 protected:
     QmlWarnings warnings;
     t::ViewHarness views;
-    app::GlobalHotKeys hotKeys{std::make_unique<t::FakeHotKeyGrabber>()};
+    app::GlobalShortcuts shortcuts{std::make_unique<t::FakeShortcutGrabber>()};
     QVariantMap permissions{
         {"microphone", "granted"}, {"accessibility", "granted"}, {"inputMonitoring", "denied"}};
     ViewModels m;
@@ -59,7 +59,7 @@ protected:
         m.rules = std::make_unique<RulesModel>(rules, learned);
         m.style = std::make_unique<StyleModel>(settings, nl, std::vector<std::filesystem::path>{data.path()});
         m.settings = std::make_unique<SettingsModel>(SettingsModel::Inputs{
-            settings, hotKeys, history, audio, nullptr, "Sorvane 0.1.0 (1)", false, {}, {}, {}, {}});
+            settings, shortcuts, history, audio, nullptr, "Sorvane 0.1.0 (1)", false, {}, {}, {}, {}});
         m.onboarding = std::make_unique<OnboardingModel>(OnboardingModel::Inputs{
             settings, dictation, history, nullptr, [this] { return permissions; }, {}, {}, false});
         m.about = std::make_unique<AboutModel>(updates);

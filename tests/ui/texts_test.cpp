@@ -41,24 +41,24 @@ TEST(Texts, ModelStatusLineByDictationRestartAndModel) {
 
 TEST(Texts, MenuStatusLine) {
     const auto ready = speech(State::ready, 1, true);
-    EXPECT_EQ(texts::statusLine(ready, DictationState::idle(), false, true, core::HotkeyKey::fn,
-                                core::HotkeyMode::hold),
+    EXPECT_EQ(texts::statusLine(ready, DictationState::idle(), false, true, core::DictationKey::menu,
+                                core::DictationKeyMode::hold),
               "Ready — hold Menu to talk");
-    EXPECT_EQ(texts::statusLine(ready, DictationState::idle(), false, true, core::HotkeyKey::rightControl,
-                                core::HotkeyMode::toggle),
+    EXPECT_EQ(texts::statusLine(ready, DictationState::idle(), false, true, core::DictationKey::rightControl,
+                                core::DictationKeyMode::toggle),
               "Ready — tap right Ctrl to talk");
-    EXPECT_EQ(texts::statusLine(ready, DictationState::idle(), true, false, core::HotkeyKey::fn,
-                                core::HotkeyMode::hold),
+    EXPECT_EQ(texts::statusLine(ready, DictationState::idle(), true, false, core::DictationKey::menu,
+                                core::DictationKeyMode::hold),
               "Needs Accessibility permission");
-    EXPECT_EQ(texts::statusLine(ready, DictationState::idle(), true, true, core::HotkeyKey::fn,
-                                core::HotkeyMode::hold),
+    EXPECT_EQ(texts::statusLine(ready, DictationState::idle(), true, true, core::DictationKey::menu,
+                                core::DictationKeyMode::hold),
               "Ready — hold Menu to talk")
         << "attention for another reason keeps the ready line";
-    EXPECT_EQ(texts::statusLine(ready, DictationState::listening({}), false, true, core::HotkeyKey::fn,
-                                core::HotkeyMode::hold),
+    EXPECT_EQ(texts::statusLine(ready, DictationState::listening({}), false, true, core::DictationKey::menu,
+                                core::DictationKeyMode::hold),
               "Listening…");
     EXPECT_EQ(texts::statusLine(speech(State::downloading, 0.424), DictationState::idle(), false, true,
-                                core::HotkeyKey::fn, core::HotkeyMode::hold),
+                                core::DictationKey::menu, core::DictationKeyMode::hold),
               "Downloading model… 42%");
 }
 
@@ -121,9 +121,9 @@ TEST(Texts, ModelStatusOfSettingsAndOnboarding) {
 }
 
 TEST(Texts, PracticeInstructionAndResult) {
-    EXPECT_EQ(texts::practiceInstruction(core::HotkeyKey::rightControl, core::HotkeyMode::hold),
+    EXPECT_EQ(texts::practiceInstruction(core::DictationKey::rightControl, core::DictationKeyMode::hold),
               "Click in the box, hold right Ctrl and read the sentence below. Release to insert.");
-    EXPECT_EQ(texts::practiceInstruction(core::HotkeyKey::fn, core::HotkeyMode::toggle),
+    EXPECT_EQ(texts::practiceInstruction(core::DictationKey::menu, core::DictationKeyMode::toggle),
               "Click in the box, tap Menu, read the sentence below, then tap Menu again.");
     EXPECT_EQ(texts::practiceResult(7, 400), "Nice! 7 words in 1 second.");
     EXPECT_EQ(texts::practiceResult(7, 2600), "Nice! 7 words in 3 seconds.");

@@ -161,12 +161,12 @@ TEST(CorrectLast, SaveNeedsAChangedTextThatIsNotBlank) {
 
 class SettingsModelTest : public t::AppFixture {
 protected:
-    app::GlobalHotKeys hotKeys{std::make_unique<t::FakeHotKeyGrabber>()};
+    app::GlobalShortcuts shortcuts{std::make_unique<t::FakeShortcutGrabber>()};
     int beeps = 0;
     std::vector<bool> recordings;
     QDateTime now = QDateTime::currentDateTime();
     SettingsModel model{{settings,
-                         hotKeys,
+                         shortcuts,
                          history,
                          audio,
                          nullptr,
@@ -182,7 +182,7 @@ protected:
 
 TEST_F(SettingsModelTest, RecorderTakesAStrongCombinationAndPausesTheShortcutsMeanwhile) {
     model.startRecording();
-    EXPECT_TRUE(hotKeys.paused());
+    EXPECT_TRUE(shortcuts.paused());
     EXPECT_EQ(model.correctSymbol(), "…");
     EXPECT_EQ(model.correctDetail(), "Press the keys. Esc cancels, Backspace turns it off");
 
@@ -194,7 +194,7 @@ TEST_F(SettingsModelTest, RecorderTakesAStrongCombinationAndPausesTheShortcutsMe
 
     EXPECT_TRUE(model.keyPressed('c', ctrl | Qt::AltModifier, "c"));
     EXPECT_FALSE(model.recording());
-    EXPECT_FALSE(hotKeys.paused());
+    EXPECT_FALSE(shortcuts.paused());
     ASSERT_TRUE(settings.correctShortcut());
     EXPECT_EQ(settings.correctShortcut()->symbol(), "Ctrl+Alt+C");
     EXPECT_EQ(model.correctSymbol(), "Ctrl+Alt+C");
@@ -243,7 +243,7 @@ TEST_F(SettingsModelTest, ChoicesAndHistoryRows) {
     EXPECT_EQ(model.microphones()[0].toMap()["title"], "System Default (USB Microphone)");
     EXPECT_EQ(model.microphones()[0].toMap()["value"], "");
     EXPECT_EQ(model.toggleChoices()[1].toMap()["title"], "Ctrl+Alt+Space");
-    EXPECT_EQ(model.hotkeyChoices()[0].toMap()["title"], "Menu key");
+    EXPECT_EQ(model.dictationKeyChoices()[0].toMap()["title"], "Menu key");
     EXPECT_TRUE(model.historyEmpty());
     history.add("hello", 1000, std::nullopt);
     EXPECT_EQ(model.historyCount(), "1 dictations");

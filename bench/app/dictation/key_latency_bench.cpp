@@ -1,10 +1,10 @@
 // Time from a key event to the dictation controller's callback, through the whole path: on X11 from an
 // XTest key event (sent by another connection, as a keyboard would) through the X server, the raw event
-// on the monitor's own connection and its socket notifier, to HotkeyMonitor::onEvent; with evdev from
+// on the monitor's own connection and its socket notifier, to DictationKeyMonitor::onEvent; with evdev from
 // input events written to a pipe through the reader to the same callback. Each iteration is one
 // transition of the dictation key (press and release alternate). Keys are only ever pressed inside a
 // private headless session: without one, the benchmark starts itself in one.
-#include "app/dictation/HotkeyMonitor.h"
+#include "app/dictation/DictationKeyMonitor.h"
 #include "platform/OwnKeystrokes.h"
 #include "platform/evdev/EvdevKeyboardHook.h"
 #include "platform/x11/X11KeyboardHook.h"
@@ -27,8 +27,8 @@
 #include <X11/keysym.h>
 // clang-format on
 
-using sorvane::app::HotkeyMonitor;
-using sorvane::core::HotkeyKey;
+using sorvane::app::DictationKeyMonitor;
+using sorvane::core::DictationKey;
 
 namespace {
 
@@ -45,10 +45,10 @@ void x11KeyToCallback(benchmark::State& state) {
         return;
     }
     sorvane::platform::OwnKeystrokes own;
-    HotkeyMonitor monitor(std::make_unique<sorvane::platform::X11KeyboardHook>(own));
-    monitor.setKey(HotkeyKey::rightControl);
+    DictationKeyMonitor monitor(std::make_unique<sorvane::platform::X11KeyboardHook>(own));
+    monitor.setKey(DictationKey::rightControl);
     bool reported = false;
-    monitor.onEvent = [&](HotkeyMonitor::Event) { reported = true; };
+    monitor.onEvent = [&](DictationKeyMonitor::Event) { reported = true; };
     if (!monitor.start()) {
         state.SkipWithError("XInput2 unavailable");
         return;
@@ -75,10 +75,10 @@ void evdevKeyToCallback(benchmark::State& state) {
     }
     auto hook = std::make_unique<sorvane::platform::EvdevKeyboardHook>();
     hook->addDevice(fds[0]);
-    HotkeyMonitor monitor(std::move(hook));
-    monitor.setKey(HotkeyKey::rightControl);
+    DictationKeyMonitor monitor(std::move(hook));
+    monitor.setKey(DictationKey::rightControl);
     bool reported = false;
-    monitor.onEvent = [&](HotkeyMonitor::Event) { reported = true; };
+    monitor.onEvent = [&](DictationKeyMonitor::Event) { reported = true; };
     input_event events[3] = {};
     events[0].type = EV_MSC;
     events[0].code = MSC_SCAN;

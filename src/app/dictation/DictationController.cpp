@@ -33,8 +33,8 @@ DictationController::DictationController(Services services, QObject* parent)
 DictationController::DictationController(Services services, Timing timing, QObject* parent)
     : QObject(parent), services_(std::move(services)), timing_(std::move(timing)), recorder_(services_.audio),
       watcher_([this] { return services_.inserter.focusedElement(); }, timing_.watcher),
-      hotkey_(std::make_unique<HotkeyMonitor>(std::move(services_.keyboard))) {
-    hotkey_->onEvent = [this](HotkeyMonitor::Event event) { handle(event); };
+      keyMonitor_(std::make_unique<DictationKeyMonitor>(std::move(services_.keyboard))) {
+    keyMonitor_->onEvent = [this](DictationKeyMonitor::Event event) { handle(event); };
     watcher_.onFix = [this](const QString& heard, const QString& written) { fixedInApp(heard, written); };
     services_.history.onDeleted = [this](const std::vector<core::HistoryEntry>& removed, bool all) {
         if (!lastTranscript_) return;
@@ -105,10 +105,10 @@ bool DictationController::isWithin(std::chrono::milliseconds window) const {
     return pressedAt_ && timing_.clock() - *pressedAt_ < window;
 }
 
-void DictationController::handle(HotkeyMonitor::Event event) {
-    const bool hold = services_.settings.hotkeyMode() == core::HotkeyMode::hold;
+void DictationController::handle(DictationKeyMonitor::Event event) {
+    const bool hold = services_.settings.dictationKeyMode() == core::DictationKeyMode::hold;
     switch (event) {
-    case HotkeyMonitor::Event::pressed:
+    case DictationKeyMonitor::Event::pressed:
         pressedAt_ = timing_.clock();
         if (!state_.isActive()) copyOnly_ = false;
         if (hold || !state_.isActive())
@@ -116,7 +116,7 @@ void DictationController::handle(HotkeyMonitor::Event event) {
         else if (state_.which == Case::listening)
             spawn(stopAndInsert());
         return;
-    case HotkeyMonitor::Event::released:
+    case DictationKeyMonitor::Event::released:
         if (!hold) return;
         if (state_.which == Case::listening) {
             if (isWithin(timing_.quickRelease))
@@ -127,13 +127,13 @@ void DictationController::handle(HotkeyMonitor::Event event) {
             releaseWhileStarting_ = true;
         }
         return;
-    case HotkeyMonitor::Event::escape:
+    case DictationKeyMonitor::Event::escape:
         if (!state_.isActive()) return;
         finishRecording();
         services_.asr.cancel();
         show(State::cancelled(), timing_.cancelled);
         return;
-    case HotkeyMonitor::Event::chord:
+    case DictationKeyMonitor::Event::chord:
         if (!isWithin(timing_.chordWindow)) return;
         if (state_.which == Case::listening) {
             cancel(true);
@@ -224,7 +224,7 @@ QCoro::Task<> DictationController::startListening() {
     recordingDevice_ = recorder_.deviceName();
     listeningSince_ = core::Date::now();
     setState(State::listening(*listeningSince_));
-    hotkey_->setCapturingEscape(true);
+    keyMonitor_->setCapturingEscape(true);
     startSoundTimer_.start(timing_.startSoundDelay);
     if (services_.settings.muteMediaWhileDictating()) muter().begin();
     maxLengthTimer_.start(timing_.maxLength.value_or(
@@ -281,7 +281,7 @@ void DictationController::finishRecording() {
     if (recorder_.isRecording()) recorder_.stopRecording();
     muter().end();
     maxLengthTimer_.stop();
-    hotkey_->setCapturingEscape(false);
+    keyMonitor_->setCapturingEscape(false);
     setLevel(0);
 }
 

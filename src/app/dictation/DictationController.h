@@ -11,7 +11,7 @@
 // service's sink; its level and interruption only post work to the main thread.
 
 #include "app/audio/AudioRecorder.h"
-#include "app/dictation/HotkeyMonitor.h"
+#include "app/dictation/DictationKeyMonitor.h"
 #include "app/insertion/CorrectionWatcher.h"
 #include "app/insertion/Inserter.h"
 #include "app/speech/SpeechService.h"
@@ -112,7 +112,7 @@ public:
     void setNextTestTranscript(std::optional<QString> text) { nextTestTranscript_ = std::move(text); }
 
     // The dictation-key monitor (the application model sets its key and starts and stops it).
-    HotkeyMonitor& hotkey() { return *hotkey_; }
+    DictationKeyMonitor& keyMonitor() { return *keyMonitor_; }
     AudioRecorder& recorder() { return recorder_; }
     CorrectionWatcher& watcher() { return watcher_; }
     // The media muter, made on first use (the application model ends a mute left over at launch).
@@ -123,7 +123,7 @@ public:
     std::function<void(const QString&)> captureTarget;
     std::function<bool()> isCaptureTargetVisible = [] { return false; };
 
-    void handle(HotkeyMonitor::Event event);
+    void handle(DictationKeyMonitor::Event event);
     // Toggle shortcut, menu, home page, pill, scripted runs: stops while listening, starts otherwise.
     Q_INVOKABLE void toggleFromUI(bool copyOnly = false);
     QCoro::Task<> startListening();
@@ -172,7 +172,7 @@ private:
     Timing timing_;
     AudioRecorder recorder_;
     CorrectionWatcher watcher_;
-    std::unique_ptr<HotkeyMonitor> hotkey_;
+    std::unique_ptr<DictationKeyMonitor> keyMonitor_;
     std::unique_ptr<core::OutputDevice> output_;
     std::unique_ptr<core::MediaMuter> muter_;
     core::CompiledRules compiled_;

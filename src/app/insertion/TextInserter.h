@@ -5,7 +5,7 @@
 // leaving the text on the clipboard. Spaces and the first capital are fitted to the text around the
 // caret. Password fields are never typed into. Everything runs on the main thread; waits suspend.
 //
-// The inserter must outlive every insertion it starts (the application model owns it for the run).
+// The inserter must outlive every insertion it starts (the application owns it for the run).
 
 #include "app/insertion/Inserter.h"
 #include "app/insertion/OwnTextField.h"

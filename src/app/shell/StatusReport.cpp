@@ -1,6 +1,6 @@
 #include "app/shell/StatusReport.h"
 
-#include "app/shell/AppModel.h"
+#include "app/shell/Application.h"
 #include "core/settings/Shortcuts.h"
 #include "core/update/UpdatePresentation.h"
 #include "platform/Log.h"
@@ -55,7 +55,7 @@ QString learnedList(const core::LearnedCorrections& learned) {
 
 } // namespace
 
-StatusReport::StatusReport(AppModel& model, QString path, QObject* parent)
+StatusReport::StatusReport(Application& model, QString path, QObject* parent)
     : QObject(parent), model_(model), path_(std::move(path)) {
     const auto watch = [this](QObject* object) {
         const QMetaObject* meta = object->metaObject();
@@ -72,7 +72,7 @@ StatusReport::StatusReport(AppModel& model, QString path, QObject* parent)
     watch(&model_.history());
     watch(&model_.rules());
     watch(&model_.learned());
-    watch(&model_.hotKeys());
+    watch(&model_.shortcuts());
     watch(&model_.updates());
     watch(&model_.settings());
     watch(&model_);
@@ -99,7 +99,7 @@ void StatusReport::write() {
     file.commit();
 }
 
-QJsonObject StatusReport::fields(AppModel& model) {
+QJsonObject StatusReport::fields(Application& model) {
     AppSettings& settings = model.settings();
     ASRService& asr = model.asr();
     DictationController& dictation = model.dictation();
@@ -126,11 +126,11 @@ QJsonObject StatusReport::fields(AppModel& model) {
     o["snippetCount"] = static_cast<qint64>(model.rules().rules().snippets.size());
     o["onboardingDone"] = settings.onboardingDone();
     o["appearance"] = settings.appearanceRawValue();
-    o["hotkeyKey"] = settings.hotkeyRawValue();
-    o["hotkeyMode"] = settings.hotkeyModeRawValue();
+    o["hotkeyKey"] = settings.dictationKeyRawValue();
+    o["hotkeyMode"] = settings.dictationKeyModeRawValue();
     o["toggleShortcut"] = settings.toggleShortcutRawValue();
     o["pasteShortcut"] = settings.pasteShortcutRawValue();
-    o["shortcutsRegistered"] = model.hotKeys().failed().empty();
+    o["shortcutsRegistered"] = model.shortcuts().failed().empty();
     o["retention"] = settings.historyRetentionRawValue();
     o["idlePill"] = settings.showPillWhileIdle();
     o["inputDevice"] = QString::fromStdString(settings.inputDeviceUID().value_or(""));
@@ -166,7 +166,7 @@ std::optional<QString> statusPath() {
     return qEnvironmentVariable("SORVANE_STATUS_FILE");
 }
 
-void run(AppModel& model, const QString& statusFile) {
+void run(Application& model, const QString& statusFile) {
     const QString commandFile = statusFile + QStringLiteral(".cmd");
     const QString claimed = commandFile + QStringLiteral(".taken");
     QFile::remove(claimed);
@@ -190,7 +190,7 @@ QStringList fields(const QString& line) {
     return out;
 }
 
-void execute(AppModel& model, const QString& line) {
+void execute(Application& model, const QString& line) {
     const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty()) return;
     const QString& command = words.front();
@@ -217,7 +217,7 @@ void execute(AppModel& model, const QString& line) {
         settings.setAppearance(
             core::Appearances::fromRawValue(last.toStdString()).value_or(core::Appearance::system));
     } else if (command == "hotkey-mode") {
-        settings.setHotkeyMode(last == "toggle" ? core::HotkeyMode::toggle : core::HotkeyMode::hold);
+        settings.setDictationKeyMode(last == "toggle" ? core::DictationKeyMode::toggle : core::DictationKeyMode::hold);
     } else if (command == "reset-onboarding") {
         settings.setOnboardingStep(0);
         settings.setOnboardingDone(false);

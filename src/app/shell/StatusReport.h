@@ -12,16 +12,16 @@
 
 namespace sorvane::app {
 
-class AppModel;
+class Application;
 
 class StatusReport : public QObject {
     Q_OBJECT
 public:
     // Writes the file at once and again after every change of the model or its services.
-    StatusReport(AppModel& model, QString path, QObject* parent = nullptr);
+    StatusReport(Application& model, QString path, QObject* parent = nullptr);
 
     // Every key of the status file with its value now.
-    static QJsonObject fields(AppModel& model);
+    static QJsonObject fields(Application& model);
     // Writes the file now (atomically; errors are ignored).
     void write();
 
@@ -29,7 +29,7 @@ private slots:
     void schedule();
 
 private:
-    AppModel& model_;
+    Application& model_;
     QString path_;
     bool scheduled_ = false;
 };
@@ -39,9 +39,9 @@ namespace TestCommands {
 // The status file's path from SORVANE_STATUS_FILE, or none.
 std::optional<QString> statusPath();
 // Claims "<status>.cmd" (renamed to "<status>.cmd.taken"), runs its lines and deletes it.
-void run(AppModel& model, const QString& statusFile);
+void run(Application& model, const QString& statusFile);
 // Runs one command line; an unknown command is logged ("Sorvane: unknown test command …").
-void execute(AppModel& model, const QString& line);
+void execute(Application& model, const QString& line);
 // The "|"-separated fields after a line's first space, each trimmed; one empty field without a space.
 QStringList fields(const QString& line);
 

@@ -2,7 +2,7 @@
 // What the application model asks of the windows, which the interface layer provides: the main window
 // (on a page), the onboarding window and the correct-last window, shown on demand, kept after closing and
 // reused (the correct-last window is made anew each time). The interface calls
-// AppModel::windowWillClose when one of them closes.
+// Application::windowWillClose when one of them closes.
 
 #include <QString>
 #include <functional>

@@ -130,9 +130,9 @@ void AppSettings::openStore(platform::UserDefaults& userDefaults,
 
 void AppSettings::load() {
     const KeyValueStore& store = *defaults_;
-    hotkey_ = enumerated(store, Keys::hotkey, core::HotkeyKeys::defaultKey, core::HotkeyKeys::fromRawValue);
-    hotkeyMode_ =
-        enumerated(store, Keys::hotkeyMode, core::HotkeyMode::hold, core::HotkeyModes::fromRawValue);
+    dictationKey_ = enumerated(store, Keys::hotkey, core::DictationKeys::defaultKey, core::DictationKeys::fromRawValue);
+    dictationKeyMode_ =
+        enumerated(store, Keys::hotkeyMode, core::DictationKeyMode::hold, core::DictationKeyModes::fromRawValue);
     toggleShortcut_ = enumerated(store, Keys::toggleShortcut, core::GlobalShortcuts::defaultToggle,
                                  core::GlobalShortcuts::fromRawValue);
     pasteShortcut_ = enumerated(store, Keys::pasteShortcut, core::GlobalShortcuts::defaultPaste,
@@ -179,13 +179,13 @@ nlohmann::json raw(std::string_view rawValue) {
 }
 } // namespace
 
-void AppSettings::setHotkey(core::HotkeyKey key) {
-    update(hotkey_, key, Keys::hotkey, raw(core::HotkeyKeys::rawValue(key)), &AppSettings::hotkeyChanged);
+void AppSettings::setDictationKey(core::DictationKey key) {
+    update(dictationKey_, key, Keys::hotkey, raw(core::DictationKeys::rawValue(key)), &AppSettings::dictationKeyChanged);
 }
 
-void AppSettings::setHotkeyMode(core::HotkeyMode mode) {
-    update(hotkeyMode_, mode, Keys::hotkeyMode, raw(core::HotkeyModes::rawValue(mode)),
-           &AppSettings::hotkeyModeChanged);
+void AppSettings::setDictationKeyMode(core::DictationKeyMode mode) {
+    update(dictationKeyMode_, mode, Keys::hotkeyMode, raw(core::DictationKeyModes::rawValue(mode)),
+           &AppSettings::dictationKeyModeChanged);
 }
 
 void AppSettings::setToggleShortcut(core::GlobalShortcut shortcut) {
@@ -288,20 +288,20 @@ void AppSettings::applyAppearance() const {
     QGuiApplication::setPalette(palette(appearance_).value_or(QPalette()));
 }
 
-QString AppSettings::hotkeyRawValue() const {
-    return qt(core::HotkeyKeys::rawValue(hotkey_));
+QString AppSettings::dictationKeyRawValue() const {
+    return qt(core::DictationKeys::rawValue(dictationKey_));
 }
 
-void AppSettings::setHotkeyRawValue(const QString& value) {
-    if (const auto key = core::HotkeyKeys::fromRawValue(utf8(value))) setHotkey(*key);
+void AppSettings::setDictationKeyRawValue(const QString& value) {
+    if (const auto key = core::DictationKeys::fromRawValue(utf8(value))) setDictationKey(*key);
 }
 
-QString AppSettings::hotkeyModeRawValue() const {
-    return qt(core::HotkeyModes::rawValue(hotkeyMode_));
+QString AppSettings::dictationKeyModeRawValue() const {
+    return qt(core::DictationKeyModes::rawValue(dictationKeyMode_));
 }
 
-void AppSettings::setHotkeyModeRawValue(const QString& value) {
-    if (const auto mode = core::HotkeyModes::fromRawValue(utf8(value))) setHotkeyMode(*mode);
+void AppSettings::setDictationKeyModeRawValue(const QString& value) {
+    if (const auto mode = core::DictationKeyModes::fromRawValue(utf8(value))) setDictationKeyMode(*mode);
 }
 
 QString AppSettings::toggleShortcutRawValue() const {

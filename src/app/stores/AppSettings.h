@@ -5,12 +5,12 @@
 // preference as a property that is written back the moment it is set. Launch at login is not stored:
 // it mirrors the desktop's autostart entry.
 //
-// The application model creates the one instance and hands it to whoever needs it. To QML the
+// The application creates the one instance and hands it to whoever needs it. To QML the
 // enumerated preferences are their raw values ("rightControl", "week").
 
 #include "app/stores/InputDeviceLookup.h"
 #include "core/settings/AppPaths.h"
-#include "core/settings/Hotkey.h"
+#include "core/settings/DictationKey.h"
 #include "core/settings/KeyValueStore.h"
 #include "core/settings/Preferences.h"
 #include "core/settings/Shortcuts.h"
@@ -29,9 +29,9 @@ namespace sorvane::app {
 
 class AppSettings : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString hotkey READ hotkeyRawValue WRITE setHotkeyRawValue NOTIFY hotkeyChanged)
+    Q_PROPERTY(QString dictationKey READ dictationKeyRawValue WRITE setDictationKeyRawValue NOTIFY dictationKeyChanged)
     Q_PROPERTY(
-        QString hotkeyMode READ hotkeyModeRawValue WRITE setHotkeyModeRawValue NOTIFY hotkeyModeChanged)
+        QString dictationKeyMode READ dictationKeyModeRawValue WRITE setDictationKeyModeRawValue NOTIFY dictationKeyModeChanged)
     Q_PROPERTY(QString toggleShortcut READ toggleShortcutRawValue WRITE setToggleShortcutRawValue NOTIFY
                    toggleShortcutChanged)
     Q_PROPERTY(QString pasteShortcut READ pasteShortcutRawValue WRITE setPasteShortcutRawValue NOTIFY
@@ -95,10 +95,10 @@ public:
     // The preference store in use; the media muter keeps its flag there too.
     core::KeyValueStore& defaults() const { return *defaults_; }
 
-    core::HotkeyKey hotkey() const { return hotkey_; }
-    void setHotkey(core::HotkeyKey key);
-    core::HotkeyMode hotkeyMode() const { return hotkeyMode_; }
-    void setHotkeyMode(core::HotkeyMode mode);
+    core::DictationKey dictationKey() const { return dictationKey_; }
+    void setDictationKey(core::DictationKey key);
+    core::DictationKeyMode dictationKeyMode() const { return dictationKeyMode_; }
+    void setDictationKeyMode(core::DictationKeyMode mode);
     core::GlobalShortcut toggleShortcut() const { return toggleShortcut_; }
     void setToggleShortcut(core::GlobalShortcut shortcut);
     core::GlobalShortcut pasteShortcut() const { return pasteShortcut_; }
@@ -141,10 +141,10 @@ public:
     Q_INVOKABLE void applyAppearance() const;
 
     // The raw-value faces of the properties (QML). A text that is no raw value changes nothing.
-    QString hotkeyRawValue() const;
-    void setHotkeyRawValue(const QString& raw);
-    QString hotkeyModeRawValue() const;
-    void setHotkeyModeRawValue(const QString& raw);
+    QString dictationKeyRawValue() const;
+    void setDictationKeyRawValue(const QString& raw);
+    QString dictationKeyModeRawValue() const;
+    void setDictationKeyModeRawValue(const QString& raw);
     QString toggleShortcutRawValue() const;
     void setToggleShortcutRawValue(const QString& raw);
     QString pasteShortcutRawValue() const;
@@ -162,8 +162,8 @@ public:
     void setStyleMap(const QVariantMap& map);
 
 signals:
-    void hotkeyChanged();
-    void hotkeyModeChanged();
+    void dictationKeyChanged();
+    void dictationKeyModeChanged();
     void toggleShortcutChanged();
     void pasteShortcutChanged();
     void correctShortcutChanged();
@@ -193,8 +193,8 @@ private:
     std::unique_ptr<core::KeyValueStore> defaults_;
     platform::LoginItem& loginItem_;
 
-    core::HotkeyKey hotkey_ = core::HotkeyKeys::defaultKey;
-    core::HotkeyMode hotkeyMode_ = core::HotkeyMode::hold;
+    core::DictationKey dictationKey_ = core::DictationKeys::defaultKey;
+    core::DictationKeyMode dictationKeyMode_ = core::DictationKeyMode::hold;
     core::GlobalShortcut toggleShortcut_ = core::GlobalShortcuts::defaultToggle;
     core::GlobalShortcut pasteShortcut_ = core::GlobalShortcuts::defaultPaste;
     std::optional<core::RecordedShortcut> correctShortcut_;

@@ -1,7 +1,7 @@
 #pragma once
 // The history of finished transcripts, newest first, kept in "history.json" in the data folder: adding,
 // correcting, deleting and clearing entries (each change rewrites the whole file), pruning by the
-// retention setting, searching, and the home page's figures. The application model prunes it again
+// retention setting, searching, and the home page's figures. The application prunes it again
 // whenever the retention setting changes.
 
 #include "app/stores/AppSettings.h"

@@ -172,13 +172,13 @@ std::string RecordedShortcut::keyName(std::uint32_t keyCode, const std::optional
     return "#" + std::to_string(keyCode);
 }
 
-std::optional<GlobalHotKeys::Action> GlobalHotKeys::fromRawValue(std::uint32_t id) {
+std::optional<GlobalShortcuts::Action> GlobalShortcuts::fromRawValue(std::uint32_t id) {
     for (const auto action : allActions)
         if (rawValue(action) == id) return action;
     return std::nullopt;
 }
 
-std::string_view GlobalHotKeys::name(Action action) {
+std::string_view GlobalShortcuts::name(Action action) {
     switch (action) {
     case Action::toggleDictation:
         return "toggleDictation";

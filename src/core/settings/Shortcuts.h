@@ -140,7 +140,7 @@ private:
     std::string key_;
 };
 
-namespace GlobalHotKeys {
+namespace GlobalShortcuts {
 // The three hot-key actions; the raw value is also the id of the registered hot key.
 enum class Action : std::uint32_t { toggleDictation = 1, pasteLast = 2, correctLast = 3 };
 inline constexpr std::array<Action, 3> allActions = {Action::toggleDictation, Action::pasteLast,
@@ -155,6 +155,6 @@ inline constexpr std::uint32_t rawValue(Action action) {
 std::optional<Action> fromRawValue(std::uint32_t id);
 // The case name ("toggleDictation").
 std::string_view name(Action action);
-} // namespace GlobalHotKeys
+} // namespace GlobalShortcuts
 
 } // namespace sorvane::core

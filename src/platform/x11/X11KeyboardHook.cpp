@@ -1,7 +1,7 @@
 #include "platform/x11/X11KeyboardHook.h"
 
 #include "platform/Log.h"
-#include "platform/x11/KeyConnection.h"
+#include "platform/x11/Connection.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
@@ -20,7 +20,7 @@ X11KeyboardHook::~X11KeyboardHook() {
 bool X11KeyboardHook::start() {
     if (isRunning()) return true;
     stop(); // a connection whose server went away
-    auto connection = x11::KeyConnection::open(displayName_);
+    auto connection = x11::Connection::open(displayName_);
     if (!connection) return false;
     Display* display = connection->display();
     int event = 0, error = 0;
@@ -90,7 +90,7 @@ void X11KeyboardHook::grabEscape() {
                 escapeLockGrabs_.emplace_back(keycode, locks);
             else
                 systemLog(QStringLiteral("Sorvane: could not capture Escape (%1)")
-                              .arg(x11::KeyConnection::errorName(plain)));
+                              .arg(x11::Connection::errorName(plain)));
         }
     }
 }

@@ -18,7 +18,7 @@ union _XEvent; // Xlib's event, without Xlib's macros
 namespace sorvane::platform {
 
 namespace x11 {
-class KeyConnection;
+class Connection;
 }
 
 class X11KeyboardHook : public KeyboardHook {
@@ -42,7 +42,7 @@ private:
 
     OwnKeystrokes& own_;
     QString displayName_;
-    std::unique_ptr<x11::KeyConnection> connection_;
+    std::unique_ptr<x11::Connection> connection_;
     int xinputOpcode_ = 0;
     std::set<int> xtestDevices_;
     bool escapeWanted_ = false;

@@ -4,7 +4,7 @@
 #include "Screenshots.h"
 #include "app/AppFacts.h"
 #include "app/Backends.h"
-#include "app/shell/AppModel.h"
+#include "app/shell/Application.h"
 #include "ui/Interface.h"
 #include "ui/models/MainSelection.h"
 #include "ui/tray/TrayMenu.h"
@@ -20,15 +20,15 @@ namespace sorvane::gallery {
 namespace {
 
 // The desktop's backends, with the settings and data in scratch folders.
-app::AppModel::Platform scratchPlatform(const std::filesystem::path& root) {
-    app::AppModel::Platform p = app::Backends::application(root / "config", "/usr/bin/sorvane");
+app::Application::Platform scratchPlatform(const std::filesystem::path& root) {
+    app::Application::Platform p = app::Backends::application(root / "config", "/usr/bin/sorvane");
     p.dataDir = root / "data";
     p.environment = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
     return p;
 }
 
 // What a user of a few days has: dictations, words, snippets and a learned correction.
-void fill(app::AppModel& model) {
+void fill(app::Application& model) {
     auto& history = model.history();
     history.add("Let's move the design review to Thursday at 3pm and invite the whole team", 5200, "Slack");
     history.add("Thanks for the quick turnaround, the numbers look right to me", 3900, "Thunderbird");
@@ -76,7 +76,7 @@ bool grab(QQuickWindow* window, const QString& folder, const QString& name) {
 bool windowScreenshots(const QString& folder) {
     QTemporaryDir scratch;
     if (!scratch.isValid()) return false;
-    app::AppModel model(scratchPlatform(scratch.path().toStdString()));
+    app::Application model(scratchPlatform(scratch.path().toStdString()));
     ui::Interface interface(model);
     fill(model);
     bool ok = true;

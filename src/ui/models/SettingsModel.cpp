@@ -29,14 +29,14 @@ QVariantList shortcutChoices(const Choices& choices) {
     return list;
 }
 
-using Action = core::GlobalHotKeys::Action;
+using Action = core::GlobalShortcuts::Action;
 
 } // namespace
 
 SettingsModel::SettingsModel(Inputs inputs, Clock clock, QObject* parent)
     : QObject(parent), in_(std::move(inputs)), clock_(std::move(clock)) {
     const auto shortcuts = [this] { emit shortcutsChanged(); };
-    connect(&in_.hotKeys, &app::GlobalHotKeys::failedChanged, this, shortcuts);
+    connect(&in_.shortcuts, &app::GlobalShortcuts::failedChanged, this, shortcuts);
     connect(&in_.settings, &app::AppSettings::toggleShortcutChanged, this, shortcuts);
     connect(&in_.settings, &app::AppSettings::pasteShortcutChanged, this, shortcuts);
     connect(&in_.settings, &app::AppSettings::correctShortcutChanged, this, shortcuts);
@@ -53,10 +53,10 @@ SettingsModel::~SettingsModel() {
     stopRecording();
 }
 
-QVariantList SettingsModel::hotkeyChoices() const {
+QVariantList SettingsModel::dictationKeyChoices() const {
     QVariantList list;
-    for (const auto key : core::HotkeyKeys::allCases)
-        list << choice(qs(core::HotkeyKeys::rawValue(key)), qs(core::HotkeyKeys::label(key)));
+    for (const auto key : core::DictationKeys::allCases)
+        list << choice(qs(core::DictationKeys::rawValue(key)), qs(core::DictationKeys::label(key)));
     return list;
 }
 
@@ -86,12 +86,12 @@ void SettingsModel::refresh() {
 }
 
 QString SettingsModel::toggleDetail() const {
-    const QString failed = in_.hotKeys.failureText(int(Action::toggleDictation));
+    const QString failed = in_.shortcuts.failureText(int(Action::toggleDictation));
     return failed.isEmpty() ? QStringLiteral("From any app, hands-free") : failed;
 }
 
 QString SettingsModel::pasteDetail() const {
-    const QString failed = in_.hotKeys.failureText(int(Action::pasteLast));
+    const QString failed = in_.shortcuts.failureText(int(Action::pasteLast));
     return failed.isEmpty() ? QStringLiteral("Pastes it again where the cursor is") : failed;
 }
 
@@ -101,7 +101,7 @@ QString SettingsModel::correctDetail() const {
                                   : problem_;
     if (!problem_.isEmpty()) return problem_;
     if (in_.settings.correctShortcut()) {
-        const QString failed = in_.hotKeys.failureText(int(Action::correctLast));
+        const QString failed = in_.shortcuts.failureText(int(Action::correctLast));
         if (!failed.isEmpty()) return failed;
     }
     return QStringLiteral("Fix it from any app; Sorvane learns the fix");
@@ -125,7 +125,7 @@ QString SettingsModel::historyCount() const {
 void SettingsModel::setRecording(bool on) {
     if (on == recording_) return;
     recording_ = on;
-    in_.hotKeys.setPaused(on);
+    in_.shortcuts.setPaused(on);
     if (in_.recordingChanged) in_.recordingChanged(on);
     emit shortcutsChanged();
 }

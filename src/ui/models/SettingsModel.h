@@ -5,7 +5,7 @@
 // combinations with a beep and a message, Escape cancels, Backspace turns it off), the speech model's
 // disk use and management, the version line and its five clicks that show the developer options.
 
-#include "app/shortcuts/GlobalHotKeys.h"
+#include "app/shortcuts/GlobalShortcuts.h"
 #include "app/stores/AppSettings.h"
 #include "app/stores/HistoryStore.h"
 #include "platform/AudioSystem.h"
@@ -24,7 +24,7 @@ namespace sorvane::ui {
 
 class SettingsModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QVariantList hotkeyChoices READ hotkeyChoices CONSTANT)
+    Q_PROPERTY(QVariantList dictationKeyChoices READ dictationKeyChoices CONSTANT)
     Q_PROPERTY(QVariantList toggleChoices READ toggleChoices CONSTANT)
     Q_PROPERTY(QVariantList pasteChoices READ pasteChoices CONSTANT)
     Q_PROPERTY(QVariantList retentionChoices READ retentionChoices CONSTANT)
@@ -43,7 +43,7 @@ class SettingsModel : public QObject {
 public:
     struct Inputs {
         app::AppSettings& settings;
-        app::GlobalHotKeys& hotKeys;
+        app::GlobalShortcuts& shortcuts;
         app::HistoryStore& history;
         platform::AudioSystem& audio;
         app::ASRService* asr = nullptr; // model management; none in tests of the rest
@@ -62,7 +62,7 @@ public:
     explicit SettingsModel(Inputs inputs, Clock clock = {}, QObject* parent = nullptr);
     ~SettingsModel() override;
 
-    QVariantList hotkeyChoices() const;
+    QVariantList dictationKeyChoices() const;
     QVariantList toggleChoices() const;
     QVariantList pasteChoices() const;
     QVariantList retentionChoices() const;

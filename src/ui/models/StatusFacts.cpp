@@ -16,8 +16,8 @@ StatusFacts::StatusFacts(const app::SpeechService& asr, app::DictationController
                          app::AppSettings& settings, QObject* parent)
     : QObject(parent), asr_(asr), dictation_(dictation), settings_(settings) {
     connect(&dictation_, &app::DictationController::stateChanged, this, &StatusFacts::update);
-    connect(&settings_, &app::AppSettings::hotkeyChanged, this, &StatusFacts::update);
-    connect(&settings_, &app::AppSettings::hotkeyModeChanged, this, &StatusFacts::update);
+    connect(&settings_, &app::AppSettings::dictationKeyChanged, this, &StatusFacts::update);
+    connect(&settings_, &app::AppSettings::dictationKeyModeChanged, this, &StatusFacts::update);
     connect(&settings_, &app::AppSettings::historyRetentionChanged, this, &StatusFacts::update);
 }
 
@@ -54,27 +54,27 @@ double StatusFacts::onboardingModelProgress() const {
 }
 
 QString StatusFacts::keyLabel() const {
-    return qs(core::HotkeyKeys::label(settings_.hotkey()));
+    return qs(core::DictationKeys::label(settings_.dictationKey()));
 }
 
 QString StatusFacts::homeSubtitle() const {
-    return texts::homeSubtitle(settings_.hotkey(), settings_.hotkeyMode());
+    return texts::homeSubtitle(settings_.dictationKey(), settings_.dictationKeyMode());
 }
 
 QString StatusFacts::emptyHistoryLine() const {
     if (settings_.historyRetention() == core::HistoryRetention::off)
         return QStringLiteral("History is off in Settings › Privacy.");
-    return texts::holdOrTap(settings_.hotkeyMode()) + u' ' +
-           qs(core::HotkeyKeys::spoken(settings_.hotkey())) +
+    return texts::holdOrTap(settings_.dictationKeyMode()) + u' ' +
+           qs(core::DictationKeys::spoken(settings_.dictationKey())) +
            QStringLiteral(" in any app and start talking.");
 }
 
 QString StatusFacts::practiceInstruction() const {
-    return texts::practiceInstruction(settings_.hotkey(), settings_.hotkeyMode());
+    return texts::practiceInstruction(settings_.dictationKey(), settings_.dictationKeyMode());
 }
 
 QString StatusFacts::shortcutDetail() const {
-    return settings_.hotkeyMode() == core::HotkeyMode::hold
+    return settings_.dictationKeyMode() == core::DictationKeyMode::hold
                ? QStringLiteral("Hold to talk, release to insert")
                : QStringLiteral("Hands-free: tap once to start, again to stop");
 }

@@ -49,12 +49,12 @@ QString describe(const SpeechFacts& asr, const core::DictationState& dictation) 
 }
 
 QString statusLine(const SpeechFacts& asr, const core::DictationState& dictation, bool needsAttention,
-                   bool accessibilityGranted, core::HotkeyKey key, core::HotkeyMode mode) {
+                   bool accessibilityGranted, core::DictationKey key, core::DictationKeyMode mode) {
     if (needsAttention && !accessibilityGranted) return QStringLiteral("Needs Accessibility permission");
     if (asr.ready && !dictation.isActive())
         return QStringLiteral("Ready — ") +
-               (mode == core::HotkeyMode::hold ? QStringLiteral("hold") : QStringLiteral("tap")) + u' ' +
-               qs(core::HotkeyKeys::spoken(key)) + QStringLiteral(" to talk");
+               (mode == core::DictationKeyMode::hold ? QStringLiteral("hold") : QStringLiteral("tap")) + u' ' +
+               qs(core::DictationKeys::spoken(key)) + QStringLiteral(" to talk");
     return describe(asr, dictation);
 }
 
@@ -105,12 +105,12 @@ QString when(const QDateTime& date, const QDateTime& now) {
     return QLocale().dayName(day.dayOfWeek(), QLocale::LongFormat);
 }
 
-QString holdOrTap(core::HotkeyMode mode) {
-    return mode == core::HotkeyMode::hold ? QStringLiteral("Hold") : QStringLiteral("Tap");
+QString holdOrTap(core::DictationKeyMode mode) {
+    return mode == core::DictationKeyMode::hold ? QStringLiteral("Hold") : QStringLiteral("Tap");
 }
 
-QString homeSubtitle(core::HotkeyKey key, core::HotkeyMode mode) {
-    return holdOrTap(mode) + u' ' + qs(core::HotkeyKeys::spoken(key)) +
+QString homeSubtitle(core::DictationKey key, core::DictationKeyMode mode) {
+    return holdOrTap(mode) + u' ' + qs(core::DictationKeys::spoken(key)) +
            QStringLiteral(" anywhere to dictate. Audio never leaves this computer.");
 }
 
@@ -160,9 +160,9 @@ double onboardingModelProgress(const ipc::ModelStatus& status) {
     }
 }
 
-QString practiceInstruction(core::HotkeyKey key, core::HotkeyMode mode) {
-    const QString name = qs(core::HotkeyKeys::spoken(key));
-    if (mode == core::HotkeyMode::hold)
+QString practiceInstruction(core::DictationKey key, core::DictationKeyMode mode) {
+    const QString name = qs(core::DictationKeys::spoken(key));
+    if (mode == core::DictationKeyMode::hold)
         return QStringLiteral("Click in the box, hold ") + name +
                QStringLiteral(" and read the sentence below. Release to insert.");
     return QStringLiteral("Click in the box, tap ") + name +

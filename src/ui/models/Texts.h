@@ -5,7 +5,7 @@
 // status texts of the settings page and the onboarding's model row.
 
 #include "core/dictation/DictationState.h"
-#include "core/settings/Hotkey.h"
+#include "core/settings/DictationKey.h"
 #include "ipc/Messages.h"
 
 #include <QDateTime>
@@ -27,7 +27,7 @@ QString describe(const SpeechFacts& asr, const core::DictationState& dictation);
 // The tray menu's status line: the accessibility warning when it is what needs attention, "Ready — hold
 // right Ctrl to talk" while ready and no dictation is under way, else describe().
 QString statusLine(const SpeechFacts& asr, const core::DictationState& dictation, bool needsAttention,
-                   bool accessibilityGranted, core::HotkeyKey key, core::HotkeyMode mode);
+                   bool accessibilityGranted, core::DictationKey key, core::DictationKeyMode mode);
 
 // The first five words and "…" for a longer text; the whole text up to five words.
 QString snippet(const QString& text);
@@ -43,9 +43,9 @@ QString duration(double seconds);
 // The time for today, "Yesterday", the weekday within six days, else "Mar 4".
 QString when(const QDateTime& date, const QDateTime& now);
 // "Hold" or "Tap".
-QString holdOrTap(core::HotkeyMode mode);
+QString holdOrTap(core::DictationKeyMode mode);
 // The home page's subtitle: "Hold right Ctrl anywhere to dictate. Audio never leaves this computer."
-QString homeSubtitle(core::HotkeyKey key, core::HotkeyMode mode);
+QString homeSubtitle(core::DictationKey key, core::DictationKeyMode mode);
 
 // The settings page's model status: "Loading…", "Downloading 42%", "Download paused at 42%", "Ready ·
 // works offline", the error message or "Not available".
@@ -54,7 +54,7 @@ QString settingsModelStatus(const ipc::ModelStatus& status);
 QString onboardingModelStatus(const ipc::ModelStatus& status);
 double onboardingModelProgress(const ipc::ModelStatus& status);
 // The practice step's instruction for the key and mode.
-QString practiceInstruction(core::HotkeyKey key, core::HotkeyMode mode);
+QString practiceInstruction(core::DictationKey key, core::DictationKeyMode mode);
 // "Nice! 7 words in 3 seconds." for a dictation of that many words and milliseconds.
 QString practiceResult(int words, std::int64_t durationMs);
 

@@ -66,15 +66,15 @@ Rectangle {
             SettingRow {
                 title: "Dictation shortcut"; subtitle: view.status.shortcutDetail
                 KeyCap { label: view.status.keyLabel; anchors.verticalCenter: parent.verticalCenter }
-                Dropdown { identifier: "onboarding.shortcut"; options: view.settingsModel.hotkeyChoices; selection: view.settings.hotkey
-                    displayText: "Change"; onChosen: value => view.settings.hotkey = value }
+                Dropdown { identifier: "onboarding.shortcut"; options: view.settingsModel.dictationKeyChoices; selection: view.settings.dictationKey
+                    displayText: "Change"; onChosen: value => view.settings.dictationKey = value }
             }
             RowDivider {}
             SettingRow {
                 title: "Mode"
-                Segmented { identifier: "onboarding.mode"; selection: view.settings.hotkeyMode
+                Segmented { identifier: "onboarding.mode"; selection: view.settings.dictationKeyMode
                     options: [{value: "hold", title: "Push-to-talk"}, {value: "toggle", title: "Hands-free"}]
-                    onActivated: value => view.settings.hotkeyMode = value }
+                    onActivated: value => view.settings.dictationKeyMode = value }
             }
             RowDivider {}
             SettingRow {

@@ -32,11 +32,11 @@ Basic.ScrollView {
                 title: "Shortcut"; subtitle: page.status.shortcutDetail
                 KeyCap { label: page.status.keyLabel; anchors.verticalCenter: parent.verticalCenter }
                 Dropdown {
-                    identifier: "settings.hotkey"
-                    options: page.model.hotkeyChoices
-                    selection: page.settings.hotkey
+                    identifier: "settings.dictationKey"
+                    options: page.model.dictationKeyChoices
+                    selection: page.settings.dictationKey
                     displayText: "Change"
-                    onChosen: value => page.settings.hotkey = value
+                    onChosen: value => page.settings.dictationKey = value
                 }
             }
             RowDivider {}
@@ -72,9 +72,9 @@ Basic.ScrollView {
             RowDivider {}
             SettingRow {
                 title: "Mode"
-                Segmented { identifier: "settings.hotkeyMode"; selection: page.settings.hotkeyMode
+                Segmented { identifier: "settings.dictationKeyMode"; selection: page.settings.dictationKeyMode
                     options: [{value: "hold", title: "Push-to-talk"}, {value: "toggle", title: "Hands-free"}]
-                    onActivated: value => page.settings.hotkeyMode = value }
+                    onActivated: value => page.settings.dictationKeyMode = value }
             }
             RowDivider {}
             SettingRow {

@@ -78,8 +78,8 @@ TrayMenu::TrayMenu(Inputs inputs, Actions actions, QObject* parent)
     add(QStringLiteral("menu.quit"), QStringLiteral("Quit Sorvane\tCtrl+Q"), [this] { actions_.quit(); });
 
     const auto changed = [this] { refresh(); };
-    connect(&in_.settings, &app::AppSettings::hotkeyChanged, this, changed);
-    connect(&in_.settings, &app::AppSettings::hotkeyModeChanged, this, changed);
+    connect(&in_.settings, &app::AppSettings::dictationKeyChanged, this, changed);
+    connect(&in_.settings, &app::AppSettings::dictationKeyModeChanged, this, changed);
     connect(&in_.settings, &app::AppSettings::toggleShortcutChanged, this, changed);
     connect(&in_.settings, &app::AppSettings::pasteShortcutChanged, this, changed);
     connect(&in_.settings, &app::AppSettings::inputDeviceUIDChanged, this, &TrayMenu::refreshMicrophones);
@@ -121,7 +121,7 @@ void TrayMenu::refresh() {
     open_->setIcon(dot(in_.theme.color(asr.ready && !attention ? Theme::Color::statusSuccess
                                                                : Theme::Color::statusWarning)));
     status_->setText(texts::statusLine(asr, state, attention, in_.accessibilityGranted(),
-                                       in_.settings.hotkey(), in_.settings.hotkeyMode()));
+                                       in_.settings.dictationKey(), in_.settings.dictationKeyMode()));
     finishSetup_->setVisible(attention);
 
     const bool listening = state.which == core::DictationState::Case::listening;

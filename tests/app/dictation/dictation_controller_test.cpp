@@ -17,10 +17,10 @@ using namespace sorvane;
 namespace t = sorvane::testing;
 using namespace std::chrono_literals;
 using app::DictationController;
-using app::HotkeyMonitor;
+using app::DictationKeyMonitor;
 using core::InsertionOutcome;
 using Case = core::DictationState::Case;
-using Event = HotkeyMonitor::Event;
+using Event = DictationKeyMonitor::Event;
 
 namespace {
 
@@ -202,50 +202,50 @@ TEST_F(DictationTest, KeySequencesEndInTheirStates) {
     };
     struct Case_ {
         const char* name;
-        core::HotkeyMode mode;
+        core::DictationKeyMode mode;
         std::vector<Step> steps;
         Case expected;
         int inserts;
         int cancels;
     } cases[] = {
         {"quick release cancels silently",
-         core::HotkeyMode::hold,
+         core::DictationKeyMode::hold,
          {{Step::press}, {Step::later, 100ms}, {Step::release}},
          Case::idle,
          0,
          1},
         {"chord within 1.5 s discards",
-         core::HotkeyMode::hold,
+         core::DictationKeyMode::hold,
          {{Step::press}, {Step::later, 1000ms}, {Step::chord}},
          Case::idle,
          0,
          1},
         {"chord after 1.5 s is ignored",
-         core::HotkeyMode::hold,
+         core::DictationKeyMode::hold,
          {{Step::press}, {Step::later, 1600ms}, {Step::chord}},
          Case::listening,
          0,
          0},
         {"Escape cancels",
-         core::HotkeyMode::hold,
+         core::DictationKeyMode::hold,
          {{Step::press}, {Step::later, 1000ms}, {Step::escape}},
          Case::cancelled,
          0,
          1},
         {"toggle: release ignored",
-         core::HotkeyMode::toggle,
+         core::DictationKeyMode::toggle,
          {{Step::press}, {Step::later, 100ms}, {Step::release}},
          Case::listening,
          0,
          0},
         {"toggle: second press stops",
-         core::HotkeyMode::toggle,
+         core::DictationKeyMode::toggle,
          {{Step::press}, {Step::later, 100ms}, {Step::release}, {Step::press}},
          Case::done,
          1,
          0},
         {"toggle from the interface stops",
-         core::HotkeyMode::hold,
+         core::DictationKeyMode::hold,
          {{Step::toggle}, {Step::later, 50ms}, {Step::toggle}},
          Case::done,
          1,
@@ -255,7 +255,7 @@ TEST_F(DictationTest, KeySequencesEndInTheirStates) {
         SCOPED_TRACE(c.name);
         inserter.inserted.clear();
         speech.cancels = 0;
-        settings.setHotkeyMode(c.mode);
+        settings.setDictationKeyMode(c.mode);
         make();
         for (const auto& step : c.steps) {
             const bool wasActive = controller->state().isActive();
@@ -294,7 +294,7 @@ TEST_F(DictationTest, KeySequencesEndInTheirStates) {
         EXPECT_EQ(int(inserter.inserted.size()), c.inserts);
         EXPECT_EQ(speech.cancels, c.cancels);
         EXPECT_FALSE(controller->recorder().isRecording() && c.expected != Case::listening);
-        EXPECT_EQ(controller->hotkey().isCapturingEscape(), c.expected == Case::listening);
+        EXPECT_EQ(controller->keyMonitor().isCapturingEscape(), c.expected == Case::listening);
         controller.reset();
     }
 }

@@ -70,8 +70,8 @@ protected:
 
 TEST_F(SettingsFixture, AFreshStoreGivesTheDefaults) {
     const auto settings = open();
-    EXPECT_EQ(settings->hotkey(), HotkeyKey::rightControl); // the Linux default key
-    EXPECT_EQ(settings->hotkeyMode(), HotkeyMode::hold);
+    EXPECT_EQ(settings->dictationKey(), DictationKey::rightControl); // the Linux default key
+    EXPECT_EQ(settings->dictationKeyMode(), DictationKeyMode::hold);
     EXPECT_EQ(settings->toggleShortcut(), GlobalShortcut::optionSpace);
     EXPECT_EQ(settings->pasteShortcut(), GlobalShortcut::controlCommandV);
     EXPECT_EQ(settings->correctShortcut(), std::nullopt);
@@ -109,7 +109,7 @@ TEST_F(SettingsFixture, ValuesThatDoNotDecodeFallBackAndTheOthersStay) {
               "developerMode=true\n"
               "inputDeviceUID=\\\"alsa_input.usb\\\"\n");
     const auto settings = open();
-    EXPECT_EQ(settings->hotkey(), HotkeyKey::rightControl);
+    EXPECT_EQ(settings->dictationKey(), DictationKey::rightControl);
     EXPECT_EQ(settings->historyRetention(), HistoryRetention::forever_);
     EXPECT_EQ(settings->appearance(), Appearance::system);
     EXPECT_TRUE(settings->sounds());
@@ -119,7 +119,7 @@ TEST_F(SettingsFixture, ValuesThatDoNotDecodeFallBackAndTheOthersStay) {
     EXPECT_EQ(settings->correctShortcut(), std::nullopt);
     EXPECT_EQ(settings->style(), StyleSettings());
     // The keys that do decode are kept.
-    EXPECT_EQ(settings->hotkeyMode(), HotkeyMode::toggle);
+    EXPECT_EQ(settings->dictationKeyMode(), DictationKeyMode::toggle);
     EXPECT_TRUE(settings->developerMode());
     EXPECT_EQ(settings->inputDeviceUID(), "alsa_input.usb");
     // Nothing is rewritten until a property changes.
@@ -134,8 +134,8 @@ TEST_F(SettingsFixture, EveryPreferenceSurvivesARestart) {
     const RecordedShortcut recorded(KeyCodes::c, ModifierBits::control | ModifierBits::option, "C");
     {
         const auto settings = open();
-        settings->setHotkey(HotkeyKey::rightOption);
-        settings->setHotkeyMode(HotkeyMode::toggle);
+        settings->setDictationKey(DictationKey::rightAlt);
+        settings->setDictationKeyMode(DictationKeyMode::toggle);
         settings->setToggleShortcut(GlobalShortcut::off);
         settings->setPasteShortcut(GlobalShortcut::commandShiftV);
         settings->setCorrectShortcut(recorded);
@@ -153,8 +153,8 @@ TEST_F(SettingsFixture, EveryPreferenceSurvivesARestart) {
         settings->setStyle(style);
     }
     const auto settings = open();
-    EXPECT_EQ(settings->hotkey(), HotkeyKey::rightOption);
-    EXPECT_EQ(settings->hotkeyMode(), HotkeyMode::toggle);
+    EXPECT_EQ(settings->dictationKey(), DictationKey::rightAlt);
+    EXPECT_EQ(settings->dictationKeyMode(), DictationKeyMode::toggle);
     EXPECT_EQ(settings->toggleShortcut(), GlobalShortcut::off);
     EXPECT_EQ(settings->pasteShortcut(), GlobalShortcut::commandShiftV);
     EXPECT_EQ(settings->correctShortcut(), recorded);
@@ -197,12 +197,12 @@ TEST_F(SettingsFixture, WriteBackAndChangeSignals) {
     EXPECT_FALSE(stored("inputDeviceUID"));
 
     // The raw-value faces QML writes through ignore text that is no raw value.
-    QSignalSpy hotkeyChanged(settings.get(), &AppSettings::hotkeyChanged);
-    EXPECT_TRUE(settings->setProperty("hotkey", "rightCommand"));
-    EXPECT_EQ(settings->hotkey(), HotkeyKey::rightCommand);
-    settings->setProperty("hotkey", "leftShift");
-    EXPECT_EQ(settings->property("hotkey").toString(), "rightCommand");
-    EXPECT_EQ(hotkeyChanged.count(), 1);
+    QSignalSpy dictationKeyChanged(settings.get(), &AppSettings::dictationKeyChanged);
+    EXPECT_TRUE(settings->setProperty("dictationKey", "rightCommand"));
+    EXPECT_EQ(settings->dictationKey(), DictationKey::rightSuper);
+    settings->setProperty("dictationKey", "leftShift");
+    EXPECT_EQ(settings->property("dictationKey").toString(), "rightCommand");
+    EXPECT_EQ(dictationKeyChanged.count(), 1);
     settings->setProperty("correctShortcut", "8:6144:C");
     EXPECT_EQ(settings->correctShortcut(), RecordedShortcut::fromRawValue("8:6144:C"));
     settings->setProperty("correctShortcut", "off");
@@ -226,19 +226,19 @@ TEST_F(SettingsFixture, MigratesTheFormerBrandsPreferencesOnce) {
     writeConf("pelna.conf", "[General]\nhotkey=\\\"rightCommand\\\"\nsounds=false\nonboardingStep=2\n");
     {
         const auto settings = open();
-        EXPECT_EQ(settings->hotkey(), HotkeyKey::rightOption); // the first former name wins
+        EXPECT_EQ(settings->dictationKey(), DictationKey::rightAlt); // the first former name wins
         EXPECT_FALSE(settings->sounds());
         EXPECT_EQ(settings->historyRetention(), HistoryRetention::month);
         EXPECT_TRUE(settings->onboardingDone());
         EXPECT_EQ(settings->onboardingStep(), 2);
         EXPECT_TRUE(settings->style().emoji);
         EXPECT_EQ(stored("migratedToSorvane"), json(true));
-        settings->setHotkey(HotkeyKey::fn);
+        settings->setDictationKey(DictationKey::menu);
     }
     // A second start copies nothing, even after the former files changed.
     writeConf("zefo.conf", "[General]\nhotkey=\\\"rightOption\\\"\ndeveloperMode=true\n");
     const auto settings = open();
-    EXPECT_EQ(settings->hotkey(), HotkeyKey::fn);
+    EXPECT_EQ(settings->dictationKey(), DictationKey::menu);
     EXPECT_FALSE(settings->developerMode());
 }
 

@@ -175,14 +175,14 @@ TEST(RecordedShortcut, ProblemNamesTheGlobalShortcutItCollidesWith) {
               std::nullopt);
 }
 
-TEST(GlobalHotKeys, ActionsAndIds) {
-    using GlobalHotKeys::Action;
-    EXPECT_EQ(GlobalHotKeys::rawValue(Action::toggleDictation), 1u);
-    EXPECT_EQ(GlobalHotKeys::rawValue(Action::pasteLast), 2u);
-    EXPECT_EQ(GlobalHotKeys::rawValue(Action::correctLast), 3u);
-    EXPECT_EQ(GlobalHotKeys::fromRawValue(2), Action::pasteLast);
-    EXPECT_EQ(GlobalHotKeys::fromRawValue(0), std::nullopt);
-    EXPECT_EQ(GlobalHotKeys::fromRawValue(4), std::nullopt);
-    EXPECT_EQ(GlobalHotKeys::signature, 0x5352564Eu);
-    EXPECT_EQ(GlobalHotKeys::name(Action::correctLast), "correctLast");
+TEST(GlobalShortcuts, ActionsAndIds) {
+    using GlobalShortcuts::Action;
+    EXPECT_EQ(GlobalShortcuts::rawValue(Action::toggleDictation), 1u);
+    EXPECT_EQ(GlobalShortcuts::rawValue(Action::pasteLast), 2u);
+    EXPECT_EQ(GlobalShortcuts::rawValue(Action::correctLast), 3u);
+    EXPECT_EQ(GlobalShortcuts::fromRawValue(2), Action::pasteLast);
+    EXPECT_EQ(GlobalShortcuts::fromRawValue(0), std::nullopt);
+    EXPECT_EQ(GlobalShortcuts::fromRawValue(4), std::nullopt);
+    EXPECT_EQ(GlobalShortcuts::signature, 0x5352564Eu);
+    EXPECT_EQ(GlobalShortcuts::name(Action::correctLast), "correctLast");
 }

@@ -4,7 +4,7 @@
 // combination another client holds is refused with "BadAccess". A held combination reports one press
 // per press (auto-repeat is detected and skipped). Grabs follow keymap changes.
 
-#include "platform/HotKeyGrabber.h"
+#include "platform/ShortcutGrabber.h"
 
 #include <QString>
 #include <map>
@@ -17,14 +17,14 @@ union _XEvent; // Xlib's event, without Xlib's macros
 namespace sorvane::platform {
 
 namespace x11 {
-class KeyConnection;
+class Connection;
 }
 
-class X11HotKeyGrabber : public HotKeyGrabber {
+class X11ShortcutGrabber : public ShortcutGrabber {
 public:
     // The display is DISPLAY's when empty; the connection is made at the first grab.
-    explicit X11HotKeyGrabber(QString displayName = {});
-    ~X11HotKeyGrabber() override;
+    explicit X11ShortcutGrabber(QString displayName = {});
+    ~X11ShortcutGrabber() override;
 
     std::optional<std::string> grab(Action action, const core::KeyCombination& combination) override;
     void release(Action action) override;
@@ -43,7 +43,7 @@ private:
     void regrabAll();
 
     QString displayName_;
-    std::unique_ptr<x11::KeyConnection> connection_;
+    std::unique_ptr<x11::Connection> connection_;
     std::map<Action, Grab> grabs_;
     std::optional<unsigned> down_; // the key code whose press was reported, until it is released
 };

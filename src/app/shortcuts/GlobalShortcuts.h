@@ -1,12 +1,12 @@
 #pragma once
 // The three system-wide shortcuts (start/stop dictation, paste the last transcript, correct the last
 // dictation): what should be registered, what is, which ones could not be and why, and the pause while
-// the user records a new combination. The keys themselves are taken through a platform HotKeyGrabber
+// the user records a new combination. The keys themselves are taken through a platform ShortcutGrabber
 // (X11 grabs, or the desktop portal). Presses reach `onAction` from the event loop, after the backend's
 // handler has returned.
 
 #include "core/settings/Shortcuts.h"
-#include "platform/HotKeyGrabber.h"
+#include "platform/ShortcutGrabber.h"
 
 #include <QObject>
 #include <QString>
@@ -20,14 +20,14 @@
 
 namespace sorvane::app {
 
-class GlobalHotKeys : public QObject {
+class GlobalShortcuts : public QObject {
     Q_OBJECT
     // The case names of the actions in `failed` ("toggleDictation", "pasteLast", "correctLast").
     Q_PROPERTY(QStringList failed READ failedNames NOTIFY failedChanged)
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
 
 public:
-    using Action = core::GlobalHotKeys::Action;
+    using Action = core::GlobalShortcuts::Action;
     // What an action should hold: the combination and how it is shown.
     struct Wanted {
         core::KeyCombination combination;
@@ -35,8 +35,8 @@ public:
         bool operator==(const Wanted&) const = default;
     };
 
-    explicit GlobalHotKeys(std::unique_ptr<platform::HotKeyGrabber> grabber, QObject* parent = nullptr);
-    ~GlobalHotKeys() override;
+    explicit GlobalShortcuts(std::unique_ptr<platform::ShortcutGrabber> grabber, QObject* parent = nullptr);
+    ~GlobalShortcuts() override;
 
     // Sets what the three actions should hold (off and no recorded shortcut mean nothing) and applies
     // it. Called at launch and whenever one of the three settings changes.
@@ -71,7 +71,7 @@ private:
     void set(Action action, const std::optional<Wanted>& entry);
     static void logRefusal(const Wanted& entry, const std::string& status);
 
-    std::unique_ptr<platform::HotKeyGrabber> grabber_;
+    std::unique_ptr<platform::ShortcutGrabber> grabber_;
     std::map<Action, Wanted> wanted_;
     std::set<Action> held_;
     std::set<Action> failed_;

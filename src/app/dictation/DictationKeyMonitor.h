@@ -5,7 +5,7 @@
 // Repeated presses of the held key are not reported again; other modifiers pressed with it are no chord.
 // Nothing is consumed except Escape while `isCapturingEscape` is set.
 
-#include "core/settings/Hotkey.h"
+#include "core/settings/DictationKey.h"
 #include "platform/KeyboardHook.h"
 
 #include <functional>
@@ -13,19 +13,19 @@
 
 namespace sorvane::app {
 
-class HotkeyMonitor {
+class DictationKeyMonitor {
 public:
     enum class Event { pressed, released, escape, chord };
 
-    explicit HotkeyMonitor(std::unique_ptr<platform::KeyboardHook> hook);
-    ~HotkeyMonitor();
-    HotkeyMonitor(const HotkeyMonitor&) = delete;
-    HotkeyMonitor& operator=(const HotkeyMonitor&) = delete;
+    explicit DictationKeyMonitor(std::unique_ptr<platform::KeyboardHook> hook);
+    ~DictationKeyMonitor();
+    DictationKeyMonitor(const DictationKeyMonitor&) = delete;
+    DictationKeyMonitor& operator=(const DictationKeyMonitor&) = delete;
 
     // The key watched; may change while running (a key held at the change stays down until the new
     // key is pressed and released).
-    core::HotkeyKey key() const { return key_; }
-    void setKey(core::HotkeyKey key) { key_ = key; }
+    core::DictationKey key() const { return key_; }
+    void setKey(core::DictationKey key) { key_ = key; }
 
     // The receiver of events, called on the main thread.
     std::function<void(Event)> onEvent;
@@ -46,13 +46,13 @@ public:
     void handle(const platform::KeyTransition& transition);
 
     // The hook role of a dictation key.
-    static platform::KeyRole role(core::HotkeyKey key);
+    static platform::KeyRole role(core::DictationKey key);
 
 private:
     void report(Event event);
 
     std::unique_ptr<platform::KeyboardHook> hook_;
-    core::HotkeyKey key_ = core::HotkeyKeys::defaultKey;
+    core::DictationKey key_ = core::DictationKeys::defaultKey;
     bool capturingEscape_ = false;
     bool isDown_ = false;
 };

@@ -27,15 +27,15 @@ using XEvent = ::_XEvent;
 using Window = unsigned long;
 using KeySym = unsigned long;
 
-class KeyConnection {
+class Connection {
 public:
     using EventHandler = std::function<void(XEvent&)>;
 
     // Connects to the display (DISPLAY when empty); null when there is no X server to talk to.
-    static std::unique_ptr<KeyConnection> open(const QString& displayName = {});
-    ~KeyConnection();
-    KeyConnection(const KeyConnection&) = delete;
-    KeyConnection& operator=(const KeyConnection&) = delete;
+    static std::unique_ptr<Connection> open(const QString& displayName = {});
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
 
     Display* display() const { return display_; }
     Window root() const { return root_; }
@@ -69,7 +69,7 @@ public:
     static QString errorName(int code);
 
 private:
-    explicit KeyConnection(Display* display);
+    explicit Connection(Display* display);
     void readKeymap();
     void markLost();
 

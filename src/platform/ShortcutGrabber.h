@@ -11,14 +11,14 @@
 
 namespace sorvane::platform {
 
-class HotKeyGrabber {
+class ShortcutGrabber {
 public:
-    using Action = core::GlobalHotKeys::Action;
+    using Action = core::GlobalShortcuts::Action;
     using PressHandler = std::function<void(Action)>;
     // An action the backend could not keep, with the reason in the backend's words ("BadAccess").
     using RefusalHandler = std::function<void(Action, const std::string& status)>;
 
-    virtual ~HotKeyGrabber() = default;
+    virtual ~ShortcutGrabber() = default;
     // Takes the combination for the action (an action holds at most one; grab only after release).
     // Returns the reason when it is refused at once; none when it is held, or pending with a backend
     // that answers later through the refusal handler.

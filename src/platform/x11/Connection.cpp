@@ -1,4 +1,4 @@
-#include "platform/x11/KeyConnection.h"
+#include "platform/x11/Connection.h"
 
 #include "platform/Log.h"
 
@@ -38,7 +38,7 @@ int onError(Display* display, XErrorEvent* event) {
     }
     if (ownDisplays().count(display)) {
         systemLog(QStringLiteral("Sorvane: X error %1 on the key connection")
-                      .arg(KeyConnection::errorName(event->error_code)));
+                      .arg(Connection::errorName(event->error_code)));
         return 0;
     }
     return previousErrorHandler ? previousErrorHandler(display, event) : 0;
@@ -60,24 +60,24 @@ void installHandlers() {
 
 } // namespace
 
-std::unique_ptr<KeyConnection> KeyConnection::open(const QString& displayName) {
+std::unique_ptr<Connection> Connection::open(const QString& displayName) {
     installHandlers();
     const QByteArray name = displayName.toLocal8Bit();
     Display* display = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
     if (!display) return nullptr;
-    return std::unique_ptr<KeyConnection>(new KeyConnection(display));
+    return std::unique_ptr<Connection>(new Connection(display));
 }
 
-KeyConnection::KeyConnection(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
+Connection::Connection(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
     ownDisplays().insert(display_);
     notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { dispatchPending(); });
     XSetIOErrorExitHandler(
-        display_, [](Display*, void* self) { static_cast<KeyConnection*>(self)->markLost(); }, this);
+        display_, [](Display*, void* self) { static_cast<Connection*>(self)->markLost(); }, this);
     readKeymap();
 }
 
-KeyConnection::~KeyConnection() {
+Connection::~Connection() {
     *destroyed_ = true;
     // This may run inside the notifier's own signal; it goes once control is back in the event loop.
     notifier_->setEnabled(false);
@@ -86,14 +86,14 @@ KeyConnection::~KeyConnection() {
     ownDisplays().erase(display_);
 }
 
-void KeyConnection::markLost() {
+void Connection::markLost() {
     if (lost_) return;
     lost_ = true;
     notifier_->setEnabled(false);
     systemLog(QStringLiteral("Sorvane: lost the connection to the X server"));
 }
 
-int KeyConnection::checked(const std::function<void()>& requests) {
+int Connection::checked(const std::function<void()>& requests) {
     if (lost_) return BadImplementation;
     XSync(display_, False);
     ErrorTrap trap{display_, Success, currentTrap};
@@ -116,7 +116,7 @@ int KeyConnection::checked(const std::function<void()>& requests) {
     return trap.firstError;
 }
 
-void KeyConnection::dispatchPending() {
+void Connection::dispatchPending() {
     auto destroyed = destroyed_;
     while (!lost_ && XPending(display_)) {
         XEvent event;
@@ -130,7 +130,7 @@ void KeyConnection::dispatchPending() {
     }
 }
 
-void KeyConnection::readKeymap() {
+void Connection::readKeymap() {
     int minCode = 0, maxCode = 0, perCode = 0;
     XDisplayKeycodes(display_, &minCode, &maxCode);
     minKeycode_ = minCode;
@@ -159,13 +159,13 @@ void KeyConnection::readKeymap() {
     if (!superMask_) superMask_ = Mod4Mask;
 }
 
-KeySym KeyConnection::keysym(unsigned keycode) const {
+KeySym Connection::keysym(unsigned keycode) const {
     if (keycode < unsigned(minKeycode_) || keycode - unsigned(minKeycode_) >= firstKeysyms_.size())
         return NoSymbol;
     return firstKeysyms_[keycode - unsigned(minKeycode_)];
 }
 
-std::vector<unsigned> KeyConnection::keycodes(std::initializer_list<KeySym> keysyms) const {
+std::vector<unsigned> Connection::keycodes(std::initializer_list<KeySym> keysyms) const {
     std::vector<unsigned> out;
     for (std::size_t i = 0; i < firstKeysyms_.size(); ++i)
         for (KeySym sym : keysyms)
@@ -174,7 +174,7 @@ std::vector<unsigned> KeyConnection::keycodes(std::initializer_list<KeySym> keys
     return out;
 }
 
-unsigned KeyConnection::mask(KeyTable::Modifier modifier) const {
+unsigned Connection::mask(KeyTable::Modifier modifier) const {
     switch (modifier) {
     case KeyTable::Modifier::control:
         return ControlMask;
@@ -188,14 +188,14 @@ unsigned KeyConnection::mask(KeyTable::Modifier modifier) const {
     return 0;
 }
 
-unsigned KeyConnection::maskOfBits(std::uint32_t bits) const {
+unsigned Connection::maskOfBits(std::uint32_t bits) const {
     unsigned out = 0;
     for (const auto& m : KeyTable::modifiers)
         if (bits & m.bit) out |= mask(m.modifier);
     return out;
 }
 
-std::vector<unsigned> KeyConnection::lockCombinations() const {
+std::vector<unsigned> Connection::lockCombinations() const {
     std::vector<unsigned> out{0, LockMask};
     if (numLockMask_) {
         out.push_back(numLockMask_);
@@ -204,11 +204,11 @@ std::vector<unsigned> KeyConnection::lockCombinations() const {
     return out;
 }
 
-unsigned KeyConnection::shortcutMask() const {
+unsigned Connection::shortcutMask() const {
     return ControlMask | ShiftMask | altMask_ | superMask_;
 }
 
-QString KeyConnection::errorName(int code) {
+QString Connection::errorName(int code) {
     switch (code) {
     case Success:
         return QStringLiteral("Success");

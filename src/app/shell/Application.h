@@ -14,7 +14,7 @@
 #include "app/insertion/TextInserter.h"
 #include "app/shell/Permissions.h"
 #include "app/shell/WindowHost.h"
-#include "app/shortcuts/GlobalHotKeys.h"
+#include "app/shortcuts/GlobalShortcuts.h"
 #include "app/speech/ASRService.h"
 #include "app/stores/AppSettings.h"
 #include "app/stores/HistoryStore.h"
@@ -27,7 +27,7 @@
 #include "platform/Accessibility.h"
 #include "platform/AudioSystem.h"
 #include "platform/Clipboard.h"
-#include "platform/HotKeyGrabber.h"
+#include "platform/ShortcutGrabber.h"
 #include "platform/IdleTime.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/KeyboardHook.h"
@@ -51,7 +51,7 @@ namespace sorvane::app {
 
 class StatusReport;
 
-class AppModel : public QObject {
+class Application : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hotkeyActive READ hotkeyActive NOTIFY hotkeyActiveChanged)
     Q_PROPERTY(bool needsAttention READ needsAttention NOTIFY needsAttentionChanged)
@@ -75,7 +75,7 @@ public:
         std::unique_ptr<platform::OwnKeystrokes> ownKeystrokes;
         std::function<std::unique_ptr<platform::KeySynthesizer>(platform::OwnKeystrokes&)> makeKeys;
         std::function<std::unique_ptr<platform::KeyboardHook>(platform::OwnKeystrokes&)> makeKeyboardHook;
-        std::unique_ptr<platform::HotKeyGrabber> hotKeyGrabber;
+        std::unique_ptr<platform::ShortcutGrabber> shortcutGrabber;
         std::shared_ptr<platform::IdleTime> idleTime;
         std::function<std::unique_ptr<core::OutputDevice>()> makeOutput;
         std::shared_ptr<const text::NaturalLanguage> language;
@@ -88,8 +88,8 @@ public:
         std::optional<std::filesystem::path> dataDir; // none: the data home
     };
 
-    explicit AppModel(Platform platform, QObject* parent = nullptr);
-    ~AppModel() override;
+    explicit Application(Platform platform, QObject* parent = nullptr);
+    ~Application() override;
 
     // The windows; set before launch() (a run without an interface has none).
     void setWindowHost(WindowHost* host) { windows_ = host; }
@@ -104,7 +104,7 @@ public:
     RulesStore& rules() { return *rules_; }
     LearnedStore& learned() { return *learned_; }
     DictationController& dictation() { return *dictation_; }
-    GlobalHotKeys& hotKeys() { return *hotKeys_; }
+    GlobalShortcuts& shortcuts() { return *shortcuts_; }
     UpdateController& updates() { return *updates_; }
     Permissions& permissionRequests() { return *permissionRequests_; }
     TextInserter& inserter() { return *inserter_; }
@@ -159,7 +159,7 @@ private:
     WindowHost* windows_ = nullptr;
     std::unique_ptr<AudioInputLookup> deviceLookup_;
     std::unique_ptr<AppSettings> settings_;
-    std::unique_ptr<GlobalHotKeys> hotKeys_;
+    std::unique_ptr<GlobalShortcuts> shortcuts_;
     std::unique_ptr<UpdateController> updates_;
     std::unique_ptr<ASRService> asr_;
     std::unique_ptr<HistoryStore> history_;

@@ -1,22 +1,22 @@
-#include "platform/x11/X11HotKeyGrabber.h"
+#include "platform/x11/X11ShortcutGrabber.h"
 
 #include "platform/KeyTable.h"
-#include "platform/x11/KeyConnection.h"
+#include "platform/x11/Connection.h"
 
 #include <X11/XKBlib.h>
 
 namespace sorvane::platform {
 
-X11HotKeyGrabber::X11HotKeyGrabber(QString displayName) : displayName_(std::move(displayName)) {}
+X11ShortcutGrabber::X11ShortcutGrabber(QString displayName) : displayName_(std::move(displayName)) {}
 
-X11HotKeyGrabber::~X11HotKeyGrabber() {
+X11ShortcutGrabber::~X11ShortcutGrabber() {
     for (const auto& [action, grab] : grabs_)
         giveBack(grab);
 }
 
-bool X11HotKeyGrabber::connect() {
+bool X11ShortcutGrabber::connect() {
     if (connection_ && connection_->alive()) return true;
-    connection_ = x11::KeyConnection::open(displayName_);
+    connection_ = x11::Connection::open(displayName_);
     if (!connection_) return false;
     // Auto-repeat then shows as presses without releases in between, which are easy to skip.
     Bool supported = False;
@@ -25,7 +25,7 @@ bool X11HotKeyGrabber::connect() {
     return true;
 }
 
-std::optional<std::string> X11HotKeyGrabber::grab(Action action, const core::KeyCombination& combination) {
+std::optional<std::string> X11ShortcutGrabber::grab(Action action, const core::KeyCombination& combination) {
     release(action);
     for (const auto& [other, held] : grabs_)
         if (held.combination == combination) return "already registered";
@@ -36,7 +36,7 @@ std::optional<std::string> X11HotKeyGrabber::grab(Action action, const core::Key
     return std::nullopt;
 }
 
-void X11HotKeyGrabber::release(Action action) {
+void X11ShortcutGrabber::release(Action action) {
     const auto it = grabs_.find(action);
     if (it == grabs_.end()) return;
     giveBack(it->second);
@@ -44,7 +44,7 @@ void X11HotKeyGrabber::release(Action action) {
     grabs_.erase(it);
 }
 
-std::optional<std::string> X11HotKeyGrabber::take(Grab& grab) {
+std::optional<std::string> X11ShortcutGrabber::take(Grab& grab) {
     const auto keysym = KeyTable::keysym(grab.combination.keyCode);
     if (!keysym) return "no such key";
     Display* display = connection_->display();
@@ -61,14 +61,14 @@ std::optional<std::string> X11HotKeyGrabber::take(Grab& grab) {
             // Keep nothing of a combination that is only partly ours.
             giveBack(grab);
             grab.lockStates.clear();
-            return x11::KeyConnection::errorName(error).toStdString();
+            return x11::Connection::errorName(error).toStdString();
         }
         grab.lockStates.push_back(locks);
     }
     return std::nullopt;
 }
 
-void X11HotKeyGrabber::giveBack(const Grab& grab) {
+void X11ShortcutGrabber::giveBack(const Grab& grab) {
     if (!connection_ || !connection_->alive()) return;
     Display* display = connection_->display();
     connection_->checked([&] {
@@ -77,7 +77,7 @@ void X11HotKeyGrabber::giveBack(const Grab& grab) {
     });
 }
 
-void X11HotKeyGrabber::regrabAll() {
+void X11ShortcutGrabber::regrabAll() {
     for (auto& [action, grab] : grabs_)
         giveBack(grab);
     down_.reset();
@@ -94,7 +94,7 @@ void X11HotKeyGrabber::regrabAll() {
         reportRefused(action, why);
 }
 
-void X11HotKeyGrabber::handle(XEvent& event) {
+void X11ShortcutGrabber::handle(XEvent& event) {
     if (event.type == MappingNotify) {
         // Key codes or modifier masks may have moved: grab the same keys again where they are now.
         if (event.xmapping.request != MappingPointer) regrabAll();

@@ -6,7 +6,7 @@
 // session's shortcuts once) and closes the old one. An action the portal does not confirm is refused
 // through the refusal handler. All calls are asynchronous, so the main thread never waits on the portal.
 
-#include "platform/HotKeyGrabber.h"
+#include "platform/ShortcutGrabber.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -46,12 +46,12 @@ bool offersGlobalShortcuts(const QDBusConnection& bus, int timeoutMs = 2000);
 
 class PortalResponse;
 
-class PortalHotKeyGrabber : public QObject, public HotKeyGrabber {
+class PortalShortcutGrabber : public QObject, public ShortcutGrabber {
     Q_OBJECT
 
 public:
-    explicit PortalHotKeyGrabber(QDBusConnection bus, QObject* parent = nullptr);
-    ~PortalHotKeyGrabber() override;
+    explicit PortalShortcutGrabber(QDBusConnection bus, QObject* parent = nullptr);
+    ~PortalShortcutGrabber() override;
 
     // Always pending: the answer comes later, as a refusal or not at all.
     std::optional<std::string> grab(Action action, const core::KeyCombination& combination) override;

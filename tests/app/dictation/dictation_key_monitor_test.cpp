@@ -1,43 +1,43 @@
 // The dictation key monitor's reading of key transitions: press and release of the chosen key, repeats,
 // chords, Escape while captured, and a key change while the old key is held.
-#include "app/dictation/HotkeyMonitor.h"
+#include "app/dictation/DictationKeyMonitor.h"
 #include "support/FakeKeyboard.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
-using sorvane::app::HotkeyMonitor;
-using sorvane::core::HotkeyKey;
-namespace HotkeyKeys = sorvane::core::HotkeyKeys;
+using sorvane::app::DictationKeyMonitor;
+using sorvane::core::DictationKey;
+namespace DictationKeys = sorvane::core::DictationKeys;
 using sorvane::platform::KeyRole;
 using sorvane::testing::FakeKeyboardHook;
-using Event = HotkeyMonitor::Event;
+using Event = DictationKeyMonitor::Event;
 
 namespace {
 
-struct HotkeyMonitorTest : ::testing::Test {
+struct DictationKeyMonitorTest : ::testing::Test {
     FakeKeyboardHook* hook = nullptr;
-    std::unique_ptr<HotkeyMonitor> monitor;
+    std::unique_ptr<DictationKeyMonitor> monitor;
     std::vector<Event> events;
 
     void SetUp() override {
         auto h = std::make_unique<FakeKeyboardHook>();
         hook = h.get();
-        monitor = std::make_unique<HotkeyMonitor>(std::move(h));
+        monitor = std::make_unique<DictationKeyMonitor>(std::move(h));
         monitor->onEvent = [this](Event e) { events.push_back(e); };
-        monitor->setKey(HotkeyKey::rightControl);
+        monitor->setKey(DictationKey::rightControl);
         ASSERT_TRUE(monitor->start());
     }
 };
 
 struct KeyChoice {
-    HotkeyKey key;
+    DictationKey key;
     KeyRole role;
 };
 
-class HotkeyMonitorKeys : public HotkeyMonitorTest, public ::testing::WithParamInterface<KeyChoice> {};
+class DictationKeyMonitorKeys : public DictationKeyMonitorTest, public ::testing::WithParamInterface<KeyChoice> {};
 
-TEST_P(HotkeyMonitorKeys, ReportsItsPressAndReleaseAndIgnoresTheOtherChoices) {
+TEST_P(DictationKeyMonitorKeys, ReportsItsPressAndReleaseAndIgnoresTheOtherChoices) {
     monitor->setKey(GetParam().key);
     for (KeyRole other : {KeyRole::menu, KeyRole::rightAlt, KeyRole::rightSuper, KeyRole::rightControl}) {
         if (other == GetParam().role) continue;
@@ -54,14 +54,14 @@ TEST_P(HotkeyMonitorKeys, ReportsItsPressAndReleaseAndIgnoresTheOtherChoices) {
     EXPECT_FALSE(monitor->isDown());
 }
 
-INSTANTIATE_TEST_SUITE_P(EachKey, HotkeyMonitorKeys,
-                         ::testing::Values(KeyChoice{HotkeyKey::fn, KeyRole::menu},
-                                           KeyChoice{HotkeyKey::rightOption, KeyRole::rightAlt},
-                                           KeyChoice{HotkeyKey::rightCommand, KeyRole::rightSuper},
-                                           KeyChoice{HotkeyKey::rightControl, KeyRole::rightControl}),
-                         [](const auto& info) { return std::string(HotkeyKeys::rawValue(info.param.key)); });
+INSTANTIATE_TEST_SUITE_P(EachKey, DictationKeyMonitorKeys,
+                         ::testing::Values(KeyChoice{DictationKey::menu, KeyRole::menu},
+                                           KeyChoice{DictationKey::rightAlt, KeyRole::rightAlt},
+                                           KeyChoice{DictationKey::rightSuper, KeyRole::rightSuper},
+                                           KeyChoice{DictationKey::rightControl, KeyRole::rightControl}),
+                         [](const auto& info) { return std::string(DictationKeys::rawValue(info.param.key)); });
 
-TEST_F(HotkeyMonitorTest, OrdinaryKeysWhileHeldAreChordsAndModifiersAreNot) {
+TEST_F(DictationKeyMonitorTest, OrdinaryKeysWhileHeldAreChordsAndModifiersAreNot) {
     hook->press(KeyRole::other); // not held yet
     hook->release(KeyRole::other);
     hook->press(KeyRole::rightControl);
@@ -77,7 +77,7 @@ TEST_F(HotkeyMonitorTest, OrdinaryKeysWhileHeldAreChordsAndModifiersAreNot) {
                                           Event::chord, Event::released}));
 }
 
-TEST_F(HotkeyMonitorTest, EscapeIsReportedAndGrabbedOnlyWhileCaptured) {
+TEST_F(DictationKeyMonitorTest, EscapeIsReportedAndGrabbedOnlyWhileCaptured) {
     hook->press(KeyRole::escape);
     EXPECT_TRUE(events.empty());
     monitor->setCapturingEscape(true);
@@ -91,9 +91,9 @@ TEST_F(HotkeyMonitorTest, EscapeIsReportedAndGrabbedOnlyWhileCaptured) {
     EXPECT_EQ(events, (std::vector<Event>{Event::escape, Event::pressed, Event::escape}));
 }
 
-TEST_F(HotkeyMonitorTest, ChangingTheKeyWhileHeldKeepsItDownUntilTheNewKeyGoesUpAndDown) {
+TEST_F(DictationKeyMonitorTest, ChangingTheKeyWhileHeldKeepsItDownUntilTheNewKeyGoesUpAndDown) {
     hook->press(KeyRole::rightControl);
-    monitor->setKey(HotkeyKey::rightOption);
+    monitor->setKey(DictationKey::rightAlt);
     hook->release(KeyRole::rightControl); // no longer the watched key: nothing
     EXPECT_TRUE(monitor->isDown());
     hook->press(KeyRole::rightAlt); // already down as far as the monitor knows
@@ -102,7 +102,7 @@ TEST_F(HotkeyMonitorTest, ChangingTheKeyWhileHeldKeepsItDownUntilTheNewKeyGoesUp
     EXPECT_EQ(events, (std::vector<Event>{Event::pressed, Event::released, Event::pressed}));
 }
 
-TEST_F(HotkeyMonitorTest, StopForgetsTheHeldKeyAndStartReportsTheHooksAnswer) {
+TEST_F(DictationKeyMonitorTest, StopForgetsTheHeldKeyAndStartReportsTheHooksAnswer) {
     hook->press(KeyRole::rightControl);
     monitor->stop();
     EXPECT_FALSE(monitor->isDown());

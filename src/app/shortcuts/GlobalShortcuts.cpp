@@ -1,4 +1,4 @@
-#include "app/shortcuts/GlobalHotKeys.h"
+#include "app/shortcuts/GlobalShortcuts.h"
 
 #include "platform/Log.h"
 
@@ -7,10 +7,10 @@
 
 namespace sorvane::app {
 
-GlobalHotKeys::GlobalHotKeys(std::unique_ptr<platform::HotKeyGrabber> grabber, QObject* parent)
+GlobalShortcuts::GlobalShortcuts(std::unique_ptr<platform::ShortcutGrabber> grabber, QObject* parent)
     : QObject(parent), grabber_(std::move(grabber)) {
     grabber_->setPressHandler([this](Action action) {
-        QPointer<GlobalHotKeys> self(this);
+        QPointer<GlobalShortcuts> self(this);
         QMetaObject::invokeMethod(
             this,
             [self, action] {
@@ -28,14 +28,14 @@ GlobalHotKeys::GlobalHotKeys(std::unique_ptr<platform::HotKeyGrabber> grabber, Q
     });
 }
 
-GlobalHotKeys::~GlobalHotKeys() {
+GlobalShortcuts::~GlobalShortcuts() {
     grabber_->setPressHandler({});
     grabber_->setRefusalHandler({});
     for (Action action : held_)
         grabber_->release(action);
 }
 
-void GlobalHotKeys::registerShortcuts(core::GlobalShortcut toggle, core::GlobalShortcut paste,
+void GlobalShortcuts::registerShortcuts(core::GlobalShortcut toggle, core::GlobalShortcut paste,
                                       const std::optional<core::RecordedShortcut>& correct) {
     wanted_.clear();
     if (const auto c = core::GlobalShortcuts::combination(toggle))
@@ -46,25 +46,25 @@ void GlobalHotKeys::registerShortcuts(core::GlobalShortcut toggle, core::GlobalS
     apply();
 }
 
-void GlobalHotKeys::apply() {
-    for (Action action : core::GlobalHotKeys::allActions)
+void GlobalShortcuts::apply() {
+    for (Action action : core::GlobalShortcuts::allActions)
         set(action, paused_ ? std::nullopt : wanted(action));
 }
 
-void GlobalHotKeys::setPaused(bool paused) {
+void GlobalShortcuts::setPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
     apply();
     emit pausedChanged();
 }
 
-std::optional<GlobalHotKeys::Wanted> GlobalHotKeys::wanted(Action action) const {
+std::optional<GlobalShortcuts::Wanted> GlobalShortcuts::wanted(Action action) const {
     const auto it = wanted_.find(action);
     if (it == wanted_.end()) return std::nullopt;
     return it->second;
 }
 
-void GlobalHotKeys::set(Action action, const std::optional<Wanted>& entry) {
+void GlobalShortcuts::set(Action action, const std::optional<Wanted>& entry) {
     const bool wasFailed = failed_.count(action) > 0;
     if (held_.erase(action)) grabber_->release(action);
     if (!paused_) failed_.erase(action);
@@ -79,22 +79,22 @@ void GlobalHotKeys::set(Action action, const std::optional<Wanted>& entry) {
     if (wasFailed != (failed_.count(action) > 0)) emit failedChanged();
 }
 
-void GlobalHotKeys::logRefusal(const Wanted& entry, const std::string& status) {
+void GlobalShortcuts::logRefusal(const Wanted& entry, const std::string& status) {
     platform::systemLog(QStringLiteral("Sorvane: could not register %1 (%2)")
                             .arg(QString::fromStdString(entry.symbol), QString::fromStdString(status)));
 }
 
-QStringList GlobalHotKeys::failedNames() const {
+QStringList GlobalShortcuts::failedNames() const {
     QStringList names;
     for (Action action : failed_) {
-        const std::string_view name = core::GlobalHotKeys::name(action);
+        const std::string_view name = core::GlobalShortcuts::name(action);
         names.append(QString::fromUtf8(name.data(), qsizetype(name.size())));
     }
     return names;
 }
 
-QString GlobalHotKeys::failureText(int raw) const {
-    const auto action = core::GlobalHotKeys::fromRawValue(std::uint32_t(raw));
+QString GlobalShortcuts::failureText(int raw) const {
+    const auto action = core::GlobalShortcuts::fromRawValue(std::uint32_t(raw));
     if (!action || !failed_.count(*action)) return {};
     const auto entry = wanted(*action);
     if (!entry) return {};

@@ -1,4 +1,4 @@
-#include "core/settings/Hotkey.h"
+#include "core/settings/DictationKey.h"
 
 namespace sorvane::core {
 
@@ -8,15 +8,15 @@ struct KeyNames {
     std::string_view raw, label, spoken;
 };
 
-KeyNames names(HotkeyKey key) {
+KeyNames names(DictationKey key) {
     switch (key) {
-    case HotkeyKey::fn:
+    case DictationKey::menu:
         return {"fn", "Menu key", "Menu"};
-    case HotkeyKey::rightOption:
+    case DictationKey::rightAlt:
         return {"rightOption", "Right Alt", "right Alt"};
-    case HotkeyKey::rightCommand:
+    case DictationKey::rightSuper:
         return {"rightCommand", "Right Super", "right Super"};
-    case HotkeyKey::rightControl:
+    case DictationKey::rightControl:
         return {"rightControl", "Right Ctrl", "right Ctrl"};
     }
     return {"rightControl", "Right Ctrl", "right Ctrl"};
@@ -24,29 +24,29 @@ KeyNames names(HotkeyKey key) {
 
 } // namespace
 
-std::string_view HotkeyKeys::rawValue(HotkeyKey key) {
+std::string_view DictationKeys::rawValue(DictationKey key) {
     return names(key).raw;
 }
 
-std::optional<HotkeyKey> HotkeyKeys::fromRawValue(std::string_view raw) {
+std::optional<DictationKey> DictationKeys::fromRawValue(std::string_view raw) {
     for (const auto key : allCases)
         if (rawValue(key) == raw) return key;
     return std::nullopt;
 }
 
-std::string_view HotkeyKeys::label(HotkeyKey key) {
+std::string_view DictationKeys::label(DictationKey key) {
     return names(key).label;
 }
 
-std::string_view HotkeyKeys::spoken(HotkeyKey key) {
+std::string_view DictationKeys::spoken(DictationKey key) {
     return names(key).spoken;
 }
 
-std::string_view HotkeyModes::rawValue(HotkeyMode mode) {
-    return mode == HotkeyMode::toggle ? "toggle" : "hold";
+std::string_view DictationKeyModes::rawValue(DictationKeyMode mode) {
+    return mode == DictationKeyMode::toggle ? "toggle" : "hold";
 }
 
-std::optional<HotkeyMode> HotkeyModes::fromRawValue(std::string_view raw) {
+std::optional<DictationKeyMode> DictationKeyModes::fromRawValue(std::string_view raw) {
     for (const auto mode : allCases)
         if (rawValue(mode) == raw) return mode;
     return std::nullopt;

@@ -1,4 +1,4 @@
-#include "platform/portal/PortalHotKeyGrabber.h"
+#include "platform/portal/PortalShortcutGrabber.h"
 
 #include "platform/KeyTable.h"
 #include "platform/Log.h"
@@ -49,20 +49,20 @@ bool offersGlobalShortcuts(const QDBusConnection& bus, int timeoutMs) {
 namespace {
 
 // What the portal shows the user for each action.
-QString description(HotKeyGrabber::Action action) {
+QString description(ShortcutGrabber::Action action) {
     switch (action) {
-    case HotKeyGrabber::Action::toggleDictation:
+    case ShortcutGrabber::Action::toggleDictation:
         return QStringLiteral("Start/stop dictation");
-    case HotKeyGrabber::Action::pasteLast:
+    case ShortcutGrabber::Action::pasteLast:
         return QStringLiteral("Paste last transcript");
-    case HotKeyGrabber::Action::correctLast:
+    case ShortcutGrabber::Action::correctLast:
         return QStringLiteral("Correct last dictation");
     }
     return {};
 }
 
-QString shortcutId(HotKeyGrabber::Action action) {
-    const std::string_view name = core::GlobalHotKeys::name(action);
+QString shortcutId(ShortcutGrabber::Action action) {
+    const std::string_view name = core::GlobalShortcuts::name(action);
     return QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
 
@@ -113,13 +113,13 @@ private:
     std::coroutine_handle<> waiting_;
 };
 
-PortalHotKeyGrabber::PortalHotKeyGrabber(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(bus) {
+PortalShortcutGrabber::PortalShortcutGrabber(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(bus) {
     Portal::registerTypes();
     bus_.connect(Portal::service, Portal::path, Portal::globalShortcuts, QStringLiteral("Activated"), this,
                  SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
 }
 
-PortalHotKeyGrabber::~PortalHotKeyGrabber() {
+PortalShortcutGrabber::~PortalShortcutGrabber() {
     *destroyed_ = true;
     // The requests still waiting for the portal end now; bind() sees destroyed_ and stops.
     const auto waiting = waiting_;
@@ -128,17 +128,17 @@ PortalHotKeyGrabber::~PortalHotKeyGrabber() {
     closeSession();
 }
 
-std::optional<std::string> PortalHotKeyGrabber::grab(Action action, const core::KeyCombination& combination) {
+std::optional<std::string> PortalShortcutGrabber::grab(Action action, const core::KeyCombination& combination) {
     wanted_[action] = combination;
     scheduleBind();
     return std::nullopt;
 }
 
-void PortalHotKeyGrabber::release(Action action) {
+void PortalShortcutGrabber::release(Action action) {
     if (wanted_.erase(action)) scheduleBind();
 }
 
-void PortalHotKeyGrabber::scheduleBind() {
+void PortalShortcutGrabber::scheduleBind() {
     // The three actions usually change together: one bind for all of them.
     if (bindScheduled_) return;
     bindScheduled_ = true;
@@ -148,7 +148,7 @@ void PortalHotKeyGrabber::scheduleBind() {
     });
 }
 
-void PortalHotKeyGrabber::closeSession() {
+void PortalShortcutGrabber::closeSession() {
     if (session_.isEmpty()) return;
     bus_.asyncCall(
         QDBusMessage::createMethodCall(Portal::service, session_, Portal::session, QStringLiteral("Close")));
@@ -156,7 +156,7 @@ void PortalHotKeyGrabber::closeSession() {
 }
 
 QCoro::Task<std::pair<uint, QVariantMap>>
-PortalHotKeyGrabber::request(const QString& method, QList<QVariant> arguments, QVariantMap options) {
+PortalShortcutGrabber::request(const QString& method, QList<QVariant> arguments, QVariantMap options) {
     // The portal answers on a Request object whose path follows from our bus name and a token of ours;
     // listen there before calling so the answer cannot be missed.
     const QString token =
@@ -199,7 +199,7 @@ PortalHotKeyGrabber::request(const QString& method, QList<QVariant> arguments, Q
     co_return std::pair<uint, QVariantMap>{code, results};
 }
 
-QCoro::Task<> PortalHotKeyGrabber::bind() {
+QCoro::Task<> PortalShortcutGrabber::bind() {
     if (binding_) {
         bindAgain_ = true;
         co_return;
@@ -261,10 +261,10 @@ QCoro::Task<> PortalHotKeyGrabber::bind() {
     emit bindFinished();
 }
 
-void PortalHotKeyGrabber::onActivated(const QDBusObjectPath& session, const QString& id, qulonglong,
+void PortalShortcutGrabber::onActivated(const QDBusObjectPath& session, const QString& id, qulonglong,
                                       const QVariantMap&) {
     if (session_.isEmpty() || session.path() != session_) return;
-    for (Action action : core::GlobalHotKeys::allActions) {
+    for (Action action : core::GlobalShortcuts::allActions) {
         if (shortcutId(action) == id && wanted_.count(action)) {
             reportPressed(action);
             return;
@@ -274,4 +274,4 @@ void PortalHotKeyGrabber::onActivated(const QDBusObjectPath& session, const QStr
 
 } // namespace sorvane::platform
 
-#include "PortalHotKeyGrabber.moc"
+#include "PortalShortcutGrabber.moc"

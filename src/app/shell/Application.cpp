@@ -1,4 +1,4 @@
-#include "app/shell/AppModel.h"
+#include "app/shell/Application.h"
 
 #include "app/AppFacts.h"
 #include "app/shell/StatusReport.h"
@@ -20,14 +20,14 @@ std::optional<std::string> statusFilePath(const core::AppPaths::Environment& env
 
 } // namespace
 
-AppModel::AppModel(Platform platform, QObject* parent) : QObject(parent), platform_(std::move(platform)) {
+Application::Application(Platform platform, QObject* parent) : QObject(parent), platform_(std::move(platform)) {
     // The order of creation: settings (their creation migrates the former preferences), the global
     // shortcuts, the update controller, the speech service (its first use of the data home migrates
     // the former data folders), the stores, and last the dictation controller.
     deviceLookup_ = std::make_unique<AudioInputLookup>(*platform_.audio);
     settings_ = std::make_unique<AppSettings>(*platform_.userDefaults, *platform_.loginItem, *deviceLookup_,
                                               platform_.environment, this);
-    hotKeys_ = std::make_unique<GlobalHotKeys>(std::move(platform_.hotKeyGrabber), this);
+    shortcuts_ = std::make_unique<GlobalShortcuts>(std::move(platform_.shortcutGrabber), this);
 
     UpdateController::Inputs updateInputs;
     updateInputs.edition = currentEdition();
@@ -62,16 +62,16 @@ AppModel::AppModel(Platform platform, QObject* parent) : QObject(parent), platfo
         this);
 
     permissionTimer_.setInterval(permissionInterval);
-    connect(&permissionTimer_, &QTimer::timeout, this, &AppModel::refreshPermissions);
-    connect(asr_.get(), &ASRService::modelStatusChanged, this, &AppModel::needsAttentionChanged);
+    connect(&permissionTimer_, &QTimer::timeout, this, &Application::refreshPermissions);
+    connect(asr_.get(), &ASRService::modelStatusChanged, this, &Application::needsAttentionChanged);
 }
 
-AppModel::~AppModel() {
+Application::~Application() {
     // The status report watches the services; it goes first.
     status_.reset();
 }
 
-void AppModel::launch() {
+void Application::launch() {
     if (launched_) return;
     launched_ = true;
 
@@ -89,20 +89,20 @@ void AppModel::launch() {
 
     permissionTimer_.start();
 
-    connect(settings_.get(), &AppSettings::hotkeyChanged, this,
-            [this] { dictation_->hotkey().setKey(settings_->hotkey()); });
+    connect(settings_.get(), &AppSettings::dictationKeyChanged, this,
+            [this] { dictation_->keyMonitor().setKey(settings_->dictationKey()); });
 
-    QPointer<AppModel> self(this);
-    hotKeys_->onAction = [self](GlobalHotKeys::Action action) {
+    QPointer<Application> self(this);
+    shortcuts_->onAction = [self](GlobalShortcuts::Action action) {
         if (!self) return;
         switch (action) {
-        case GlobalHotKeys::Action::toggleDictation:
+        case GlobalShortcuts::Action::toggleDictation:
             self->dictation_->toggleFromUI(false);
             break;
-        case GlobalHotKeys::Action::pasteLast:
+        case GlobalShortcuts::Action::pasteLast:
             self->dictation_->pasteLast();
             break;
-        case GlobalHotKeys::Action::correctLast:
+        case GlobalShortcuts::Action::correctLast:
             self->showCorrectLast();
             break;
         }
@@ -110,7 +110,7 @@ void AppModel::launch() {
     registerShortcuts();
     for (auto changed : {&AppSettings::toggleShortcutChanged, &AppSettings::pasteShortcutChanged,
                          &AppSettings::correctShortcutChanged})
-        connect(settings_.get(), changed, this, &AppModel::registerShortcuts);
+        connect(settings_.get(), changed, this, &Application::registerShortcuts);
 
     connect(settings_.get(), &AppSettings::historyRetentionChanged, this, [this] { history_->prune(); });
 
@@ -128,23 +128,23 @@ void AppModel::launch() {
     if (platform_.environment && platform_.environment("SORVANE_OPEN_MAIN")) showMain();
 }
 
-void AppModel::registerShortcuts() {
-    hotKeys_->registerShortcuts(settings_->toggleShortcut(), settings_->pasteShortcut(),
+void Application::registerShortcuts() {
+    shortcuts_->registerShortcuts(settings_->toggleShortcut(), settings_->pasteShortcut(),
                                 settings_->correctShortcut());
 }
 
-void AppModel::startStatusReport(const QString& path) {
+void Application::startStatusReport(const QString& path) {
     status_ = std::make_unique<StatusReport>(*this, path);
 }
 
-bool AppModel::needsAttention() const {
+bool Application::needsAttention() const {
     if (!hotkeyActive_) return true;
     const auto microphone = permissions_.find(core::Permission::microphone);
     if (microphone == permissions_.end() || microphone->second != core::PermissionState::granted) return true;
     return asr_->modelStatus().state == ipc::ModelStatus::State::error;
 }
 
-QVariantMap AppModel::permissionMap() const {
+QVariantMap Application::permissionMap() const {
     QVariantMap map;
     for (const auto& [permission, state] : permissions_)
         map.insert(QString::fromUtf8(core::Permissions::rawValue(permission).data()),
@@ -152,7 +152,7 @@ QVariantMap AppModel::permissionMap() const {
     return map;
 }
 
-std::optional<core::HistoryEntry> AppModel::lastDictation() const {
+std::optional<core::HistoryEntry> Application::lastDictation() const {
     if (!history_->entries().empty()) return history_->entries().front();
     if (const auto& last = dictation_->lastTranscript()) {
         core::HistoryEntry entry;
@@ -164,7 +164,7 @@ std::optional<core::HistoryEntry> AppModel::lastDictation() const {
     return std::nullopt;
 }
 
-void AppModel::refreshPermissions() {
+void Application::refreshPermissions() {
     if (const auto path = statusFilePath(platform_.environment))
         TestCommands::run(*this, QString::fromStdString(*path));
 
@@ -175,11 +175,11 @@ void AppModel::refreshPermissions() {
         emit needsAttentionChanged();
     }
 
-    HotkeyMonitor& monitor = dictation_->hotkey();
+    DictationKeyMonitor& monitor = dictation_->keyMonitor();
     const auto accessibility = permissions_.find(core::Permission::accessibility);
     if (accessibility != permissions_.end() && accessibility->second == core::PermissionState::granted) {
         if (!hotkeyActive_) {
-            monitor.setKey(settings_->hotkey());
+            monitor.setKey(settings_->dictationKey());
             if (!monitor.isRunning()) monitor.start();
             setHotkeyActive(monitor.isRunning());
         }
@@ -197,27 +197,27 @@ void AppModel::refreshPermissions() {
     }
 }
 
-void AppModel::setHotkeyActive(bool active) {
+void Application::setHotkeyActive(bool active) {
     if (hotkeyActive_ == active) return;
     hotkeyActive_ = active;
     emit hotkeyActiveChanged();
     emit needsAttentionChanged();
 }
 
-void AppModel::showMain(std::optional<MainSection> section) {
+void Application::showMain(std::optional<MainSection> section) {
     if (!windows_) return;
     if (section) windows_->selectSection(*section);
     setActivationPolicy(true);
     windows_->show(AppWindow::main);
 }
 
-void AppModel::showOnboarding() {
+void Application::showOnboarding() {
     if (!windows_) return;
     setActivationPolicy(true);
     windows_->show(AppWindow::onboarding);
 }
 
-void AppModel::showCorrectLast() {
+void Application::showCorrectLast() {
     const auto entry = lastDictation();
     if (!entry) {
         if (windows_) windows_->beep();
@@ -226,7 +226,7 @@ void AppModel::showCorrectLast() {
     if (!windows_) return;
     // When the window closes, the window manager gives the focus back to the window the user was in.
     windows_->close(AppWindow::correctLast);
-    QPointer<AppModel> self(this);
+    QPointer<Application> self(this);
     windows_->showCorrectLast(QString::fromStdString(entry->text),
                               [self, entry = *entry](std::optional<QString> edited) {
                                   if (!self) return;
@@ -236,20 +236,20 @@ void AppModel::showCorrectLast() {
     setActivationPolicy(true);
 }
 
-void AppModel::closeWindows() {
+void Application::closeWindows() {
     if (!windows_) return;
     for (const AppWindow window : {AppWindow::main, AppWindow::onboarding, AppWindow::correctLast})
         windows_->close(window);
 }
 
-bool AppModel::anyWindowVisible() const {
+bool Application::anyWindowVisible() const {
     if (!windows_) return false;
     for (const AppWindow window : {AppWindow::main, AppWindow::onboarding, AppWindow::correctLast})
         if (windows_->isVisible(window)) return true;
     return false;
 }
 
-void AppModel::windowWillClose(AppWindow closing) {
+void Application::windowWillClose(AppWindow closing) {
     if (windows_) {
         for (const AppWindow window : {AppWindow::main, AppWindow::onboarding, AppWindow::correctLast})
             if (window != closing && windows_->isVisible(window)) return;
@@ -257,7 +257,7 @@ void AppModel::windowWillClose(AppWindow closing) {
     setActivationPolicy(false);
 }
 
-void AppModel::setActivationPolicy(bool regular) {
+void Application::setActivationPolicy(bool regular) {
     if (dockIcon_ == regular) return;
     const bool ok = windows_ ? windows_->setTaskBarPresence(regular) : false;
     platform::systemLog(QStringLiteral("Sorvane: activation policy %1 (%2)")

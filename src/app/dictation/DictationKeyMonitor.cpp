@@ -1,51 +1,51 @@
-#include "app/dictation/HotkeyMonitor.h"
+#include "app/dictation/DictationKeyMonitor.h"
 
 namespace sorvane::app {
 
 using platform::KeyRole;
 
-HotkeyMonitor::HotkeyMonitor(std::unique_ptr<platform::KeyboardHook> hook) : hook_(std::move(hook)) {
+DictationKeyMonitor::DictationKeyMonitor(std::unique_ptr<platform::KeyboardHook> hook) : hook_(std::move(hook)) {
     hook_->setReceiver([this](const platform::KeyTransition& t) { handle(t); });
 }
 
-HotkeyMonitor::~HotkeyMonitor() {
+DictationKeyMonitor::~DictationKeyMonitor() {
     hook_->setReceiver({});
     hook_->stop();
 }
 
-KeyRole HotkeyMonitor::role(core::HotkeyKey key) {
+KeyRole DictationKeyMonitor::role(core::DictationKey key) {
     switch (key) {
-    case core::HotkeyKey::fn:
+    case core::DictationKey::menu:
         return KeyRole::menu;
-    case core::HotkeyKey::rightOption:
+    case core::DictationKey::rightAlt:
         return KeyRole::rightAlt;
-    case core::HotkeyKey::rightCommand:
+    case core::DictationKey::rightSuper:
         return KeyRole::rightSuper;
-    case core::HotkeyKey::rightControl:
+    case core::DictationKey::rightControl:
         return KeyRole::rightControl;
     }
     return KeyRole::other;
 }
 
-void HotkeyMonitor::setCapturingEscape(bool capturing) {
+void DictationKeyMonitor::setCapturingEscape(bool capturing) {
     capturingEscape_ = capturing;
     hook_->setEscapeGrabbed(capturing);
 }
 
-bool HotkeyMonitor::start() {
+bool DictationKeyMonitor::start() {
     return hook_->start();
 }
 
-void HotkeyMonitor::stop() {
+void DictationKeyMonitor::stop() {
     hook_->stop();
     isDown_ = false;
 }
 
-bool HotkeyMonitor::isRunning() const {
+bool DictationKeyMonitor::isRunning() const {
     return hook_->isRunning();
 }
 
-void HotkeyMonitor::handle(const platform::KeyTransition& transition) {
+void DictationKeyMonitor::handle(const platform::KeyTransition& transition) {
     if (transition.role == role(key_)) {
         if (transition.pressed == isDown_) return; // auto-repeat, or a release never pressed
         isDown_ = transition.pressed;
@@ -71,7 +71,7 @@ void HotkeyMonitor::handle(const platform::KeyTransition& transition) {
     if (isDown_) report(Event::chord);
 }
 
-void HotkeyMonitor::report(Event event) {
+void DictationKeyMonitor::report(Event event) {
     if (onEvent) onEvent(event);
 }
 
