@@ -1,43 +1,34 @@
 #include "text/StyleOptions.h"
 
+#include "text/EnumNames.h"
+
 #include <nlohmann/json.hpp>
 
 namespace sorvane::text {
 
+namespace {
+
+constexpr EnumNames<StyleLanguage, 3> languageNames{
+    {{{StyleLanguage::en, "en"}, {StyleLanguage::de, "de"}, {StyleLanguage::fr, "fr"}}}};
+constexpr EnumNames<Tone, 3> toneNames{
+    {{{Tone::formal, "formal"}, {Tone::casual, "casual"}, {Tone::veryCasual, "veryCasual"}}}};
+
+} // namespace
+
 std::string_view StyleLanguages::rawValue(StyleLanguage language) {
-    switch (language) {
-    case StyleLanguage::en:
-        return "en";
-    case StyleLanguage::de:
-        return "de";
-    case StyleLanguage::fr:
-        return "fr";
-    }
-    return "en";
+    return languageNames.rawValue(language);
 }
 
 std::optional<StyleLanguage> StyleLanguages::fromRawValue(std::string_view raw) {
-    for (StyleLanguage language : all)
-        if (rawValue(language) == raw) return language;
-    return std::nullopt;
+    return languageNames.fromRawValue(raw);
 }
 
 std::string_view Tones::rawValue(Tone tone) {
-    switch (tone) {
-    case Tone::formal:
-        return "formal";
-    case Tone::casual:
-        return "casual";
-    case Tone::veryCasual:
-        return "veryCasual";
-    }
-    return "formal";
+    return toneNames.rawValue(tone);
 }
 
 std::optional<Tone> Tones::fromRawValue(std::string_view raw) {
-    for (Tone tone : all)
-        if (rawValue(tone) == raw) return tone;
-    return std::nullopt;
+    return toneNames.fromRawValue(raw);
 }
 
 namespace {

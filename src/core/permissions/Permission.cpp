@@ -1,41 +1,34 @@
 #include "core/permissions/Permission.h"
 
+#include "text/EnumNames.h"
+
 namespace sorvane::core {
 
+namespace {
+
+constexpr EnumNames<Permission, 3> permissionNames{{{{Permission::microphone, "microphone"},
+                                                    {Permission::accessibility, "accessibility"},
+                                                    {Permission::inputMonitoring, "inputMonitoring"}}}};
+constexpr EnumNames<PermissionState, 3> stateNames{{{{PermissionState::granted, "granted"},
+                                                    {PermissionState::denied, "denied"},
+                                                    {PermissionState::notDetermined, "notDetermined"}}}};
+
+} // namespace
+
 std::string_view Permissions::rawValue(Permission permission) {
-    switch (permission) {
-    case Permission::microphone:
-        return "microphone";
-    case Permission::accessibility:
-        return "accessibility";
-    case Permission::inputMonitoring:
-        return "inputMonitoring";
-    }
-    return "microphone";
+    return permissionNames.rawValue(permission);
 }
 
 std::optional<Permission> Permissions::fromRawValue(std::string_view raw) {
-    for (const auto p : allCases)
-        if (rawValue(p) == raw) return p;
-    return std::nullopt;
+    return permissionNames.fromRawValue(raw);
 }
 
 std::string_view Permissions::rawValue(PermissionState state) {
-    switch (state) {
-    case PermissionState::granted:
-        return "granted";
-    case PermissionState::denied:
-        return "denied";
-    case PermissionState::notDetermined:
-        return "notDetermined";
-    }
-    return "notDetermined";
+    return stateNames.rawValue(state);
 }
 
 std::optional<PermissionState> Permissions::stateFromRawValue(std::string_view raw) {
-    for (const auto s : {PermissionState::granted, PermissionState::denied, PermissionState::notDetermined})
-        if (rawValue(s) == raw) return s;
-    return std::nullopt;
+    return stateNames.fromRawValue(raw);
 }
 
 std::string_view Permissions::title(Permission permission) {

@@ -1,25 +1,24 @@
 #include "core/settings/AppCategory.h"
 
+#include "text/EnumNames.h"
+
 namespace sorvane::core {
 
+namespace {
+
+constexpr EnumNames<AppCategory, 4> names{{{{AppCategory::personal, "personal"},
+                                           {AppCategory::work, "work"},
+                                           {AppCategory::email, "email"},
+                                           {AppCategory::other, "other"}}}};
+
+} // namespace
+
 std::string_view AppCategories::rawValue(AppCategory category) {
-    switch (category) {
-    case AppCategory::personal:
-        return "personal";
-    case AppCategory::work:
-        return "work";
-    case AppCategory::email:
-        return "email";
-    case AppCategory::other:
-        return "other";
-    }
-    return "other";
+    return names.rawValue(category);
 }
 
 std::optional<AppCategory> AppCategories::fromRawValue(std::string_view raw) {
-    for (const auto category : allCases)
-        if (rawValue(category) == raw) return category;
-    return std::nullopt;
+    return names.fromRawValue(raw);
 }
 
 std::string_view AppCategories::title(AppCategory category) {

@@ -1,37 +1,44 @@
 #include "core/settings/DictationKey.h"
 
+#include "text/EnumNames.h"
+
 namespace sorvane::core {
 
 namespace {
 
 struct KeyNames {
-    std::string_view raw, label, spoken;
+    std::string_view label, spoken;
 };
 
 KeyNames names(DictationKey key) {
     switch (key) {
     case DictationKey::menu:
-        return {"fn", "Menu key", "Menu"};
+        return {"Menu key", "Menu"};
     case DictationKey::rightAlt:
-        return {"rightOption", "Right Alt", "right Alt"};
+        return {"Right Alt", "right Alt"};
     case DictationKey::rightSuper:
-        return {"rightCommand", "Right Super", "right Super"};
+        return {"Right Super", "right Super"};
     case DictationKey::rightControl:
-        return {"rightControl", "Right Ctrl", "right Ctrl"};
+        return {"Right Ctrl", "right Ctrl"};
     }
-    return {"rightControl", "Right Ctrl", "right Ctrl"};
+    return {"Right Ctrl", "right Ctrl"};
 }
+
+constexpr EnumNames<DictationKey, 4> keyNames{{{{DictationKey::menu, "fn"},
+                                               {DictationKey::rightAlt, "rightOption"},
+                                               {DictationKey::rightSuper, "rightCommand"},
+                                               {DictationKey::rightControl, "rightControl"}}}};
+constexpr EnumNames<DictationKeyMode, 2> modeNames{
+    {{{DictationKeyMode::hold, "hold"}, {DictationKeyMode::toggle, "toggle"}}}};
 
 } // namespace
 
 std::string_view DictationKeys::rawValue(DictationKey key) {
-    return names(key).raw;
+    return keyNames.rawValue(key);
 }
 
 std::optional<DictationKey> DictationKeys::fromRawValue(std::string_view raw) {
-    for (const auto key : allCases)
-        if (rawValue(key) == raw) return key;
-    return std::nullopt;
+    return keyNames.fromRawValue(raw);
 }
 
 std::string_view DictationKeys::label(DictationKey key) {
@@ -43,13 +50,11 @@ std::string_view DictationKeys::spoken(DictationKey key) {
 }
 
 std::string_view DictationKeyModes::rawValue(DictationKeyMode mode) {
-    return mode == DictationKeyMode::toggle ? "toggle" : "hold";
+    return modeNames.rawValue(mode);
 }
 
 std::optional<DictationKeyMode> DictationKeyModes::fromRawValue(std::string_view raw) {
-    for (const auto mode : allCases)
-        if (rawValue(mode) == raw) return mode;
-    return std::nullopt;
+    return modeNames.fromRawValue(raw);
 }
 
 } // namespace sorvane::core

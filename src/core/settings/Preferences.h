@@ -2,6 +2,8 @@
 // The enumerated preferences without a header of their own: the window appearance and how long the
 // history keeps transcripts. Raw values are the case names.
 
+#include "text/EnumNames.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -14,32 +16,28 @@ enum class Appearance { system, light, dark };
 enum class HistoryRetention { off, week, month, forever_ };
 
 namespace Appearances {
-inline constexpr std::array<Appearance, 3> allCases = {Appearance::system, Appearance::light,
-                                                       Appearance::dark};
-// "system", "light", "dark".
+inline constexpr EnumNames<Appearance, 3> names{
+    {{{Appearance::system, "system"}, {Appearance::light, "light"}, {Appearance::dark, "dark"}}}};
+inline constexpr std::array<Appearance, 3> allCases = names.cases();
 constexpr std::string_view rawValue(Appearance appearance) {
-    constexpr std::array<std::string_view, 3> names = {"system", "light", "dark"};
-    return names[static_cast<std::size_t>(appearance)];
+    return names.rawValue(appearance);
 }
 constexpr std::optional<Appearance> fromRawValue(std::string_view raw) {
-    for (const auto appearance : allCases)
-        if (rawValue(appearance) == raw) return appearance;
-    return std::nullopt;
+    return names.fromRawValue(raw);
 }
 } // namespace Appearances
 
 namespace HistoryRetentions {
-inline constexpr std::array<HistoryRetention, 4> allCases = {
-    HistoryRetention::off, HistoryRetention::week, HistoryRetention::month, HistoryRetention::forever_};
-// "off", "week", "month", "forever".
+inline constexpr EnumNames<HistoryRetention, 4> names{{{{HistoryRetention::off, "off"},
+                                                        {HistoryRetention::week, "week"},
+                                                        {HistoryRetention::month, "month"},
+                                                        {HistoryRetention::forever_, "forever"}}}};
+inline constexpr std::array<HistoryRetention, 4> allCases = names.cases();
 constexpr std::string_view rawValue(HistoryRetention retention) {
-    constexpr std::array<std::string_view, 4> names = {"off", "week", "month", "forever"};
-    return names[static_cast<std::size_t>(retention)];
+    return names.rawValue(retention);
 }
 constexpr std::optional<HistoryRetention> fromRawValue(std::string_view raw) {
-    for (const auto retention : allCases)
-        if (rawValue(retention) == raw) return retention;
-    return std::nullopt;
+    return names.fromRawValue(raw);
 }
 // How far back entries are kept, in seconds: 0 for off, 7 and 30 days; none for forever_.
 constexpr std::optional<double> keptSeconds(HistoryRetention retention) {
