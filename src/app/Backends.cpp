@@ -1,11 +1,13 @@
 #include "app/Backends.h"
 
 #include "app/AppFacts.h"
+#include "app/update/FeedUpdater.h"
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "platform/atspi/AtspiAccessibility.h"
 #include "platform/desktop/DesktopAccess.h"
 #include "platform/evdev/EvdevKeyboardHook.h"
 #include "platform/ini/IniUserDefaults.h"
+#include "platform/portal/DesktopColorScheme.h"
 #include "platform/portal/PortalShortcutGrabber.h"
 #include "platform/process/ChildProcessRuntime.h"
 #include "platform/process/ProcessRelauncher.h"
@@ -16,6 +18,7 @@
 #include "platform/x11/X11ShortcutGrabber.h"
 #include "platform/x11/X11IdleTime.h"
 #include "platform/x11/X11KeyboardHook.h"
+#include "platform/x11/X11WindowHints.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeys.h"
 #include "platform/xdg/AutostartEntry.h"
@@ -43,6 +46,11 @@ std::unique_ptr<platform::SoundPlayer> soundPlayer(const std::filesystem::path& 
 
 std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::path& resourceDir) {
     return std::make_unique<platform::ChildProcessRuntime>(resourceDir);
+}
+
+ASRService::HostFactory workerHosts() {
+    std::shared_ptr<platform::WorkletRuntime> runtime = workletRuntime(appResourceDir());
+    return [runtime] { return std::make_shared<WorkerHost>(runtime); };
 }
 
 std::unique_ptr<platform::Workspace> workspace() {
@@ -77,6 +85,14 @@ std::unique_ptr<platform::ShortcutGrabber> shortcutGrabber() {
     if (waylandSession() && bus.isConnected() && platform::Portal::offersGlobalShortcuts(bus))
         return std::make_unique<platform::PortalShortcutGrabber>(bus);
     return std::make_unique<platform::X11ShortcutGrabber>();
+}
+
+std::unique_ptr<platform::ColorSchemeSource> colorScheme() {
+    return std::make_unique<platform::DesktopColorScheme>();
+}
+
+std::unique_ptr<platform::WindowHints> windowHints() {
+    return std::make_unique<platform::X11WindowHints>();
 }
 
 std::shared_ptr<platform::IdleTime> idleTime() {
@@ -115,6 +131,8 @@ Application::Platform application(const std::filesystem::path& configHome, const
     p.makeOutput = [] { return outputDevice(); };
     p.language = nlp::makeNaturalLanguage();
     p.lowercaseWords = [] { return std::cref(nlp::systemLowercaseWords()); };
+    p.makeWorkerHost = workerHosts();
+    p.makeUpdater = FeedUpdater::factory(relauncher());
     return p;
 }
 

@@ -7,6 +7,7 @@
 #include "core/media/OutputDevice.h"
 #include "platform/Accessibility.h"
 #include "platform/AudioSystem.h"
+#include "platform/ColorScheme.h"
 #include "platform/Clipboard.h"
 #include "platform/ShortcutGrabber.h"
 #include "platform/IdleTime.h"
@@ -18,6 +19,7 @@
 #include "platform/SoundPlayer.h"
 #include "platform/SystemAccess.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowHints.h"
 #include "platform/WorkletRuntime.h"
 #include "platform/Workspace.h"
 
@@ -37,6 +39,8 @@ std::unique_ptr<platform::SystemAccess> systemAccess();
 std::unique_ptr<platform::SoundPlayer> soundPlayer(const std::filesystem::path& resourceDir);
 // Speech workers as child processes started from the resource folder.
 std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::path& resourceDir);
+// Hosts for the worker of the application's resource folder, all on one child-process runtime.
+ASRService::HostFactory workerHosts();
 // The active window's program (X11).
 std::unique_ptr<platform::Workspace> workspace();
 // Other programs' focused fields (AT-SPI).
@@ -55,6 +59,10 @@ std::unique_ptr<platform::KeyboardHook> keyboardHook(platform::OwnKeystrokes& ow
 // The system-wide hot keys: in a Wayland session the desktop portal when it offers GlobalShortcuts,
 // otherwise key grabs on the X11 root window.
 std::unique_ptr<platform::ShortcutGrabber> shortcutGrabber();
+// The desktop's light or dark preference (the settings portal, else the palette).
+std::unique_ptr<platform::ColorSchemeSource> colorScheme();
+// The panel hints of the pill's window (X11).
+std::unique_ptr<platform::WindowHints> windowHints();
 // The user's idle time from the X server.
 std::shared_ptr<platform::IdleTime> idleTime();
 // Starting the application again after this process has exited.
@@ -66,7 +74,8 @@ std::unique_ptr<platform::LoginItem> loginItem(const std::filesystem::path& conf
                                                const std::string& executable);
 
 // Every backend the application runs on, with its preferences below configHome and launch at login
-// starting `program`; the caller adds what differs between runs (data folder, environment, updater).
+// starting `program`, the worker of the resource folder and updates from the release feed; the caller adds
+// what differs between runs (data folder, environment).
 Application::Platform application(const std::filesystem::path& configHome, const std::string& program);
 
 } // namespace sorvane::app::Backends

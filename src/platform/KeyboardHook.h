@@ -4,14 +4,29 @@
 // events on X11 (platform/x11), the keyboards' evdev devices on Wayland (platform/evdev). A hook never
 // consumes a key, except Escape while `setEscapeGrabbed(true)` is in force where the backend can.
 
+#include "core/settings/DictationKey.h"
+
 #include <functional>
 
 namespace sorvane::platform {
 
-// What a key is, as far as the dictation key cares. The first four are the possible dictation keys;
-// `modifier` is any other modifier or lock key (Shift, Ctrl, Alt, Super, Caps Lock, …), `other` any
-// ordinary key.
-enum class KeyRole { menu, rightAlt, rightSuper, rightControl, escape, modifier, other };
+// What a key is, as far as the dictation key cares. The first four are the possible dictation keys, by
+// the same names and values as core::DictationKey; `modifier` is any other modifier or lock key (Shift,
+// Ctrl, Alt, Super, Caps Lock, …), `other` any ordinary key.
+enum class KeyRole {
+    menu = int(core::DictationKey::menu),
+    rightAlt = int(core::DictationKey::rightAlt),
+    rightSuper = int(core::DictationKey::rightSuper),
+    rightControl = int(core::DictationKey::rightControl),
+    escape,
+    modifier,
+    other
+};
+
+// The role of a dictation key's own key.
+constexpr KeyRole roleOf(core::DictationKey key) {
+    return KeyRole(int(key));
+}
 
 // One key going down or up. A key held down may report `pressed` again (auto-repeat) before its release.
 struct KeyTransition {

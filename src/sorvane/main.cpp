@@ -1,4 +1,4 @@
-// sorvane: the application. Builds the concrete backends, hands them to the application model and its
+// sorvane: the application. Builds the concrete backends, hands them to the application and its
 // interface, and launches; or runs one of the scripted modes instead (SORVANE_SELFTEST,
 // SORVANE_PERMISSIONS), or hands a command line to the running instance (`--toggle`, `--paste-last`,
 // `--correct-last`; a plain second launch shows the running instance's main window).
@@ -10,7 +10,6 @@
 #include "app/shell/Permissions.h"
 #include "app/shell/RemoteControl.h"
 #include "app/shell/SelfTest.h"
-#include "app/update/FeedUpdater.h"
 #include "core/settings/AppPaths.h"
 #include "ui/Interface.h"
 
@@ -43,7 +42,6 @@ app::Application::Platform backends() {
     const auto environment = core::AppPaths::processEnvironment;
     app::Application::Platform p =
         app::Backends::application(core::AppPaths::configHome(environment), programToLaunch());
-    p.makeUpdater = app::FeedUpdater::factory();
     p.environment = environment;
     return p;
 }
@@ -65,7 +63,7 @@ int main(int argc, char** argv) {
 
     // The self-test and the permission check run instead of the application.
     if (const auto path = app::SelfTest::pcmPath()) {
-        app::SelfTest selfTest([] { return std::make_unique<app::WorkerHost>(); }, core::AppPaths::home(),
+        app::SelfTest selfTest(app::Backends::workerHosts(), core::AppPaths::home(),
                                app::SelfTest::standardOutput());
         QTimer::singleShot(0, &application,
                            [&] { QCoro::connect(selfTest.run(*path), &application, exitWith); });
@@ -94,18 +92,15 @@ int main(int argc, char** argv) {
     if (!decided) application.exec();
     if (handedOver) return *handedOver;
 
-    app::Application model(backends());
-    model.quit = [] { QCoreApplication::quit(); };
-    ui::Interface ui(model);
-    QObject::connect(&remote, &app::RemoteControl::toggleRequested, &model,
-                     [&] { model.dictation().toggleFromUI(false); });
-    QObject::connect(&remote, &app::RemoteControl::pasteLastRequested, &model,
-                     [&] { model.dictation().pasteLast(); });
-    QObject::connect(&remote, &app::RemoteControl::correctLastRequested, &model,
-                     [&] { model.showCorrectLast(); });
-    QObject::connect(&remote, &app::RemoteControl::showMainRequested, &model, [&] { model.showMain(); });
+    app::Application sorvane(backends());
+    ui::Interface ui(sorvane, app::Backends::colorScheme(), app::Backends::windowHints());
+    app::Actions& actions = sorvane.actions();
+    QObject::connect(&remote, &app::RemoteControl::toggleRequested, &actions, &app::Actions::toggleDictation);
+    QObject::connect(&remote, &app::RemoteControl::pasteLastRequested, &actions, &app::Actions::pasteLast);
+    QObject::connect(&remote, &app::RemoteControl::correctLastRequested, &actions, &app::Actions::correctLast);
+    QObject::connect(&remote, &app::RemoteControl::showMainRequested, &actions, [&] { actions.showMain(); });
 
-    model.launch();
+    sorvane.launch();
 
     std::unique_ptr<app::Autopilot> autopilot;
     if (app::Autopilot::enabled()) {
@@ -116,7 +111,7 @@ int main(int argc, char** argv) {
         };
         output.print = [](const QString& line) { std::printf("%s\n", line.toUtf8().constData()); };
         output.exit = exitWith;
-        autopilot = std::make_unique<app::Autopilot>(model.asr(), model.dictation(), std::move(output));
+        autopilot = std::make_unique<app::Autopilot>(sorvane, std::move(output));
         autopilot->run();
     }
     return application.exec();

@@ -1,9 +1,12 @@
 #include "ui/Interface.h"
 
 #include "app/AppFacts.h"
+#include "core/about/FeedbackMail.h"
+#include "platform/Log.h"
+#include "platform/desktop/MachineFacts.h"
 #include "ui/UiEngine.h"
 #include "ui/models/CorrectLastSession.h"
-#include "ui/models/SystemFacts.h"
+#include "ui/models/ShortcutRecorder.h"
 #include "ui/models/ViewModels.h"
 #include "ui/pill/PillBinding.h"
 #include "ui/pill/PillController.h"
@@ -17,10 +20,14 @@
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QQmlEngine>
+#include <nlohmann/json.hpp>
 
 namespace sorvane::ui {
 
 namespace {
+
+constexpr app::AppWindow allWindows[] = {app::AppWindow::main, app::AppWindow::onboarding,
+                                         app::AppWindow::correctLast};
 
 Theme::Appearance themeAppearance(core::Appearance appearance) {
     switch (appearance) {
@@ -37,81 +44,80 @@ void openUrl(const QUrl& url) {
     QDesktopServices::openUrl(url);
 }
 
+// The "Send Feedback" link for this application on this machine.
+QUrl feedbackUrl() {
+    const nlohmann::json info{{"CFBundleShortVersionString", app::appVersion()},
+                              {"CFBundleVersion", app::buildNumber()}};
+    const auto facts = core::FeedbackMail::SystemInfo::from(&info, platform::MachineFacts::osPrettyName(),
+                                                            platform::MachineFacts::productName());
+    return QUrl(QString::fromStdString(core::FeedbackMail::url(facts)));
+}
+
 } // namespace
 
-Interface::Interface(app::Application& model, QObject* parent)
-    : QObject(parent), model_(model), theme_(std::make_unique<Theme>(std::make_unique<DesktopColorScheme>())),
-      engine_(std::make_unique<QQmlEngine>()), models_(std::make_unique<ViewModels>()) {
+Interface::Interface(app::Application& app, std::unique_ptr<platform::ColorSchemeSource> colorScheme,
+                     std::unique_ptr<platform::WindowHints> windowHints, QObject* parent)
+    : QObject(parent), app_(app), windowHints_(std::move(windowHints)),
+      theme_(std::make_unique<Theme>(std::move(colorScheme))), engine_(std::make_unique<QQmlEngine>()),
+      recorder_(std::make_unique<ShortcutRecorder>(app.settings(), app.shortcuts(), [this] { beep(); })),
+      models_(std::make_unique<ViewModels>()) {
     installUi(*engine_, *theme_);
     applyAppearance();
-    connect(&model_.settings(), &app::AppSettings::appearanceChanged, this, &Interface::applyAppearance);
+    connect(&app_.settings(), &app::AppSettings::appearanceChanged, this, &Interface::applyAppearance);
 
+    app::Actions& actions = app_.actions();
     const bool offline = app::currentEdition() == core::Edition::offline;
     auto& m = *models_;
     m.selection = std::make_unique<MainSelection>();
-    m.status = std::make_unique<StatusFacts>(model_.asr(), model_.dictation(), model_.settings());
+    m.status = std::make_unique<StatusFacts>(app_.asr(), app_.dictation(), app_.settings());
     for (auto signal : {&app::ASRService::modelStatusChanged, &app::ASRService::restartingChanged,
                         &app::ASRService::isReadyChanged})
-        connect(&model_.asr(), signal, m.status.get(), &StatusFacts::update);
-    m.history = std::make_unique<HistoryModel>(model_.history(), model_.clipboard(),
+        connect(&app_.asr(), signal, m.status.get(), &StatusFacts::update);
+    m.history = std::make_unique<HistoryModel>(app_.history(), app_.clipboard(),
                                                [this](const core::HistoryEntry& entry, const QString& text) {
-                                                   model_.dictation().corrected(entry, text);
+                                                   app_.delivery().corrected(entry, text);
                                                });
-    m.rules = std::make_unique<RulesModel>(model_.rules(), model_.learned());
-    m.style = std::make_unique<StyleModel>(model_.settings(), model_.language());
+    m.rules = std::make_unique<RulesModel>(app_.rules(), app_.learned());
+    m.style = std::make_unique<StyleModel>(app_.settings(), app_.language());
     m.settings = std::make_unique<SettingsModel>(SettingsModel::Inputs{
-        model_.settings(), model_.shortcuts(), model_.history(), model_.audio(), &model_.asr(),
+        app_.settings(), app_.shortcuts(), app_.history(), app_.audio(), *recorder_, &app_.asr(),
         QStringLiteral("Sorvane %1 (%2)")
             .arg(QString::fromStdString(app::appVersion()), QString::fromStdString(app::buildNumber())),
-        offline, [this] { beep(); }, [this](bool on) { model_.recordingShortcut = on; }, openUrl,
-        [this] {
-            close(app::AppWindow::main);
-            model_.showOnboarding();
-        }});
+        offline, openUrl, [&actions] { actions.resetOnboarding(); }});
+    app::PermissionMonitor& permissions = app_.permissions();
     m.onboarding = std::make_unique<OnboardingModel>(OnboardingModel::Inputs{
-        model_.settings(), model_.dictation(), model_.history(), &model_.permissionRequests(),
-        [this] { return model_.permissionMap(); }, [this] { model_.refreshPermissions(); },
-        [this] {
+        app_.settings(), app_.dictation(), app_.delivery(), app_.history(), &app_.permissionRequests(),
+        [&permissions] { return permissions.permissionMap(); }, [&permissions] { permissions.refresh(); },
+        [this, &actions] {
             close(app::AppWindow::onboarding);
-            model_.showMain(app::MainSection::home);
+            actions.showMain(app::MainSection::home);
         },
         offline});
-    connect(&model_, &app::Application::permissionsChanged, m.onboarding.get(),
+    connect(&permissions, &app::PermissionMonitor::permissionsChanged, m.onboarding.get(),
             &OnboardingModel::permissionsUpdated);
-    m.about = std::make_unique<AboutModel>(model_.updates());
+    m.about = std::make_unique<AboutModel>(app_.updates());
+    // The practice field takes the dictation only while onboarding's window shows.
+    app_.delivery().isCaptureTargetVisible = [this] { return isVisible(app::AppWindow::onboarding); };
 
     // The pill.
     pillModel_ = std::make_unique<PillModel>();
-    pillWindow_ = std::make_unique<PillController>(*pillModel_, *engine_);
-    pillBinding_ =
-        std::make_unique<PillBinding>(model_.dictation(), model_.settings(), *pillModel_, pillWindow_.get());
+    pillWindow_ = std::make_unique<PillController>(*pillModel_, *engine_, *windowHints_);
+    pillBinding_ = std::make_unique<PillBinding>(app_.dictation(), app_.settings(), actions, *pillModel_,
+                                                 pillWindow_.get());
 
     // The tray icon and its menu.
     trayLook_ = std::make_unique<TrayIconLook>(*theme_);
     trayMenu_ = std::make_unique<TrayMenu>(
-        TrayMenu::Inputs{model_.settings(), model_.asr(), model_.dictation(), model_.history(),
-                         model_.updates(), model_.audio(), model_.clipboard(),
-                         [this] { return model_.needsAttention(); },
-                         [this] {
-                             const auto& p = model_.permissions();
-                             const auto it = p.find(core::Permission::accessibility);
-                             return it != p.end() && it->second == core::PermissionState::granted;
-                         },
-                         *theme_},
-        TrayMenu::Actions{[this](app::MainSection section) { model_.showMain(section); },
-                          [this] { model_.showOnboarding(); }, openUrl,
-                          [this] {
-                              if (model_.quit)
-                                  model_.quit();
-                              else
-                                  QCoreApplication::quit();
-                          },
-                          [] { return SystemFacts::feedbackUrl(app::appVersion(), app::buildNumber()); }});
+        TrayMenu::Inputs{app_.settings(), app_.asr(), app_.dictation(), app_.delivery(), app_.history(),
+                         app_.updates(), app_.audio(), app_.clipboard(),
+                         [&permissions] { return permissions.needsAttention(); },
+                         [&permissions] { return permissions.accessibilityGranted(); }, *theme_},
+        actions, TrayMenu::Links{openUrl, feedbackUrl});
     for (auto signal : {&app::ASRService::modelStatusChanged, &app::ASRService::restartingChanged,
                         &app::ASRService::isReadyChanged})
-        connect(&model_.asr(), signal, trayMenu_.get(), &TrayMenu::refresh);
-    connect(&model_, &app::Application::needsAttentionChanged, trayMenu_.get(), &TrayMenu::refresh);
-    connect(&model_, &app::Application::permissionsChanged, trayMenu_.get(), &TrayMenu::refresh);
+        connect(&app_.asr(), signal, trayMenu_.get(), &TrayMenu::refresh);
+    connect(&permissions, &app::PermissionMonitor::needsAttentionChanged, trayMenu_.get(), &TrayMenu::refresh);
+    connect(&permissions, &app::PermissionMonitor::permissionsChanged, trayMenu_.get(), &TrayMenu::refresh);
 
     tray_ = std::make_unique<QSystemTrayIcon>();
     tray_->setContextMenu(&trayMenu_->menu());
@@ -119,32 +125,49 @@ Interface::Interface(app::Application& model, QObject* parent)
         if (reason == QSystemTrayIcon::Trigger) trayMenu_->menu().popup(QCursor::pos());
     });
     connect(trayLook_.get(), &TrayIconLook::changed, this, &Interface::updateTray);
-    connect(&model_.dictation(), &app::DictationController::stateChanged, this, &Interface::updateTray);
-    connect(&model_, &app::Application::needsAttentionChanged, this, &Interface::updateTray);
-    connect(&model_.updates(), &app::UpdateController::changed, this, &Interface::updateTray);
+    connect(&app_.dictation(), &app::DictationController::stateChanged, this, &Interface::updateTray);
+    connect(&permissions, &app::PermissionMonitor::needsAttentionChanged, this, &Interface::updateTray);
+    connect(&app_.updates(), &app::UpdateController::changed, this, &Interface::updateTray);
     updateTray();
     tray_->show();
 
-    model_.setWindowHost(this);
+    actions.setWindows(this);
 }
 
 Interface::~Interface() {
-    model_.setWindowHost(nullptr);
+    app_.actions().setWindows(nullptr);
+    app_.delivery().isCaptureTargetVisible = [] { return false; };
+    // The windows go without changing the task-bar presence: the application is going too.
+    for (auto& [kind, made] : windows_)
+        made.window->disconnect(this);
     windows_.clear(); // views before the engine
     pillBinding_.reset();
     pillWindow_.reset();
 }
 
 void Interface::applyAppearance() {
-    theme_->setAppearance(themeAppearance(model_.settings().appearance()));
+    theme_->setAppearance(themeAppearance(app_.settings().appearance()));
 }
 
 void Interface::updateTray() {
-    trayLook_->setPhase(pillState(model_.dictation().state()).phase);
-    trayLook_->setNeedsAttention(model_.needsAttention());
-    trayLook_->setUpdateDot(model_.updates().presentation().showsDot);
+    trayLook_->setDictation(app_.dictation().state().which);
+    trayLook_->setNeedsAttention(app_.permissions().needsAttention());
+    trayLook_->setUpdateDot(app_.updates().presentation().showsDot);
     tray_->setIcon(trayLook_->icon());
     tray_->setToolTip(trayLook_->accessibleLabel());
+}
+
+void Interface::windowVisibilityChanged() {
+    bool any = false;
+    for (const app::AppWindow kind : allWindows)
+        any = any || isVisible(kind);
+    if (any != inTaskBar_) {
+        // A Linux desktop lists the application in its task bar exactly while one of its windows shows.
+        inTaskBar_ = any;
+        platform::systemLog(QStringLiteral("Sorvane: activation policy %1 (ok)")
+                                .arg(any ? QStringLiteral("regular") : QStringLiteral("accessory")));
+    }
+    emit app_.windowsChanged();
 }
 
 std::unique_ptr<QQuickWindow> Interface::frame(const QString& title, QSize size, bool resizable) {
@@ -159,6 +182,7 @@ std::unique_ptr<QQuickWindow> Interface::frame(const QString& title, QSize size,
     connect(theme_.get(), &Theme::colorsChanged, window.get(),
             [w = window.get(), this] { w->setColor(theme_->bgWindow()); });
     window->installEventFilter(this);
+    connect(window.get(), &QWindow::visibleChanged, this, &Interface::windowVisibilityChanged);
     return window;
 }
 
@@ -180,18 +204,15 @@ QQuickWindow* Interface::make(app::AppWindow kind) {
                       {"settingsModel", QVariant::fromValue<QObject*>(m.settings.get())},
                       {"onboarding", QVariant::fromValue<QObject*>(m.onboarding.get())},
                       {"about", QVariant::fromValue<QObject*>(m.about.get())},
-                      {"settings", QVariant::fromValue<QObject*>(&model_.settings())},
-                      {"dictation", QVariant::fromValue<QObject*>(&model_.dictation())},
-                      {"learned", QVariant::fromValue<QObject*>(&model_.learned())}};
+                      {"settings", QVariant::fromValue<QObject*>(&app_.settings())},
+                      {"actions", QVariant::fromValue<QObject*>(&app_.actions())}};
     } else if (kind == app::AppWindow::onboarding) {
         made.window = frame(QStringLiteral("Welcome to Sorvane"), {720, 580}, false);
         view = QStringLiteral("OnboardingView");
         properties = {{"onboarding", QVariant::fromValue<QObject*>(m.onboarding.get())},
                       {"status", QVariant::fromValue<QObject*>(m.status.get())},
                       {"settingsModel", QVariant::fromValue<QObject*>(m.settings.get())},
-                      {"settings", QVariant::fromValue<QObject*>(&model_.settings())},
-                      {"asr", QVariant::fromValue<QObject*>(&model_.asr())},
-                      {"dictation", QVariant::fromValue<QObject*>(&model_.dictation())}};
+                      {"settings", QVariant::fromValue<QObject*>(&app_.settings())}};
     } else {
         return nullptr; // the correct-last window is made by showCorrectLast
     }
@@ -203,9 +224,6 @@ QQuickWindow* Interface::make(app::AppWindow kind) {
         connect(made.window.get(), &QWindow::heightChanged, made.view.get(), fit);
         fit();
     }
-    connect(made.window.get(), &QWindow::visibleChanged, this, [this, kind](bool visible) {
-        if (!visible) model_.windowWillClose(kind);
-    });
     QQuickWindow* window = made.window.get();
     windows_[kind] = std::move(made);
     return window;
@@ -239,6 +257,7 @@ void Interface::selectSection(app::MainSection section) {
 }
 
 void Interface::showCorrectLast(const QString& original, std::function<void(std::optional<QString>)> done) {
+    // When the window closes, the window manager gives the focus back to the window the user was in.
     if (auto it = windows_.find(app::AppWindow::correctLast); it != windows_.end()) {
         Window old = std::move(it->second);
         windows_.erase(it);
@@ -247,7 +266,14 @@ void Interface::showCorrectLast(const QString& original, std::function<void(std:
     }
     Window made;
     made.window = frame(QStringLiteral("Correct Last Dictation"), {520, 240}, false);
-    auto* session = new CorrectLastSession(original, std::move(done), made.window.get());
+    QQuickWindow* window = made.window.get();
+    auto* session = new CorrectLastSession(
+        original,
+        [done = std::move(done), window](std::optional<QString> edited) {
+            done(std::move(edited));
+            if (window->isVisible()) window->close();
+        },
+        made.window.get());
     made.view = createView(*engine_, QStringLiteral("CorrectLastView"),
                            {{"title", QStringLiteral("Correct Last Dictation")},
                             {"original", original},
@@ -256,21 +282,13 @@ void Interface::showCorrectLast(const QString& original, std::function<void(std:
         made.view->setParentItem(made.window->contentItem());
         made.view->setSize(QSizeF(520, 240));
     }
-    connect(made.window.get(), &QWindow::visibleChanged, this, [this, session](bool visible) {
-        if (visible) return;
-        session->cancel(); // closed without an answer
-        model_.windowWillClose(app::AppWindow::correctLast);
+    connect(window, &QWindow::visibleChanged, session, [session](bool visible) {
+        if (!visible) session->cancel(); // closed without an answer
     });
-    QQuickWindow* window = made.window.get();
     windows_[app::AppWindow::correctLast] = std::move(made);
     window->show();
     window->raise();
     window->requestActivate();
-}
-
-bool Interface::setTaskBarPresence(bool) {
-    // A Linux desktop lists the application in its task bar exactly while one of its windows is shown.
-    return true;
 }
 
 void Interface::beep() {
@@ -280,11 +298,10 @@ void Interface::beep() {
 bool Interface::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    SettingsModel& settings = *models_->settings;
-    if (settings.recording()) {
+    if (recorder_->recording()) {
         const std::uint32_t keysym =
-            key->nativeVirtualKey() ? key->nativeVirtualKey() : SettingsModel::keysymOf(key->key());
-        return settings.keyPressed(keysym, key->modifiers(), key->text());
+            key->nativeVirtualKey() ? key->nativeVirtualKey() : ShortcutRecorder::keysymOf(key->key());
+        return recorder_->keyPressed(keysym, key->modifiers(), key->text());
     }
     const auto mods =
         key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
@@ -294,13 +311,10 @@ bool Interface::eventFilter(QObject* watched, QEvent* event) {
         if (auto* window = qobject_cast<QWindow*>(watched)) window->close();
         return true;
     case Qt::Key_Q:
-        if (model_.quit)
-            model_.quit();
-        else
-            QCoreApplication::quit();
+        app_.actions().quit();
         return true;
     case Qt::Key_Comma:
-        model_.showMain(app::MainSection::settings);
+        app_.actions().showMain(app::MainSection::settings);
         return true;
     default:
         return false;

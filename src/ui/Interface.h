@@ -1,12 +1,15 @@
 #pragma once
-// The application's interface over the application model: the QML engine with the theme (following the
-// appearance setting), the status pill, the tray icon with its menu, and the three windows the model asks
-// for (main window on a page, onboarding, correct-last). It registers itself as the model's window host
-// and tells the model when a window closes. Ctrl+W closes a window, Ctrl+Q quits, Ctrl+, opens the
-// settings page (unless the shortcut recorder is recording).
+// The application's interface: the QML engine with the theme (following the appearance setting), the
+// status pill, the tray icon with its menu, and the three windows the actions ask for (main window on a
+// page, onboarding, correct-last). It is the actions' window host; while any of its windows is visible the
+// application shows in the task bar (logged as the activation policy). In its windows Ctrl+W closes the
+// window, Ctrl+Q quits and Ctrl+, opens the settings page; while the shortcut recorder records, it gets
+// every key instead.
 
 #include "app/shell/Application.h"
 #include "app/shell/WindowHost.h"
+#include "platform/ColorScheme.h"
+#include "platform/WindowHints.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,13 +29,16 @@ class PillBinding;
 class TrayIconLook;
 class TrayMenu;
 class MainSelection;
-class ViewModels;
+class ShortcutRecorder;
+struct ViewModels;
 
 // (No Q_OBJECT: it declares no signals or slots, and its meta-object would tie every user of the
-// module's other types to the application model.)
+// module's other types to the application.)
 class Interface : public QObject, public app::WindowHost {
 public:
-    explicit Interface(app::Application& model, QObject* parent = nullptr);
+    // The application must outlive the interface.
+    Interface(app::Application& app, std::unique_ptr<platform::ColorSchemeSource> colorScheme,
+              std::unique_ptr<platform::WindowHints> windowHints, QObject* parent = nullptr);
     ~Interface() override;
 
     // WindowHost
@@ -41,7 +47,6 @@ public:
     bool isVisible(app::AppWindow window) const override;
     void selectSection(app::MainSection section) override;
     void showCorrectLast(const QString& original, std::function<void(std::optional<QString>)> done) override;
-    bool setTaskBarPresence(bool shown) override;
     void beep() override;
 
     Theme& theme() { return *theme_; }
@@ -60,10 +65,14 @@ private:
     std::unique_ptr<QQuickWindow> frame(const QString& title, QSize size, bool resizable);
     void applyAppearance();
     void updateTray();
+    // A window appeared or went: the task-bar presence follows, and the application announces it.
+    void windowVisibilityChanged();
 
-    app::Application& model_;
+    app::Application& app_;
+    std::unique_ptr<platform::WindowHints> windowHints_;
     std::unique_ptr<Theme> theme_;
     std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<ShortcutRecorder> recorder_;
     std::unique_ptr<ViewModels> models_;
     std::unique_ptr<PillModel> pillModel_;
     std::unique_ptr<PillController> pillWindow_;
@@ -76,7 +85,7 @@ private:
         std::unique_ptr<QQuickItem> view;
     };
     std::map<app::AppWindow, Window> windows_;
-    std::function<void(std::optional<QString>)> correctDone_;
+    bool inTaskBar_ = false;
 };
 
 } // namespace sorvane::ui

@@ -1,4 +1,5 @@
 // The recorder against the session's real PulseAudio server and its virtual microphone.
+#include "app/Backends.h"
 #include "app/audio/AudioRecorder.h"
 #include "audio_session.h"
 
@@ -52,7 +53,7 @@ bool logged(const std::string& line) {
 }
 
 struct AudioCaptureTest : ::testing::Test {
-    AudioRecorder recorder;
+    AudioRecorder recorder{sorvane::app::Backends::audioSystem()};
     Capture capture;
     QtMessageHandler previous = nullptr;
 
@@ -192,12 +193,12 @@ TEST_F(AudioCaptureTest, ToneLevelsAndPeakFollowTheirLoudness) {
 }
 
 TEST_F(AudioCaptureTest, DevicesArePermissionAndMicrophonesWithoutMonitors) {
-    const auto inputs = sorvane::app::AudioDevices::inputs();
+    const auto inputs = sorvane::app::AudioDevices::inputs(*sorvane::app::Backends::audioSystem());
     ASSERT_FALSE(inputs.empty());
     for (const auto& d : inputs)
         EXPECT_EQ(d.uid.find(".monitor"), std::string::npos) << d.uid;
-    EXPECT_EQ(sorvane::app::AudioDevices::uid("Microphone"), t::micName());
-    EXPECT_TRUE(QCoro::waitFor(AudioRecorder::requestPermission()));
+    EXPECT_EQ(sorvane::app::AudioDevices::uid("Microphone", *sorvane::app::Backends::audioSystem()), t::micName());
+    EXPECT_TRUE(QCoro::waitFor(AudioRecorder::requestPermission(sorvane::app::Backends::audioSystem())));
 }
 
 TEST_F(AudioCaptureTest, RemovedChosenMicrophoneFallsBackToTheDefault) {
@@ -285,7 +286,7 @@ TEST_F(AudioCaptureTest, NoMicrophoneLeftInterruptsTheRecording) {
     ASSERT_TRUE(t::waitUntil([&] { return capture.interruptions == 1; }));
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_TRUE(logged("audio input lost (device gone); stopping"));
-    EXPECT_FALSE(QCoro::waitFor(AudioRecorder::requestPermission()));
+    EXPECT_FALSE(QCoro::waitFor(AudioRecorder::requestPermission(sorvane::app::Backends::audioSystem())));
     EXPECT_THROW(start(), AudioRecorder::RecorderError);
 
     ASSERT_TRUE(t::loadMicrophone(t::micName(), "Microphone"));

@@ -1,5 +1,6 @@
 // The audio server going away in the middle of a recording: the recording is interrupted as a lost
 // input, and everything that asks the server afterwards answers "nothing" without hanging.
+#include "app/Backends.h"
 #include "app/audio/AudioRecorder.h"
 #include "audio_session.h"
 #include "platform/pulse/SystemOutput.h"
@@ -23,7 +24,7 @@ TEST(AudioServerLoss, RecordingIsInterruptedAndLaterCallsFailSoftly) {
         if (ctx.category && std::string(ctx.category) == "com.quellix.sorvane.audio")
             auditLog().push_back(msg.toStdString());
     });
-    AudioRecorder recorder;
+    AudioRecorder recorder{sorvane::app::Backends::audioSystem()};
     std::atomic<std::size_t> bytes{0};
     int interruptions = 0;
     recorder.startRecording(
@@ -38,8 +39,8 @@ TEST(AudioServerLoss, RecordingIsInterruptedAndLaterCallsFailSoftly) {
     EXPECT_NE(std::find(auditLog().begin(), auditLog().end(), "audio input lost (device gone); stopping"),
               auditLog().end());
 
-    EXPECT_FALSE(QCoro::waitFor(AudioRecorder::requestPermission()));
-    EXPECT_TRUE(sorvane::app::AudioDevices::inputs().empty());
+    EXPECT_FALSE(QCoro::waitFor(AudioRecorder::requestPermission(sorvane::app::Backends::audioSystem())));
+    EXPECT_TRUE(sorvane::app::AudioDevices::inputs(*sorvane::app::Backends::audioSystem()).empty());
     EXPECT_THROW(recorder.startEngine(), AudioRecorder::RecorderError);
     sorvane::platform::SystemOutput output;
     EXPECT_FALSE(output.isMuted());

@@ -1,9 +1,12 @@
 #pragma once
 // The application's real services for the views' tests, in scratch folders: settings, history, rules and
-// learned stores, a dictation controller over a scripted speech service and inserter, an update
-// controller that never starts, and the fake audio server, workspace and clipboard of the app tests.
+// learned stores, the transcript delivery and the dictation controller over a scripted speech service and
+// inserter, an update controller that never starts, the actions over windows that record what they are
+// asked, and the fake audio server, workspace and clipboard of the app tests.
 
 #include "app/dictation/DictationController.h"
+#include "app/dictation/TranscriptDelivery.h"
+#include "app/shell/Actions.h"
 #include "app/insertion/insertion_fakes.h"
 #include "app/stores/store_fixture.h"
 #include "app/update/UpdateController.h"
@@ -12,6 +15,7 @@
 
 #include <QTest>
 #include <fstream>
+#include <set>
 #include <unordered_set>
 
 namespace sorvane::testing {
@@ -59,6 +63,25 @@ inline const std::optional<std::unordered_set<std::string>>& noWordList() {
     return none;
 }
 
+// Windows that remember what they were asked to show.
+struct RecordingWindows : app::WindowHost {
+    std::vector<app::AppWindow> shown;
+    std::vector<app::MainSection> sections;
+    std::set<app::AppWindow> visible;
+    int beeps = 0;
+    void show(app::AppWindow window) override {
+        shown.push_back(window);
+        visible.insert(window);
+    }
+    void close(app::AppWindow window) override { visible.erase(window); }
+    bool isVisible(app::AppWindow window) const override { return visible.count(window) > 0; }
+    void selectSection(app::MainSection section) override { sections.push_back(section); }
+    void showCorrectLast(const QString&, std::function<void(std::optional<QString>)>) override {
+        show(app::AppWindow::correctLast);
+    }
+    void beep() override { ++beeps; }
+};
+
 class AppFixture : public StoreFixture {
 protected:
     ScriptedSpeech speech;
@@ -70,13 +93,17 @@ protected:
     FakeWorkspace workspace;
     FakeClipboard clipboard;
     SilentSounds sounds;
+    app::TranscriptDelivery delivery{
+        app::TranscriptDelivery::Services{history, rules, learned, settings, inserter, workspace, clipboard, nl}};
     app::DictationController dictation{app::DictationController::Services{
-        speech, history, rules, learned, settings, inserter, workspace, clipboard, sounds, nl,
-        std::make_shared<FakeSystem>(world), std::make_unique<FakeKeyboardHook>(),
-        [] { return std::make_unique<SilentOutput>(); }}};
+        speech, delivery, settings, sounds, std::make_shared<FakeSystem>(world),
+        std::make_unique<FakeKeyboardHook>(), [] { return std::make_unique<SilentOutput>(); }}};
     app::UpdateController updates{updateInputs()};
+    RecordingWindows windows;
+    app::Actions actions{app::Actions::Targets{dictation, delivery, updates, settings}};
 
     AppFixture() {
+        actions.setWindows(&windows);
         world.addSource(1, "usb_mic", "USB Microphone");
         world.addSource(2, "desk_mic", "Desk Microphone");
         world.defaultName = "usb_mic";

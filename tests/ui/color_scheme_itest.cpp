@@ -1,7 +1,7 @@
 // The desktop's colour scheme through the freedesktop settings portal on the session bus: a stand-in
 // portal answers Read and sends SettingChanged; the theme's "system" appearance follows it, and falls
 // back to the palette when the portal has no preference.
-#include "ui/theme/ColorScheme.h"
+#include "platform/portal/DesktopColorScheme.h"
 #include "ui/theme/Theme.h"
 
 #include <QDBusConnection>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace sorvane::ui;
+using sorvane::platform::DesktopColorScheme;
 
 namespace {
 

@@ -46,6 +46,7 @@ protected:
     QmlWarnings warnings;
     t::ViewHarness views;
     app::GlobalShortcuts shortcuts{std::make_unique<t::FakeShortcutGrabber>()};
+    ShortcutRecorder recorder{settings, shortcuts, {}};
     QVariantMap permissions{
         {"microphone", "granted"}, {"accessibility", "granted"}, {"inputMonitoring", "denied"}};
     ViewModels m;
@@ -55,13 +56,13 @@ protected:
         m.status = std::make_unique<StatusFacts>(speech, dictation, settings);
         m.history = std::make_unique<HistoryModel>(
             history, clipboard,
-            [this](const core::HistoryEntry& e, const QString& t) { dictation.corrected(e, t); });
+            [this](const core::HistoryEntry& e, const QString& t) { delivery.corrected(e, t); });
         m.rules = std::make_unique<RulesModel>(rules, learned);
         m.style = std::make_unique<StyleModel>(settings, nl, std::vector<std::filesystem::path>{data.path()});
         m.settings = std::make_unique<SettingsModel>(SettingsModel::Inputs{
-            settings, shortcuts, history, audio, nullptr, "Sorvane 0.1.0 (1)", false, {}, {}, {}, {}});
+            settings, shortcuts, history, audio, recorder, nullptr, "Sorvane 0.1.0 (1)", false, {}, {}});
         m.onboarding = std::make_unique<OnboardingModel>(OnboardingModel::Inputs{
-            settings, dictation, history, nullptr, [this] { return permissions; }, {}, {}, false});
+            settings, dictation, delivery, history, nullptr, [this] { return permissions; }, {}, {}, false});
         m.about = std::make_unique<AboutModel>(updates);
     }
 
@@ -76,8 +77,7 @@ protected:
                            {"onboarding", object(m.onboarding.get())},
                            {"about", object(m.about.get())},
                            {"settings", object(&settings)},
-                           {"dictation", object(&dictation)},
-                           {"learned", object(&learned)}},
+                           {"actions", object(&actions)}},
                           QSize(1040, 720));
     }
     // Items of popups live in the window's overlay, outside the view.
@@ -226,9 +226,7 @@ TEST_F(PagesTest, OnboardingWalksItsStepsAndNeedsThePermissions) {
                            {{"onboarding", object(m.onboarding.get())},
                             {"status", object(m.status.get())},
                             {"settingsModel", object(m.settings.get())},
-                            {"settings", object(&settings)},
-                            {"asr", object(nullptr)},
-                            {"dictation", object(&dictation)}},
+                            {"settings", object(&settings)}},
                            QSize(720, 580)));
     views.click(visible(views.window.contentItem(), "onboarding.next"));
     EXPECT_EQ(settings.onboardingStep(), 1);
@@ -242,7 +240,7 @@ TEST_F(PagesTest, OnboardingWalksItsStepsAndNeedsThePermissions) {
     EXPECT_TRUE(next->isEnabled());
     views.click(next);
     EXPECT_EQ(settings.onboardingStep(), 2);
-    EXPECT_TRUE(dictation.captureTarget) << "the practice box receives the dictation";
+    EXPECT_TRUE(delivery.captureTarget) << "the practice box receives the dictation";
     views.click(find("onboarding.finish"));
     EXPECT_TRUE(settings.onboardingDone());
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join("\n").toStdString();

@@ -2,11 +2,16 @@
 // label, the processing dots, and timers that run only while something on screen moves.
 #include "ui/pill/PillController.h"
 #include "ui/pill/PillModel.h"
+#include "support/DictationStates.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace sorvane::ui;
+using State = sorvane::core::DictationState;
+using Case = State::Case;
+using Outcome = sorvane::core::InsertionOutcome::Case;
+namespace states = sorvane::testing::states;
 
 namespace {
 
@@ -14,7 +19,7 @@ const QDateTime start = QDateTime::fromString("2024-05-01T10:00:00Z", Qt::ISODat
 
 struct Shown {
     const char* what;
-    PillState state;
+    State state;
     PillModel::Content content;
     const char* icon;
     const char* iconColor;
@@ -27,30 +32,30 @@ struct Shown {
 
 TEST(PillModel, ContentOfEachState) {
     const Shown table[] = {
-        {"idle", PillState::of(DictationPhase::idle), PillModel::IdleBar, "", "", "", "", true, 0, 16},
-        {"starting", PillState::of(DictationPhase::starting), PillModel::Recording, "mic", "iconOnPill", "",
+        {"idle", State::idle(), PillModel::IdleBar, "", "", "", "", true, 0, 16},
+        {"starting", State::starting(), PillModel::Recording, "mic", "iconOnPill", "",
          "", true, 12, 12},
-        {"listening", PillState::listening(start), PillModel::Recording, "mic", "iconOnPill", "", "", true,
+        {"listening", states::listening(start), PillModel::Recording, "mic", "iconOnPill", "", "", true,
          12, 12},
-        {"transcribing", PillState::of(DictationPhase::transcribing), PillModel::Processing, "", "", "",
+        {"transcribing", State::transcribing(), PillModel::Processing, "", "", "",
          "Transcribing…", true, 8, 16},
-        {"inserted", PillState::done(InsertOutcome::inserted), PillModel::Message, "check", "statusSuccess",
+        {"inserted", states::done(Outcome::inserted), PillModel::Message, "check", "statusSuccess",
          "", "Inserted", true, 8, 16},
-        {"pasted", PillState::done(InsertOutcome::pasted), PillModel::Message, "check", "statusSuccess", "",
+        {"pasted", states::done(Outcome::pasted), PillModel::Message, "check", "statusSuccess", "",
          "Inserted", true, 8, 16},
-        {"unconfirmed", PillState::done(InsertOutcome::unconfirmed), PillModel::Message, "copy", "iconOnPill",
+        {"unconfirmed", states::done(Outcome::unconfirmed), PillModel::Message, "copy", "iconOnPill",
          "", "If nothing appeared, press Ctrl+V", true, 8, 16},
-        {"copied", PillState::done(InsertOutcome::copied), PillModel::Message, "copy", "iconOnPill", "",
+        {"copied", states::done(Outcome::copied), PillModel::Message, "copy", "iconOnPill", "",
          "Copied to clipboard", true, 8, 16},
-        {"nothing heard", PillState::of(DictationPhase::nothingHeard), PillModel::Message, "", "", "",
+        {"nothing heard", State::nothingHeard(), PillModel::Message, "", "", "",
          "Didn't catch that", false, 0, 16},
-        {"cancelled", PillState::of(DictationPhase::cancelled), PillModel::Message, "", "", "", "Cancelled",
+        {"cancelled", State::cancelled(), PillModel::Message, "", "", "", "Cancelled",
          false, 0, 16},
-        {"error", PillState::error("Microphone access was denied"), PillModel::Message, "", "",
+        {"error", State::error("Microphone access was denied"), PillModel::Message, "", "",
          "statusDanger", "Microphone access was denied", true, 8, 16},
-        {"not ready", PillState::notReady("Loading model…"), PillModel::Message, "", "", "statusWarning",
+        {"not ready", State::notReady("Loading model…"), PillModel::Message, "", "", "statusWarning",
          "Loading model…", true, 8, 16},
-        {"learned", PillState::learned("Sorvan", "Sorvane"), PillModel::Message, "book", "iconOnPill", "",
+        {"learned", states::learned("Sorvan", "Sorvane"), PillModel::Message, "book", "iconOnPill", "",
          "Learned: Sorvan → Sorvane", true, 8, 16},
     };
     for (const Shown& row : table) {
@@ -64,18 +69,19 @@ TEST(PillModel, ContentOfEachState) {
         EXPECT_EQ(model.emphasized(), row.emphasized) << row.what;
         EXPECT_EQ(model.spacing(), row.spacing) << row.what;
         EXPECT_EQ(model.horizontalPadding(), row.padding) << row.what;
-        EXPECT_EQ(model.undoable(), row.state.phase == DictationPhase::learned) << row.what;
+        EXPECT_EQ(model.undoable(), row.state.which == Case::learned) << row.what;
     }
 }
 
 TEST(PillModel, AnEqualStateIsNotAChange) {
     PillModel model;
     QSignalSpy changes(&model, &PillModel::stateChanged);
-    model.setState(PillState::error("a"));
-    model.setState(PillState::error("a"));
-    model.setState(PillState::error("b"));
-    model.setState(PillState::learned("x", "y"));
-    model.setState(PillState::learned("x", "y"));
+    model.setState(State::error("a"));
+    model.setState(State::error("a"));
+    model.setState(State::error("b"));
+    const State learned = states::learned("x", "y");
+    model.setState(learned);
+    model.setState(learned);
     EXPECT_EQ(changes.size(), 3);
 }
 
@@ -115,7 +121,7 @@ TEST(Waveform, TheModelGivesElevenBarsThatFollowTheLevel) {
 TEST(Waveform, BarsEaseLinearlyToEachNewLevelAndThenStandStill) {
     QDateTime now = start;
     PillModel model([&now] { return now; });
-    model.setState(PillState::listening(start));
+    model.setState(states::listening(start));
     QSignalSpy frames(&model, &PillModel::shownBarHeightsChanged);
     const auto tallest = [&] { return model.shownBarHeights()[7]; }; // shape 20: 5 at silence
     ASSERT_EQ(tallest(), 5);
@@ -141,7 +147,7 @@ TEST(Waveform, BarsEaseLinearlyToEachNewLevelAndThenStandStill) {
 
 TEST(Waveform, WithoutTheWaveformOnScreenALevelAppliesAtOnce) {
     PillModel model;
-    model.setState(PillState::of(DictationPhase::transcribing));
+    model.setState(State::transcribing());
     model.setLevel(1);
     EXPECT_EQ(model.shownBarHeights(), model.barHeights());
     EXPECT_FALSE(model.frameTimer().isActive());
@@ -150,22 +156,22 @@ TEST(Waveform, WithoutTheWaveformOnScreenALevelAppliesAtOnce) {
 TEST(ElapsedTime, LabelAroundTheMinuteAndOutsideListening) {
     const auto at = [](qint64 ms) { return start.addMSecs(ms); };
     const struct {
-        PillState state;
+        State state;
         QDateTime now;
         const char* label;
     } table[] = {
-        {PillState::listening(start), at(0), "0:00"},
-        {PillState::listening(start), at(999), "0:00"},
-        {PillState::listening(start), at(5'000), "0:05"},
-        {PillState::listening(start), at(59'999), "0:59"},
-        {PillState::listening(start), at(60'000), "1:00"},
-        {PillState::listening(start), at(61'000), "1:01"},
-        {PillState::listening(start), at(65'500), "1:05"},
-        {PillState::listening(start), at(600'000), "10:00"},
-        {PillState::listening(start), at(3'600'000), "60:00"},
-        {PillState::listening(start), at(-3'000), "0:00"}, // a clock set back
-        {PillState::of(DictationPhase::starting), at(65'000), "0:00"},
-        {PillState::of(DictationPhase::transcribing), at(65'000), "0:00"},
+        {states::listening(start), at(0), "0:00"},
+        {states::listening(start), at(999), "0:00"},
+        {states::listening(start), at(5'000), "0:05"},
+        {states::listening(start), at(59'999), "0:59"},
+        {states::listening(start), at(60'000), "1:00"},
+        {states::listening(start), at(61'000), "1:01"},
+        {states::listening(start), at(65'500), "1:05"},
+        {states::listening(start), at(600'000), "10:00"},
+        {states::listening(start), at(3'600'000), "60:00"},
+        {states::listening(start), at(-3'000), "0:00"}, // a clock set back
+        {State::starting(), at(65'000), "0:00"},
+        {State::transcribing(), at(65'000), "0:00"},
     };
     for (const auto& row : table)
         EXPECT_EQ(pill::elapsedLabel(row.state, row.now), row.label) << row.now.toString().toStdString();
@@ -175,7 +181,7 @@ TEST(ElapsedTime, TheModelReadsTheClockOnEachTickWhileListening) {
     QDateTime now = start.addSecs(59);
     PillModel model([&now] { return now; });
     QSignalSpy changes(&model, &PillModel::elapsedTextChanged);
-    model.setState(PillState::listening(start));
+    model.setState(states::listening(start));
     EXPECT_EQ(model.elapsedText(), "0:59");
     for (const char* label : {"1:00", "1:01"}) {
         now = now.addSecs(1);
@@ -184,7 +190,7 @@ TEST(ElapsedTime, TheModelReadsTheClockOnEachTickWhileListening) {
     }
     model.refreshClock(); // same second: no change
     EXPECT_EQ(changes.size(), 3);
-    model.setState(PillState::of(DictationPhase::transcribing));
+    model.setState(State::transcribing());
     EXPECT_EQ(model.elapsedText(), "0:00");
 }
 
@@ -198,7 +204,7 @@ TEST(ProcessingDots, TheBrightDotMovesOnePlaceEveryQuarterSecond) {
 
     QDateTime now = t0;
     PillModel model([&now] { return now; });
-    model.setState(PillState::of(DictationPhase::transcribing));
+    model.setState(State::transcribing());
     const QList<QList<qreal>> phases{{1.0, 0.6, 0.3}, {0.3, 1.0, 0.6}, {0.6, 0.3, 1.0}, {1.0, 0.6, 0.3}};
     for (const auto& opacities : phases) {
         EXPECT_EQ(model.dotOpacities(), opacities);
@@ -215,25 +221,25 @@ TEST(PillModel, TimersRunOnlyWhileSomethingMoves) {
     model.setLevel(0.5f); // the controller's level is 0 outside listening; a stray one starts nothing
     EXPECT_FALSE(model.frameTimer().isActive());
     EXPECT_EQ(timers(), std::pair(false, false)) << "idle";
-    model.setState(PillState::of(DictationPhase::starting));
+    model.setState(State::starting());
     EXPECT_EQ(timers(), std::pair(false, false)) << "starting reads 0:00";
-    model.setState(PillState::listening(QDateTime::currentDateTimeUtc()));
+    model.setState(states::listening(QDateTime::currentDateTimeUtc()));
     EXPECT_EQ(timers(), std::pair(true, false)) << "listening";
     EXPECT_EQ(model.elapsedTimer().interval(), 500);
-    model.setState(PillState::of(DictationPhase::transcribing));
+    model.setState(State::transcribing());
     EXPECT_EQ(timers(), std::pair(false, true)) << "transcribing";
     EXPECT_EQ(model.dotsTimer().interval(), 250);
-    for (const PillState& resting : {PillState::done(InsertOutcome::inserted), PillState::error("x"),
-                                     PillState::learned("a", "b"), PillState::of(DictationPhase::idle)}) {
+    for (const State& resting : {states::done(Outcome::inserted), State::error("x"),
+                                     states::learned("a", "b"), State::idle()}) {
         model.setState(resting);
         EXPECT_EQ(timers(), std::pair(false, false));
     }
 }
 
 TEST(PillController, ShownInEveryStateButIdleUnlessTheIdlePillIsOn) {
-    for (int p = int(DictationPhase::idle); p <= int(DictationPhase::learned); ++p) {
-        const auto phase = DictationPhase(p);
-        EXPECT_EQ(PillController::shows(phase, false), phase != DictationPhase::idle) << p;
+    for (int p = int(Case::idle); p <= int(Case::learned); ++p) {
+        const auto phase = Case(p);
+        EXPECT_EQ(PillController::shows(phase, false), phase != Case::idle) << p;
         EXPECT_TRUE(PillController::shows(phase, true)) << p;
     }
 }

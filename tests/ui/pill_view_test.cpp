@@ -3,12 +3,17 @@
 // colours following the appearance.
 #include "ui/pill/PillModel.h"
 #include "view_harness.h"
+#include "support/DictationStates.h"
 
 #include <QAccessible>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace sorvane::ui;
+using State = sorvane::core::DictationState;
+using Case = State::Case;
+using Outcome = sorvane::core::InsertionOutcome::Case;
+namespace states = sorvane::testing::states;
 using sorvane::testing::ViewHarness;
 
 namespace {
@@ -27,7 +32,7 @@ struct PillViewTest : ::testing::Test {
         ASSERT_TRUE(view);
     }
 
-    void show(const PillState& state) {
+    void show(const State& state) {
         model.setState(state);
         QTest::qWait(250); // the state change animates for 0.15 s
     }
@@ -49,17 +54,17 @@ TEST_F(PillViewTest, EachStateShowsItsPieces) {
                             "pill.dots", "pill.icon", "pill.dot"};
     const struct {
         const char* what;
-        PillState state;
+        State state;
         std::set<std::string> shown;
     } table[] = {
-        {"idle", PillState::of(DictationPhase::idle), {"pill.idle"}},
-        {"starting", PillState::of(DictationPhase::starting), {"pill.stop", "pill.waveform", "pill.elapsed"}},
-        {"listening", PillState::listening(start), {"pill.stop", "pill.waveform", "pill.elapsed"}},
-        {"transcribing", PillState::of(DictationPhase::transcribing), {"pill.dots"}},
-        {"inserted", PillState::done(InsertOutcome::inserted), {"pill.icon"}},
-        {"nothing heard", PillState::of(DictationPhase::nothingHeard), {}},
-        {"error", PillState::error("No microphone"), {"pill.dot"}},
-        {"learned", PillState::learned("a", "b"), {"pill.icon"}},
+        {"idle", State::idle(), {"pill.idle"}},
+        {"starting", State::starting(), {"pill.stop", "pill.waveform", "pill.elapsed"}},
+        {"listening", states::listening(start), {"pill.stop", "pill.waveform", "pill.elapsed"}},
+        {"transcribing", State::transcribing(), {"pill.dots"}},
+        {"inserted", states::done(Outcome::inserted), {"pill.icon"}},
+        {"nothing heard", State::nothingHeard(), {}},
+        {"error", State::error("No microphone"), {"pill.dot"}},
+        {"learned", states::learned("a", "b"), {"pill.icon"}},
     };
     for (const auto& row : table) {
         show(row.state);
@@ -69,18 +74,18 @@ TEST_F(PillViewTest, EachStateShowsItsPieces) {
 }
 
 TEST_F(PillViewTest, ResultTextsIconsAndColours) {
-    show(PillState::done(InsertOutcome::inserted));
+    show(states::done(Outcome::inserted));
     EXPECT_EQ(text(item("pill.text")), "Inserted");
     EXPECT_EQ(item("pill.icon")->property("name").toString(), "check");
     EXPECT_EQ(item("pill.icon")->property("color").value<QColor>(), harness.theme.statusSuccess());
     EXPECT_EQ(item("pill.icon")->size(), QSizeF(16, 16));
 
-    show(PillState::done(InsertOutcome::unconfirmed));
+    show(states::done(Outcome::unconfirmed));
     EXPECT_EQ(text(item("pill.text")), "If nothing appeared, press Ctrl+V");
     EXPECT_EQ(item("pill.icon")->property("name").toString(), "copy");
     EXPECT_EQ(item("pill.icon")->property("color").value<QColor>(), harness.theme.iconOnPill());
 
-    show(PillState::notReady("Loading model…"));
+    show(State::notReady("Loading model…"));
     EXPECT_EQ(text(item("pill.text")), "Loading model…");
     EXPECT_EQ(item("pill.dot")->property("color").value<QColor>(), harness.theme.statusWarning());
     EXPECT_EQ(item("pill.dot")->size(), QSizeF(6, 6));
@@ -89,7 +94,7 @@ TEST_F(PillViewTest, ResultTextsIconsAndColours) {
 
 TEST_F(PillViewTest, ListeningDrawsTheWaveformTimerAndStopButton) {
     model.setLevel(0);
-    show(PillState::listening(start));
+    show(states::listening(start));
     EXPECT_EQ(text(item("pill.elapsed")), "1:05");
     QQuickItem* waveform = item("pill.waveform");
     EXPECT_EQ(waveform->height(), 20);
@@ -123,16 +128,16 @@ TEST_F(PillViewTest, ButtonsReachTheModel) {
     QSignalSpy stops(&model, &PillModel::stopRequested);
     QSignalSpy undos(&model, &PillModel::undoLearnedRequested);
 
-    show(PillState::of(DictationPhase::idle));
+    show(State::idle());
     EXPECT_EQ(accessibleName(item("pill.idle")), "Start dictation");
     harness.click(item("pill.idle"));
     EXPECT_EQ(starts.size(), 1);
 
-    show(PillState::listening(start));
+    show(states::listening(start));
     harness.click(item("pill.stop"));
     EXPECT_EQ(stops.size(), 1);
 
-    show(PillState::learned("Sorvan", "Sorvane"));
+    show(states::learned("Sorvan", "Sorvane"));
     EXPECT_EQ(text(item("pill.learned")), "Learned: Sorvan → Sorvane");
     EXPECT_EQ(accessibleName(item("pill.undoLearned")), "Undo");
     harness.click(item("pill.undoLearned"));
@@ -141,7 +146,7 @@ TEST_F(PillViewTest, ButtonsReachTheModel) {
 }
 
 TEST_F(PillViewTest, ALongMessageIsCutShortInsideThePill) {
-    show(PillState::error(QString("The speech engine stopped ").repeated(6)));
+    show(State::error(QString("The speech engine stopped ").repeated(6).toStdString()));
     QQuickItem* capsule = item("pill.content");
     EXPECT_LE(capsule->width(), 360 - 24);
     QQuickItem* label = item("pill.text");
@@ -150,7 +155,7 @@ TEST_F(PillViewTest, ALongMessageIsCutShortInsideThePill) {
 }
 
 TEST_F(PillViewTest, ColoursFollowTheAppearance) {
-    show(PillState::listening(start));
+    show(states::listening(start));
     QQuickItem* capsule = item("pill.content");
     EXPECT_EQ(capsule->property("color").value<QColor>(), QColor("#18181B"));
     harness.theme.setAppearance(Theme::Dark);

@@ -2,14 +2,20 @@
 // text field keeps the keyboard focus while the pill shows and while it is clicked, typing still reaches
 // that field, the window stays out of task bars and window switchers, sits at the bottom centre of the
 // screen and is hidden while idle.
+#include "platform/x11/X11WindowHints.h"
 #include "ui/pill/PillController.h"
 #include "view_harness.h"
+#include "support/DictationStates.h"
 
 #include <QProcess>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace sorvane::ui;
+using State = sorvane::core::DictationState;
+using Case = State::Case;
+using Outcome = sorvane::core::InsertionOutcome::Case;
+namespace states = sorvane::testing::states;
 using sorvane::testing::ViewHarness;
 
 namespace {
@@ -30,7 +36,8 @@ QString focusedWindowName() {
 struct PillWindowTest : ::testing::Test {
     ViewHarness harness;
     PillModel model;
-    PillController pill{model, harness.engine};
+    sorvane::platform::X11WindowHints hints;
+    PillController pill{model, harness.engine, hints};
     QProcess field;
 
     void SetUp() override {
@@ -45,7 +52,7 @@ struct PillWindowTest : ::testing::Test {
         field.waitForFinished();
     }
 
-    void show(const PillState& state) {
+    void show(const State& state) {
         model.setState(state);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&pill.window()));
         QTest::qWait(300);
@@ -64,7 +71,7 @@ struct PillWindowTest : ::testing::Test {
 
 TEST_F(PillWindowTest, TheFocusedFieldKeepsTheFocusAndItsTyping) {
     QSignalSpy stops(&model, &PillModel::stopRequested);
-    show(PillState::listening(QDateTime::currentDateTimeUtc()));
+    show(states::listening(QDateTime::currentDateTimeUtc()));
     EXPECT_TRUE(pill.window().isVisible());
     EXPECT_EQ(focusedWindowName(), fieldTitle);
     EXPECT_FALSE(pill.window().isActive());
@@ -73,7 +80,7 @@ TEST_F(PillWindowTest, TheFocusedFieldKeepsTheFocusAndItsTyping) {
     clickWithPointer("pill.stop");
     EXPECT_TRUE(QTest::qWaitFor([&] { return stops.size() == 1; }, 5000));
     EXPECT_EQ(focusedWindowName(), fieldTitle) << "a click on the pill leaves the focus where it was";
-    show(PillState::done(InsertOutcome::inserted));
+    show(states::done(Outcome::inserted));
     run("xdotool", {"type", "--delay", "30", " pill"});
     run("xdotool", {"key", "Return"});
     ASSERT_TRUE(field.waitForFinished(10000));
@@ -81,7 +88,7 @@ TEST_F(PillWindowTest, TheFocusedFieldKeepsTheFocusAndItsTyping) {
 }
 
 TEST_F(PillWindowTest, StaysOutOfTaskBarsAndWindowSwitchers) {
-    show(PillState::of(DictationPhase::transcribing));
+    show(State::transcribing());
     const QString type = run("xprop", {"-id", windowId(), "_NET_WM_WINDOW_TYPE"});
     EXPECT_TRUE(type.contains("_NET_WM_WINDOW_TYPE_UTILITY")) << type.toStdString();
     const QString state = run("xprop", {"-id", windowId(), "_NET_WM_STATE"});
@@ -100,14 +107,14 @@ TEST_F(PillWindowTest, StaysOutOfTaskBarsAndWindowSwitchers) {
 }
 
 TEST_F(PillWindowTest, BottomCentreOfTheScreenAndHiddenWhileIdle) {
-    show(PillState::error("No microphone"));
+    show(State::error("No microphone"));
     const QString info = run("xwininfo", {"-id", windowId()});
     EXPECT_TRUE(info.contains("Absolute upper-left X:  460")) << info.toStdString();
     EXPECT_TRUE(info.contains("Absolute upper-left Y:  952")) << info.toStdString();
     EXPECT_TRUE(info.contains("Width: 360")) << info.toStdString();
     EXPECT_TRUE(info.contains("Height: 64")) << info.toStdString();
 
-    model.setState(PillState::of(DictationPhase::idle));
+    model.setState(State::idle());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pill.window().isVisible(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {

@@ -1,6 +1,7 @@
 // The theme: every named colour's light and dark value, the appearance choice and "system" following
 // the desktop, the font styles, the desktop colour scheme's palette fallback, and QML bindings to the
 // theme singleton following a change of appearance.
+#include "platform/portal/DesktopColorScheme.h"
 #include "view_harness.h"
 
 #include <QColor>
@@ -12,7 +13,7 @@
 
 using sorvane::testing::FakeColorScheme;
 using sorvane::testing::ViewHarness;
-using sorvane::ui::DesktopColorScheme;
+using sorvane::platform::DesktopColorScheme;
 using sorvane::ui::Theme;
 
 namespace {
@@ -63,7 +64,7 @@ QColor colorOf(const Theme& theme, const char* name) {
 
 struct ThemeTest : ::testing::Test {
     FakeColorScheme* scheme = new FakeColorScheme;
-    Theme theme{std::unique_ptr<sorvane::ui::ColorSchemeSource>(scheme)};
+    Theme theme{std::unique_ptr<sorvane::platform::ColorSchemeSource>(scheme)};
 };
 
 TEST_F(ThemeTest, EveryColourHasItsLightAndDarkValue) {

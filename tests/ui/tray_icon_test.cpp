@@ -3,19 +3,24 @@
 #include "ui/theme/Theme.h"
 #include "ui/tray/TrayIcon.h"
 #include "view_harness.h"
+#include "support/DictationStates.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace sorvane::ui;
+using State = sorvane::core::DictationState;
+using Case = State::Case;
+using Outcome = sorvane::core::InsertionOutcome::Case;
+namespace states = sorvane::testing::states;
 using sorvane::testing::FakeColorScheme;
 
 namespace {
 
 TEST(TrayIcon, GlyphByPriority) {
-    using P = DictationPhase;
+    using P = Case;
     const struct {
-        DictationPhase phase;
+        Case state;
         bool attention, dot;
         TrayGlyph glyph;
     } table[] = {
@@ -33,8 +38,8 @@ TEST(TrayIcon, GlyphByPriority) {
         {P::notReady, false, false, TrayGlyph::mic},
     };
     for (const auto& row : table)
-        EXPECT_EQ(tray::glyph(row.phase, row.attention, row.dot), row.glyph)
-            << int(row.phase) << " attention " << row.attention << " dot " << row.dot;
+        EXPECT_EQ(tray::glyph(row.state, row.attention, row.dot), row.glyph)
+            << int(row.state) << " attention " << row.attention << " dot " << row.dot;
 }
 
 TEST(TrayIcon, LabelSaysUpdateReadyOnlyWhileTheDotShows) {
@@ -71,17 +76,17 @@ TEST(TrayIcon, GlyphColourReadsOnThePanel) {
 
 TEST(TrayIconLook, ReportsChangesOfGlyphAndAppearanceOnly) {
     auto* scheme = new FakeColorScheme;
-    Theme theme{std::unique_ptr<ColorSchemeSource>(scheme)};
+    Theme theme{std::unique_ptr<sorvane::platform::ColorSchemeSource>(scheme)};
     TrayIconLook look(theme);
     QSignalSpy changes(&look, &TrayIconLook::changed);
     look.setUpdateDot(true);
     EXPECT_EQ(look.glyph(), TrayGlyph::micWithDot);
     EXPECT_EQ(look.accessibleLabel(), "Sorvane, update ready");
-    look.setPhase(DictationPhase::listening);
+    look.setDictation(Case::listening);
     look.setNeedsAttention(true); // hidden behind the waveform
-    look.setPhase(DictationPhase::starting);
+    look.setDictation(Case::starting);
     EXPECT_EQ(changes.size(), 2);
-    look.setPhase(DictationPhase::idle);
+    look.setDictation(Case::idle);
     EXPECT_EQ(look.glyph(), TrayGlyph::attention);
     EXPECT_EQ(look.accessibleLabel(), "Sorvane");
     EXPECT_EQ(changes.size(), 3);

@@ -5,10 +5,16 @@
 #include "ui/pill/PillBinding.h"
 #include "ui/tray/TrayMenu.h"
 #include "view_harness.h"
+#include "support/DictationStates.h"
 
 #include <QMenu>
+#include <QSignalSpy>
 
 using namespace sorvane;
+using State = sorvane::core::DictationState;
+using Case = State::Case;
+using Outcome = sorvane::core::InsertionOutcome::Case;
+namespace states = sorvane::testing::states;
 using namespace sorvane::ui;
 namespace t = sorvane::testing;
 
@@ -19,19 +25,22 @@ protected:
     t::ViewHarness views;
     bool attention = false;
     bool accessibility = true;
-    std::vector<app::MainSection> shown;
-    int onboardings = 0, quits = 0;
+    int quits = 0;
     std::vector<QUrl> opened;
     std::unique_ptr<TrayMenu> tray;
 
     TrayMenu& make() {
+        actions.setQuit([this] { ++quits; });
         tray = std::make_unique<TrayMenu>(
-            TrayMenu::Inputs{settings, speech, dictation, history, updates, audio, clipboard,
+            TrayMenu::Inputs{settings, speech, dictation, delivery, history, updates, audio, clipboard,
                              [this] { return attention; }, [this] { return accessibility; }, views.theme},
-            TrayMenu::Actions{[this](app::MainSection s) { shown.push_back(s); }, [this] { ++onboardings; },
-                              [this](const QUrl& url) { opened.push_back(url); }, [this] { ++quits; },
-                              [] { return QUrl("mailto:feedback@sorvane.app"); }});
+            actions,
+            TrayMenu::Links{[this](const QUrl& url) { opened.push_back(url); },
+                            [] { return QUrl("mailto:feedback@sorvane.app"); }});
         return *tray;
+    }
+    int shown(app::AppWindow window) const {
+        return int(std::count(windows.shown.begin(), windows.shown.end(), window));
     }
     QAction& item(const char* name) {
         QAction* a = tray->action(name);
@@ -81,7 +90,7 @@ TEST_F(TrayMenuTest, NotReadyAttentionAndModelStatus) {
     tray->refresh();
     EXPECT_EQ(item("menu.status").text(), "Downloading model… 42%");
     item("menu.finishSetup").trigger();
-    EXPECT_EQ(onboardings, 1);
+    EXPECT_EQ(shown(app::AppWindow::onboarding), 1);
 }
 
 TEST_F(TrayMenuTest, RecentTranscriptsNewestFirstAndCopiedOnClick) {
@@ -126,12 +135,14 @@ TEST_F(TrayMenuTest, ActionsReachTheControllerAndTheWindows) {
     item("menu.dictate").trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !inserter.inserted.empty(); }));
     EXPECT_TRUE(item("menu.pasteLast").isEnabled());
+    QSignalSpy pasteLast(&delivery, &app::TranscriptDelivery::pasteLastRequested);
     item("menu.pasteLast").trigger();
-    EXPECT_EQ(dictation.pasteLastCalls(), 1);
+    EXPECT_EQ(pasteLast.size(), 1);
 
     item("menu.open").trigger();
     item("menu.settings").trigger();
-    EXPECT_EQ(shown, (std::vector{app::MainSection::home, app::MainSection::settings}));
+    EXPECT_EQ(windows.sections, (std::vector{app::MainSection::home, app::MainSection::settings}));
+    EXPECT_EQ(shown(app::AppWindow::main), 2);
     item("menu.feedback").trigger();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].scheme(), "mailto");
@@ -143,38 +154,26 @@ class PillBindingTest : public t::AppFixture {};
 
 TEST_F(PillBindingTest, TheModelFollowsTheControllerAndItsButtonsReachIt) {
     PillModel model;
-    PillBinding binding(dictation, settings, model, nullptr);
-    EXPECT_EQ(model.state().phase, DictationPhase::idle);
+    PillBinding binding(dictation, settings, actions, model, nullptr);
+    EXPECT_EQ(model.state().which, Case::idle);
     model.startDictation();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().phase == DictationPhase::listening; }));
-    EXPECT_TRUE(model.state().since.isValid());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().which == Case::listening; }));
+    EXPECT_GT(model.state().since.sinceReferenceDate, 0);
     model.stopAndInsert();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().phase == DictationPhase::done; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().which == Case::done; }));
     EXPECT_EQ(model.text(), "Inserted");
-
-    const auto state = [](const core::DictationState& s) { return pillState(s); };
-    EXPECT_EQ(state(core::DictationState::done(core::InsertionOutcome::unconfirmed("x"))).outcome,
-              InsertOutcome::unconfirmed);
-    EXPECT_EQ(state(core::DictationState::error("Microphone access is off")).message,
-              "Microphone access is off");
-    core::LearnedCorrections::Entry entry;
-    entry.heard = "cooper netties";
-    entry.written = "Kubernetes";
-    const PillState learnedState = state(core::DictationState::learned(entry));
-    EXPECT_EQ(learnedState.heard, "cooper netties");
-    EXPECT_EQ(learnedState.written, "Kubernetes");
 }
 
 TEST_F(PillBindingTest, UndoForgetsTheCorrectionTheControllerAnnounced) {
     PillModel model;
-    PillBinding binding(dictation, settings, model, nullptr);
+    PillBinding binding(dictation, settings, actions, model, nullptr);
     history.add("we ship cooper netties", 1000, std::nullopt);
-    dictation.corrected(history.entries()[0], "we ship Kubernetes");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().phase == DictationPhase::learned; }));
+    delivery.corrected(history.entries()[0], "we ship Kubernetes");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().which == Case::learned; }));
     ASSERT_EQ(learned.learned().entries.size(), 1u);
     model.undoLearned();
     EXPECT_TRUE(learned.learned().entries.empty());
-    EXPECT_EQ(model.state().phase, DictationPhase::idle) << "the pill returns to idle at once";
+    EXPECT_EQ(model.state().which, Case::idle) << "the pill returns to idle at once";
 }
 
 } // namespace

@@ -22,7 +22,7 @@ QT_END_NAMESPACE
 
 namespace sorvane::testing {
 
-class FakeColorScheme : public ui::ColorSchemeSource {
+class FakeColorScheme : public platform::ColorSchemeSource {
 public:
     bool prefersDark() const override { return dark; }
     void set(bool value) {
@@ -36,7 +36,7 @@ public:
 // window for one view at a time.
 struct ViewHarness {
     FakeColorScheme* scheme = new FakeColorScheme;
-    ui::Theme theme{std::unique_ptr<ui::ColorSchemeSource>(scheme)};
+    ui::Theme theme{std::unique_ptr<platform::ColorSchemeSource>(scheme)};
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> view;

@@ -164,36 +164,31 @@ protected:
     app::GlobalShortcuts shortcuts{std::make_unique<t::FakeShortcutGrabber>()};
     int beeps = 0;
     std::vector<bool> recordings;
+    ShortcutRecorder recorder{settings, shortcuts, [this] { ++beeps; }};
     QDateTime now = QDateTime::currentDateTime();
-    SettingsModel model{{settings,
-                         shortcuts,
-                         history,
-                         audio,
-                         nullptr,
-                         "Sorvane 0.1.0 (1)",
-                         false,
-                         [this] { ++beeps; },
-                         [this](bool on) { recordings.push_back(on); },
-                         {},
-                         {}},
+    SettingsModel model{{settings, shortcuts, history, audio, recorder, nullptr, "Sorvane 0.1.0 (1)", false, {}, {}},
                         [this] { return now; }};
+    SettingsModelTest() {
+        QObject::connect(&recorder, &ShortcutRecorder::recordingChanged,
+                         [this] { recordings.push_back(recorder.recording()); });
+    }
     static constexpr auto ctrl = Qt::ControlModifier;
 };
 
 TEST_F(SettingsModelTest, RecorderTakesAStrongCombinationAndPausesTheShortcutsMeanwhile) {
-    model.startRecording();
+    recorder.start();
     EXPECT_TRUE(shortcuts.paused());
     EXPECT_EQ(model.correctSymbol(), "…");
     EXPECT_EQ(model.correctDetail(), "Press the keys. Esc cancels, Backspace turns it off");
 
-    EXPECT_TRUE(model.keyPressed('c', {}, "c"));
+    EXPECT_TRUE(recorder.keyPressed('c', {}, "c"));
     EXPECT_EQ(model.correctDetail(),
               QString::fromStdString(std::string(core::RecordedShortcut::needsModifiers)));
     EXPECT_EQ(beeps, 1);
-    EXPECT_TRUE(model.recording()) << "recording goes on after a problem";
+    EXPECT_TRUE(recorder.recording()) << "recording goes on after a problem";
 
-    EXPECT_TRUE(model.keyPressed('c', ctrl | Qt::AltModifier, "c"));
-    EXPECT_FALSE(model.recording());
+    EXPECT_TRUE(recorder.keyPressed('c', ctrl | Qt::AltModifier, "c"));
+    EXPECT_FALSE(recorder.recording());
     EXPECT_FALSE(shortcuts.paused());
     ASSERT_TRUE(settings.correctShortcut());
     EXPECT_EQ(settings.correctShortcut()->symbol(), "Ctrl+Alt+C");
@@ -204,19 +199,19 @@ TEST_F(SettingsModelTest, RecorderTakesAStrongCombinationAndPausesTheShortcutsMe
 TEST_F(SettingsModelTest, EscapeCancelsBackspaceTurnsItOffAndTakenCombinationsAreRefused) {
     settings.setCorrectShortcut(core::RecordedShortcut(
         core::KeyCodes::c, core::ModifierBits::control | core::ModifierBits::option, "C"));
-    model.startRecording();
-    model.keyPressed(0xFF1B, {}, {}); // Escape
-    EXPECT_FALSE(model.recording());
+    recorder.start();
+    recorder.keyPressed(0xFF1B, {}, {}); // Escape
+    EXPECT_FALSE(recorder.recording());
     EXPECT_EQ(model.correctSymbol(), "Ctrl+Alt+C");
 
     settings.setToggleShortcut(core::GlobalShortcut::controlOptionSpace);
-    model.startRecording();
-    model.keyPressed(' ', ctrl | Qt::AltModifier, " ");
-    EXPECT_TRUE(model.recording());
+    recorder.start();
+    recorder.keyPressed(' ', ctrl | Qt::AltModifier, " ");
+    EXPECT_TRUE(recorder.recording());
     EXPECT_TRUE(model.correctDetail().contains("Start/stop dictation"))
         << model.correctDetail().toStdString();
-    model.keyPressed(0xFF08, {}, {}); // Backspace
-    EXPECT_FALSE(model.recording());
+    recorder.keyPressed(0xFF08, {}, {}); // Backspace
+    EXPECT_FALSE(recorder.recording());
     EXPECT_FALSE(settings.correctShortcut());
     EXPECT_EQ(model.correctSymbol(), "Off");
     EXPECT_EQ(settings.correctShortcutRawValue(), "off");
@@ -258,6 +253,7 @@ protected:
     int finished = 0;
     OnboardingModel model{{settings,
                            dictation,
+                           delivery,
                            history,
                            nullptr,
                            [this] { return permissions; },
@@ -287,12 +283,12 @@ TEST_F(OnboardingModelTest, ThePracticeBoxReceivesTheDictationAndTheResultIsShow
 
     model.setPracticeText("Hi");
     model.beginPractice();
-    dictation.isCaptureTargetVisible = [] { return true; };
+    delivery.isCaptureTargetVisible = [] { return true; };
     speech.transcript = "there";
-    dictation.toggleFromUI(false);
+    actions.toggleDictation();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return dictation.state().which == core::DictationState::Case::listening; }));
-    dictation.toggleFromUI(false);
+    actions.toggleDictation();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.result().isEmpty(); }));
     EXPECT_TRUE(model.practiceText().startsWith("Hi ")) << model.practiceText().toStdString();
     EXPECT_TRUE(model.practiceText().contains("here")) << model.practiceText().toStdString();
@@ -302,7 +298,7 @@ TEST_F(OnboardingModelTest, ThePracticeBoxReceivesTheDictationAndTheResultIsShow
     model.finish();
     EXPECT_TRUE(settings.onboardingDone());
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(dictation.captureTarget) << "the box no longer receives dictation";
+    EXPECT_FALSE(delivery.captureTarget) << "the box no longer receives dictation";
 }
 
 class AboutModelTest : public t::AppFixture {};

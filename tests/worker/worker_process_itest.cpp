@@ -1,5 +1,7 @@
 // The real speech worker (resources/app.bundle) driven through the worker host.
 
+#include "app/AppFacts.h"
+#include "app/Backends.h"
 #include "app/speech/WorkerHost.h"
 #include "support/HttpFileServer.h"
 #include "support/TempFolder.h"
@@ -124,7 +126,7 @@ public:
         return "<error>";
     }
 
-    app::WorkerHost host;
+    app::WorkerHost host{app::Backends::workletRuntime(app::appResourceDir())};
     std::vector<WorkerMessage> messages;
     std::vector<std::string> failures;
 };

@@ -1,18 +1,6 @@
 #include "app/audio/AudioDevices.h"
 
-#include "app/Backends.h"
-
 namespace sorvane::app {
-
-namespace {
-
-constexpr std::string_view privateAggregate = "CADefaultDeviceAggregate";
-
-bool isPrivateAggregate(const std::string& s) {
-    return s.starts_with(privateAggregate);
-}
-
-} // namespace
 
 std::size_t AudioInputDeviceHash::operator()(const AudioInputDevice& d) const {
     std::size_t h = std::hash<std::uint32_t>{}(d.id);
@@ -28,7 +16,6 @@ std::vector<AudioInputDevice> inputs(const std::vector<platform::InputSource>& s
     for (const auto& s : sources) {
         if (s.isMonitor || s.channels == 0) continue;
         if (s.uid.empty() || s.name.empty()) continue;
-        if (isPrivateAggregate(s.uid) || isPrivateAggregate(s.name)) continue;
         out.push_back(AudioInputDevice{s.id, s.uid, s.name});
     }
     return out;
@@ -48,18 +35,6 @@ std::optional<std::string> uid(const std::string& named, platform::AudioSystem& 
     for (auto& d : inputs(system))
         if (d.name == named || d.uid == named) return d.uid;
     return std::nullopt;
-}
-
-std::vector<AudioInputDevice> inputs() {
-    return inputs(*Backends::audioSystem());
-}
-
-std::optional<AudioInputDevice> device(const std::string& uid) {
-    return device(uid, *Backends::audioSystem());
-}
-
-std::optional<std::string> uid(const std::string& named) {
-    return uid(named, *Backends::audioSystem());
 }
 
 } // namespace AudioDevices

@@ -33,11 +33,6 @@ std::optional<AudioInputDevice> device(const std::string& uid, platform::AudioSy
 // The UID of the first input device whose name or UID equals the argument.
 std::optional<std::string> uid(const std::string& named, platform::AudioSystem& system);
 
-// The same against the running audio server.
-std::vector<AudioInputDevice> inputs();
-std::optional<AudioInputDevice> device(const std::string& uid);
-std::optional<std::string> uid(const std::string& named);
-
 } // namespace AudioDevices
 
 } // namespace sorvane::app

@@ -1,6 +1,5 @@
 #include "app/audio/AudioRecorder.h"
 
-#include "app/Backends.h"
 #include "platform/Log.h"
 
 #include <QPointer>
@@ -12,21 +11,11 @@
 
 namespace sorvane::app {
 
-namespace {
-
-constexpr std::string_view privateAggregate = "CADefaultDeviceAggregate";
-
-} // namespace
-
 AudioRecorder::AudioRecorder(std::shared_ptr<platform::AudioSystem> system, QObject* parent)
-    : QObject(parent), system_(system ? std::move(system) : Backends::audioSystem()) {}
+    : QObject(parent), system_(std::move(system)) {}
 
 AudioRecorder::~AudioRecorder() {
     stopEngine();
-}
-
-QCoro::Task<bool> AudioRecorder::requestPermission() {
-    return requestPermission(Backends::audioSystem());
 }
 
 QCoro::Task<bool> AudioRecorder::requestPermission(std::shared_ptr<platform::AudioSystem> system) {
@@ -103,7 +92,7 @@ void AudioRecorder::startEngine() {
     // A chosen device that is not there leaves the engine on the default input.
     engine->setDevice(chosen ? chosen->uid : std::string());
 
-    if (deviceUID_ && chosen && !chosen->name.starts_with(privateAggregate)) {
+    if (chosen) {
         deviceName_ = chosen->name;
     } else {
         const auto fallback = system_->defaultSource();

@@ -53,12 +53,10 @@ public:
     static constexpr std::uint32_t tapBufferFrames = 2048;
     static constexpr int maxRestartsPerRecording = 5;
 
-    explicit AudioRecorder(std::shared_ptr<platform::AudioSystem> system = nullptr,
-                           QObject* parent = nullptr);
+    explicit AudioRecorder(std::shared_ptr<platform::AudioSystem> system, QObject* parent = nullptr);
     ~AudioRecorder() override;
 
     // Whether microphone access is granted: the audio server answers and offers at least one input.
-    static QCoro::Task<bool> requestPermission();
     static QCoro::Task<bool> requestPermission(std::shared_ptr<platform::AudioSystem> system);
 
     // Peak and level of a chunk of 16-bit samples (an odd trailing byte is ignored).

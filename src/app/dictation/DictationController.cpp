@@ -1,9 +1,5 @@
 #include "app/dictation/DictationController.h"
 
-#include "core/rules/Finishing.h"
-#include "platform/Log.h"
-#include "text/Utf8.h"
-
 #include <QElapsedTimer>
 #include <QPointer>
 #include <cstdlib>
@@ -21,10 +17,6 @@ void spawn(QCoro::Task<>&& task) {
     QCoro::Task<> released = std::move(task);
 }
 
-QString trimmed(const QString& text) {
-    return QString::fromStdString(text::Utf8::trimmedWhitespace(text.toStdString()));
-}
-
 } // namespace
 
 DictationController::DictationController(Services services, QObject* parent)
@@ -32,17 +24,9 @@ DictationController::DictationController(Services services, QObject* parent)
 
 DictationController::DictationController(Services services, Timing timing, QObject* parent)
     : QObject(parent), services_(std::move(services)), timing_(std::move(timing)), recorder_(services_.audio),
-      watcher_([this] { return services_.inserter.focusedElement(); }, timing_.watcher),
       keyMonitor_(std::make_unique<DictationKeyMonitor>(std::move(services_.keyboard))) {
     keyMonitor_->onEvent = [this](DictationKeyMonitor::Event event) { handle(event); };
-    watcher_.onFix = [this](const QString& heard, const QString& written) { fixedInApp(heard, written); };
-    services_.history.onDeleted = [this](const std::vector<core::HistoryEntry>& removed, bool all) {
-        if (!lastTranscript_) return;
-        const std::string last = lastTranscript_->toStdString();
-        const bool gone = all || std::any_of(removed.begin(), removed.end(),
-                                             [&](const core::HistoryEntry& e) { return e.text == last; });
-        if (gone) setLastTranscript(std::nullopt);
-    };
+    connect(&services_.delivery, &TranscriptDelivery::learned, this, &DictationController::announce);
     services_.asr.onAudioLimit = [this] {
         QMetaObject::invokeMethod(
             this, [this] { spawn(stopAndInsert()); }, Qt::QueuedConnection);
@@ -62,11 +46,6 @@ DictationController::DictationController(Services services, Timing timing, QObje
     });
     maxLengthTimer_.setSingleShot(true);
     connect(&maxLengthTimer_, &QTimer::timeout, this, [this] { spawn(stopAndInsert()); });
-
-    // The user's rules are compiled once per change, never per dictation.
-    compileRules();
-    connect(&services_.rules, &RulesStore::rulesChanged, this, &DictationController::compileRules);
-    connect(&services_.learned, &LearnedStore::learnedChanged, this, &DictationController::compileRules);
 }
 
 DictationController::~DictationController() {
@@ -74,7 +53,6 @@ DictationController::~DictationController() {
     recorder_.stopEngine();
     services_.asr.onAudioLimit = nullptr;
     services_.asr.onRecordingLost = nullptr;
-    services_.history.onDeleted = nullptr;
 }
 
 double DictationController::maximumLength() {
@@ -97,10 +75,6 @@ core::MediaMuter& DictationController::muter() {
     return *muter_;
 }
 
-void DictationController::compileRules() {
-    compiled_ = core::CompiledRules(services_.rules.rules(), services_.learned.learned());
-}
-
 bool DictationController::isWithin(std::chrono::milliseconds window) const {
     return pressedAt_ && timing_.clock() - *pressedAt_ < window;
 }
@@ -110,7 +84,7 @@ void DictationController::handle(DictationKeyMonitor::Event event) {
     switch (event) {
     case DictationKeyMonitor::Event::pressed:
         pressedAt_ = timing_.clock();
-        if (!state_.isActive()) copyOnly_ = false;
+        if (!state_.isActive()) destination_ = Destination::focusedField;
         if (hold || !state_.isActive())
             spawn(startListening()); // returns at once while a dictation is under way
         else if (state_.which == Case::listening)
@@ -120,7 +94,7 @@ void DictationController::handle(DictationKeyMonitor::Event event) {
         if (!hold) return;
         if (state_.which == Case::listening) {
             if (isWithin(timing_.quickRelease))
-                cancel(true);
+                cancel(CancelDisplay::silent);
             else
                 spawn(stopAndInsert());
         } else if (state_.which == Case::starting) {
@@ -136,7 +110,7 @@ void DictationController::handle(DictationKeyMonitor::Event event) {
     case DictationKeyMonitor::Event::chord:
         if (!isWithin(timing_.chordWindow)) return;
         if (state_.which == Case::listening) {
-            cancel(true);
+            cancel(CancelDisplay::silent);
         } else if (state_.which == Case::starting) {
             releaseWhileStarting_ = true;
             cancelWhenStarted_ = true;
@@ -145,13 +119,13 @@ void DictationController::handle(DictationKeyMonitor::Event event) {
     }
 }
 
-void DictationController::toggleFromUI(bool copyOnly) {
+void DictationController::toggle(Destination destination) {
     if (state_.which == Case::listening) {
         spawn(stopAndInsert());
         return;
     }
     if (state_.isActive()) return;
-    copyOnly_ = copyOnly;
+    destination_ = destination;
     spawn(startListening());
 }
 
@@ -233,7 +207,7 @@ QCoro::Task<> DictationController::startListening() {
     if (releaseWhileStarting_) {
         // The key went up (or a chord came) before listening began; measured now, as listening begins.
         if (isWithin(timing_.quickRelease) || cancelWhenStarted_) {
-            cancel(true);
+            cancel(CancelDisplay::silent);
         } else {
             auto stopping = stopAndInsert();
             co_await stopping;
@@ -262,15 +236,33 @@ QCoro::Task<> DictationController::stopAndInsert() {
         co_return;
     }
     if (!self) co_return;
-    auto finishing = finish(transcript, duration, static_cast<double>(worker.nsecsElapsed()) / 1e6);
-    co_await finishing;
+    auto delivering = services_.delivery.deliver(transcript, services_.asr.lastSoftBreaks(), destination_,
+                                                 duration, static_cast<double>(worker.nsecsElapsed()) / 1e6);
+    const std::optional<core::InsertionOutcome> outcome = co_await delivering;
+    if (!self) co_return;
+    if (!outcome) {
+        show(State::nothingHeard(), timing_.nothingHeard);
+        co_return;
+    }
+    switch (outcome->kind) {
+    case core::InsertionOutcome::Case::copied:
+        show(State::done(*outcome), timing_.copied);
+        break;
+    case core::InsertionOutcome::Case::unconfirmed:
+        show(State::done(*outcome), timing_.unconfirmed);
+        break;
+    case core::InsertionOutcome::Case::inserted:
+    case core::InsertionOutcome::Case::pasted:
+        show(State::done(*outcome), timing_.inserted);
+        break;
+    }
 }
 
-void DictationController::cancel(bool silently) {
+void DictationController::cancel(CancelDisplay display) {
     if (!state_.isActive()) return;
     finishRecording();
     services_.asr.cancel();
-    if (silently)
+    if (display == CancelDisplay::silent)
         setState(State::idle());
     else
         show(State::cancelled(), timing_.cancelled);
@@ -293,128 +285,8 @@ void DictationController::recordingLost() {
 
 void DictationController::playSound(const char* name) {
     if (!services_.settings.sounds()) return;
-    ++soundsPlayed_;
     services_.sounds.play(name);
-}
-
-QCoro::Task<> DictationController::finish(QString transcript, double durationSeconds, double workerMs) {
-    QElapsedTimer step;
-    step.start();
-    QString text = trimmed(transcript);
-    if (nextTestTranscript_) text = *std::exchange(nextTestTranscript_, std::nullopt);
-
-    // The program the text goes to decides the style; the practice field of onboarding has none.
-    const bool toCaptureTarget = captureTarget && isCaptureTargetVisible();
-    std::optional<std::string> bundleID;
-    if (!toCaptureTarget) {
-        if (const auto app = services_.workspace.frontmost(); app && !app->appId.empty())
-            bundleID = app->appId;
-    }
-    const core::StyleSettings& style = services_.settings.style();
-
-    core::Finishing::Settings settings;
-    settings.options = style.options(bundleID);
-    settings.softBreaks = services_.asr.lastSoftBreaks();
-    const core::Finishing::Result result =
-        core::Finishing::run(text::Utf8::decode(text.toStdString()), settings, compiled_, services_.nl);
-    if (result.saysNothing) {
-        show(State::nothingHeard(), timing_.nothingHeard);
-        co_return;
-    }
-    const QString finished = QString::fromStdString(text::Utf8::encode(result.text));
-    const double pipelineMs = static_cast<double>(step.nsecsElapsed()) / 1e6;
-
-    setLastTranscript(finished);
-    lastStyle_ = QString::fromUtf8(text::Tones::rawValue(settings.options.tone).data()) + QLatin1Char(' ') +
-                 QString::fromUtf8(core::AppCategories::rawValue(style.category(bundleID)).data());
-
-    QPointer<DictationController> self(this);
-    auto delivering = deliver(finished, compiled_.keepCasing());
-    const InsertionOutcome outcome = co_await delivering;
-    if (!self) co_return;
-    qCDebug(lcSorvaneTiming, "dictation timing: worker %.1f ms, pipeline %.1f ms, delivery %.1f ms", workerMs,
-            pipelineMs, static_cast<double>(step.nsecsElapsed()) / 1e6 - pipelineMs);
-    lastOutcome_ = QString::fromStdString(outcome.describe());
-    services_.history.add(finished.toStdString(), static_cast<std::int64_t>(durationSeconds * 1000),
-                          outcome.kind == InsertionOutcome::Case::copied ? std::nullopt : outcome.app);
-
-    switch (outcome.kind) {
-    case InsertionOutcome::Case::copied:
-        show(State::done(outcome), timing_.copied);
-        break;
-    case InsertionOutcome::Case::unconfirmed:
-        show(State::done(outcome), timing_.unconfirmed);
-        break;
-    case InsertionOutcome::Case::inserted:
-    case InsertionOutcome::Case::pasted:
-        if (services_.settings.learnFromCorrections() && !captureTarget) {
-            if (auto element = services_.inserter.focusedElement())
-                watcher_.watch(std::move(element), finished);
-        }
-        show(State::done(outcome), timing_.inserted);
-        break;
-    }
-}
-
-QCoro::Task<InsertionOutcome> DictationController::deliver(const QString& text,
-                                                           const text::KeepCasing& keep) {
-    if (copyOnly_) {
-        services_.clipboard.setText(text, false);
-        co_return InsertionOutcome::copied();
-    }
-    if (captureTarget && isCaptureTargetVisible()) {
-        captureTarget(text);
-        co_return InsertionOutcome::inserted("Sorvane");
-    }
-    auto inserting = services_.inserter.insert(text, keep);
-    co_return co_await inserting;
-}
-
-void DictationController::warmUp() {
-    QElapsedTimer clock;
-    clock.start();
-    core::Finishing::Settings settings;
-    settings.options = services_.settings.style().options(std::nullopt);
-    settings.options.formatLists = settings.options.emoji = true;
-    (void)core::Finishing::run(icu::UnicodeString(u"um so we met sue at the office, I mean the cafe"),
-                               settings, compiled_, services_.nl);
-    qCDebug(lcSorvaneTiming, "pipeline warm-up: %.1f ms", static_cast<double>(clock.nsecsElapsed()) / 1e6);
-}
-
-void DictationController::pasteLast() {
-    ++pasteLastCalls_;
-    emit pasteLastCallsChanged();
-    QString text;
-    if (lastTranscript_)
-        text = *lastTranscript_;
-    else if (!services_.history.entries().empty())
-        text = QString::fromStdString(services_.history.entries().front().text);
-    else
-        return;
-    auto inserting = [](Inserter& inserter, QString text) -> QCoro::Task<> {
-        auto insert = inserter.insert(std::move(text), {});
-        co_await insert;
-    };
-    spawn(inserting(services_.inserter, std::move(text)));
-}
-
-void DictationController::corrected(const core::HistoryEntry& entry, const QString& text) {
-    const QString edited = trimmed(text);
-    // A copy: the entry may be the history's own, which the update below rewrites.
-    const std::string before = entry.text;
-    const QString original = QString::fromStdString(before);
-    if (edited.isEmpty() || edited == original) return;
-    services_.history.update(entry.id, edited.toStdString());
-    if (lastTranscript_ == original) setLastTranscript(edited);
-    if (!services_.settings.learnFromCorrections()) return;
-    if (const auto learned = services_.learned.learn(before, edited.toStdString())) announce(*learned);
-}
-
-void DictationController::fixedInApp(const QString& inserted, const QString& edited) {
-    if (!services_.settings.learnFromCorrections()) return;
-    if (const auto learned = services_.learned.learn(inserted.toStdString(), edited.toStdString(),
-                                                     core::LearnedCorrections::Source::otherApp))
-        announce(*learned);
+    emit soundPlayed(QString::fromLatin1(name));
 }
 
 void DictationController::announce(const core::LearnedCorrections::Entry& entry) {
@@ -422,9 +294,10 @@ void DictationController::announce(const core::LearnedCorrections::Entry& entry)
     show(State::learned(entry), timing_.learned);
 }
 
-void DictationController::undoLearned(const core::LearnedCorrections::Entry& entry) {
-    services_.learned.remove(entry.id);
-    if (state_.which == Case::learned && state_.entry == entry) setState(State::idle());
+void DictationController::undoLearned() {
+    if (state_.which != Case::learned || !state_.entry) return;
+    services_.delivery.forget(*state_.entry);
+    setState(State::idle());
 }
 
 void DictationController::setState(State state) {
@@ -443,12 +316,6 @@ void DictationController::setLevel(float level) {
     if (level_ == level) return;
     level_ = level;
     emit levelChanged();
-}
-
-void DictationController::setLastTranscript(std::optional<QString> text) {
-    if (lastTranscript_ == text) return;
-    lastTranscript_ = std::move(text);
-    emit lastTranscriptChanged();
 }
 
 } // namespace sorvane::app

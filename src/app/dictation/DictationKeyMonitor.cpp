@@ -13,20 +13,6 @@ DictationKeyMonitor::~DictationKeyMonitor() {
     hook_->stop();
 }
 
-KeyRole DictationKeyMonitor::role(core::DictationKey key) {
-    switch (key) {
-    case core::DictationKey::menu:
-        return KeyRole::menu;
-    case core::DictationKey::rightAlt:
-        return KeyRole::rightAlt;
-    case core::DictationKey::rightSuper:
-        return KeyRole::rightSuper;
-    case core::DictationKey::rightControl:
-        return KeyRole::rightControl;
-    }
-    return KeyRole::other;
-}
-
 void DictationKeyMonitor::setCapturingEscape(bool capturing) {
     capturingEscape_ = capturing;
     hook_->setEscapeGrabbed(capturing);
@@ -46,7 +32,7 @@ bool DictationKeyMonitor::isRunning() const {
 }
 
 void DictationKeyMonitor::handle(const platform::KeyTransition& transition) {
-    if (transition.role == role(key_)) {
+    if (transition.role == platform::roleOf(key_)) {
         if (transition.pressed == isDown_) return; // auto-repeat, or a release never pressed
         isDown_ = transition.pressed;
         report(isDown_ ? Event::pressed : Event::released);

@@ -45,9 +45,6 @@ public:
     // One key transition, as the hook reports it.
     void handle(const platform::KeyTransition& transition);
 
-    // The hook role of a dictation key.
-    static platform::KeyRole role(core::DictationKey key);
-
 private:
     void report(Event event);
 

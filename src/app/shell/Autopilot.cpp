@@ -37,12 +37,11 @@ std::pair<QString, bool> Autopilot::evaluate(const QString& transcript) {
     return {summary, found.size() >= 4};
 }
 
-Autopilot::Autopilot(ASRService& asr, DictationController& dictation, Output output, QObject* parent)
-    : Autopilot(asr, dictation, std::move(output), Timing{}, parent) {}
+Autopilot::Autopilot(Application& app, Output output, QObject* parent)
+    : Autopilot(app, std::move(output), Timing{}, parent) {}
 
-Autopilot::Autopilot(ASRService& asr, DictationController& dictation, Output output, Timing timing,
-                     QObject* parent)
-    : QObject(parent), asr_(asr), dictation_(dictation), output_(std::move(output)), timing_(timing) {}
+Autopilot::Autopilot(Application& app, Output output, Timing timing, QObject* parent)
+    : QObject(parent), app_(app), output_(std::move(output)), timing_(timing) {}
 
 void Autopilot::run() {
     output_.log(QStringLiteral("waiting for model"));
@@ -52,37 +51,38 @@ void Autopilot::run() {
     });
     // The model status and the dictation state, looked at again after every change of either.
     const auto later = [this] { QMetaObject::invokeMethod(this, &Autopilot::step, Qt::QueuedConnection); };
-    connect(&asr_, &ASRService::modelStatusChanged, this, later);
-    connect(&dictation_, &DictationController::stateChanged, this, later);
+    connect(&app_.asr(), &ASRService::modelStatusChanged, this, later);
+    connect(&app_.dictation(), &DictationController::stateChanged, this, later);
     later();
 }
 
 void Autopilot::step() {
     using Case = core::DictationState::Case;
-    const core::DictationState& state = dictation_.state();
+    DictationController& dictation = app_.dictation();
+    const core::DictationState& state = dictation.state();
     if (state.which == Case::idle && stage_ == 0 &&
-        asr_.modelStatus().state == ipc::ModelStatus::State::ready) {
+        app_.asr().modelStatus().state == ipc::ModelStatus::State::ready) {
         stage_ = 1;
         output_.log(QStringLiteral("model ready, starting dictation"));
-        dictation_.toggleFromUI(false);
+        app_.actions().toggleDictation();
     } else if (state.which == Case::listening && stage_ == 1) {
         stage_ = 2;
         const QString device = qEnvironmentVariable("SORVANE_AUTOPILOT_SAY_DEVICE");
         output_.log(QStringLiteral("listening; speaking test sentence via ") +
                     (device.isEmpty() ? QStringLiteral("default output") : device));
-        dictation_.recorder().resetPeakSample();
+        dictation.recorder().resetPeakSample();
         QTimer::singleShot(timing_.speakAfter, this, &Autopilot::speak);
         QTimer::singleShot(timing_.stopAfter, this, [this] {
             stage_ = 3;
             output_.log(
-                QStringLiteral("input peak %1 / 32767; stopping").arg(dictation_.recorder().peakSample()));
-            dictation_.toggleFromUI(false);
+                QStringLiteral("input peak %1 / 32767; stopping").arg(app_.dictation().recorder().peakSample()));
+            app_.actions().toggleDictation();
         });
     } else if (state.which == Case::error) {
         output_.log(QStringLiteral("error: ") + QString::fromStdString(state.message));
         finish(1);
     } else if ((state.which == Case::done || state.which == Case::nothingHeard) && stage_ == 3) {
-        const QString transcript = dictation_.lastTranscriptText();
+        const QString transcript = app_.delivery().lastTranscriptText();
         output_.print(transcript);
         const auto [summary, passed] = evaluate(transcript);
         output_.log((passed ? QStringLiteral("PASS ") : QStringLiteral("FAIL ")) + summary);

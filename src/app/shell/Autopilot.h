@@ -1,13 +1,12 @@
 #pragma once
 // The autopilot (SORVANE_AUTOPILOT): runs the launched application end to end without a person. It waits
-// for the speech model, starts a dictation through the dictation controller, has a speech synthesiser
+// for the speech model, starts a dictation as the toggle shortcut does, has a speech synthesiser
 // (flite, else espeak-ng, else spd-say) speak a known sentence into the output whose monitor is the
 // microphone (SORVANE_AUTOPILOT_SAY_DEVICE, handed over as PULSE_SINK), stops after eight seconds and
 // checks that the transcript holds at least four of seven key words. Progress goes to standard error as
 // "[autopilot] " lines, the transcript to standard output; the run ends the process with status 0 or 1.
 
-#include "app/dictation/DictationController.h"
-#include "app/speech/ASRService.h"
+#include "app/shell/Application.h"
 
 #include <QObject>
 #include <QProcess>
@@ -46,9 +45,8 @@ public:
     // "5/7 key words: quick, brown, fox, lazy, dog" and whether it passes (at least 4).
     static std::pair<QString, bool> evaluate(const QString& transcript);
 
-    Autopilot(ASRService& asr, DictationController& dictation, Output output, QObject* parent = nullptr);
-    Autopilot(ASRService& asr, DictationController& dictation, Output output, Timing timing,
-              QObject* parent = nullptr);
+    Autopilot(Application& app, Output output, QObject* parent = nullptr);
+    Autopilot(Application& app, Output output, Timing timing, QObject* parent = nullptr);
 
     // Starts the run (the watchdog, then waiting for the model).
     void run();
@@ -59,8 +57,7 @@ private:
     void speak();
     void finish(int status) { output_.exit(status); }
 
-    ASRService& asr_;
-    DictationController& dictation_;
+    Application& app_;
     Output output_;
     Timing timing_;
     int stage_ = 0;

@@ -27,7 +27,7 @@ public:
         std::function<void(const std::string&)> log;   // one "[selftest] " line, without the prefix
         std::function<void(const std::string&)> print; // one result line on standard output
     };
-    using HostFactory = std::function<std::unique_ptr<WorkerHost>()>;
+    using HostFactory = std::function<std::shared_ptr<WorkerHost>()>;
 
     // Audio file extensions the folder mode picks up (exact, case-sensitive).
     static const std::vector<std::string>& extensions();
@@ -61,7 +61,7 @@ private:
     HostFactory makeHost_;
     std::filesystem::path home_;
     Output out_;
-    std::unique_ptr<WorkerHost> worker_;
+    std::shared_ptr<WorkerHost> worker_;
     std::vector<std::filesystem::path> files_;
     long index_ = -1;
     bool folder_ = false;

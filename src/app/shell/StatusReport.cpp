@@ -12,6 +12,9 @@
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QSaveFile>
+#include <functional>
+#include <initializer_list>
+#include <map>
 
 namespace sorvane::app {
 
@@ -55,8 +58,15 @@ QString learnedList(const core::LearnedCorrections& learned) {
 
 } // namespace
 
-StatusReport::StatusReport(Application& model, QString path, QObject* parent)
-    : QObject(parent), model_(model), path_(std::move(path)) {
+std::optional<QString> StatusReport::pathFrom(const core::AppPaths::Environment& environment) {
+    if (!environment) return std::nullopt;
+    const auto path = environment("SORVANE_STATUS_FILE");
+    if (!path) return std::nullopt;
+    return QString::fromStdString(*path);
+}
+
+StatusReport::StatusReport(Application& app, QString path, QObject* parent)
+    : QObject(parent), app_(app), path_(std::move(path)) {
     const auto watch = [this](QObject* object) {
         const QMetaObject* meta = object->metaObject();
         const int slot = metaObject()->indexOfSlot("schedule()");
@@ -66,17 +76,40 @@ StatusReport::StatusReport(Application& model, QString path, QObject* parent)
                 QMetaObject::connect(object, i, this, slot);
         }
     };
-    // Every parameterless signal of the nine observed objects announces a change the file may show.
-    watch(&model_.asr());
-    watch(&model_.dictation());
-    watch(&model_.history());
-    watch(&model_.rules());
-    watch(&model_.learned());
-    watch(&model_.shortcuts());
-    watch(&model_.updates());
-    watch(&model_.settings());
-    watch(&model_);
+    // Every parameterless signal of the observed objects announces a change the file may show.
+    for (QObject* object :
+         std::initializer_list<QObject*>{&app_.asr(), &app_.dictation(), &app_.delivery(), &app_.history(),
+                                         &app_.rules(), &app_.learned(), &app_.shortcuts(), &app_.updates(),
+                                         &app_.settings(), &app_.permissions(), &app_})
+        watch(object);
+
+    // The figures only scripted runs ask for.
+    connect(&app_.dictation(), &DictationController::soundPlayed, this, [this] {
+        ++soundsPlayed_;
+        schedule();
+    });
+    TranscriptDelivery& delivery = app_.delivery();
+    connect(&delivery, &TranscriptDelivery::pasteLastRequested, this, [this] {
+        ++pasteLastCalls_;
+        schedule();
+    });
+    connect(&delivery, &TranscriptDelivery::delivered, this, [this](const TranscriptDelivery::Report& report) {
+        lastOutcome_ = QString::fromStdString(report.outcome.describe());
+        lastStyle_ = report.style;
+        schedule();
+    });
+    connect(
+        &delivery, &TranscriptDelivery::transcriptArrived, this,
+        [this](QString& text) {
+            if (nextTranscript_) text = *std::exchange(nextTranscript_, std::nullopt);
+        },
+        Qt::DirectConnection);
+
     write();
+    commands_.setInterval(commandInterval);
+    connect(&commands_, &QTimer::timeout, this, &StatusReport::runCommands);
+    commands_.start();
+    runCommands();
 }
 
 void StatusReport::schedule() {
@@ -95,15 +128,15 @@ void StatusReport::schedule() {
 void StatusReport::write() {
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(QJsonDocument(fields(model_)).toJson(QJsonDocument::Compact));
+    file.write(QJsonDocument(fields()).toJson(QJsonDocument::Compact));
     file.commit();
 }
 
-QJsonObject StatusReport::fields(Application& model) {
-    AppSettings& settings = model.settings();
-    ASRService& asr = model.asr();
-    DictationController& dictation = model.dictation();
-    UpdateController& updates = model.updates();
+QJsonObject StatusReport::fields() const {
+    AppSettings& settings = app_.settings();
+    ASRService& asr = app_.asr();
+    DictationController& dictation = app_.dictation();
+    UpdateController& updates = app_.updates();
     const ipc::ModelStatus& status = asr.modelStatus();
     const QString dictationText = QString::fromStdString(dictation.state().describe());
     const core::UpdatePresentation presentation = updates.presentation();
@@ -114,33 +147,34 @@ QJsonObject StatusReport::fields(Application& model) {
     o["modelMessage"] = QString::fromStdString(status.message.value_or(""));
     o["restarts"] = asr.restartCount();
     o["dictation"] = dictationText;
-    o["hotkey"] = model.hotkeyActive();
-    o["lastTranscript"] = dictation.lastTranscriptText();
-    o["lastOutcome"] = dictation.lastOutcome().value_or(QString());
-    o["lastStyle"] = dictation.lastStyle().value_or(QString());
+    o["hotkey"] = app_.permissions().dictationKeyActive();
+    o["lastTranscript"] = app_.delivery().lastTranscriptText();
+    o["lastOutcome"] = lastOutcome_;
+    o["lastStyle"] = lastStyle_;
     o["lastSoftBreaks"] = joined(asr.lastSoftBreaks());
     o["styleTones"] = styleTones(settings.style());
     o["styleRules"] = styleRules(settings.style());
-    o["history"] = static_cast<qint64>(model.history().entries().size());
-    o["dictionaryCount"] = static_cast<qint64>(model.rules().rules().dictionary.size());
-    o["snippetCount"] = static_cast<qint64>(model.rules().rules().snippets.size());
+    o["history"] = static_cast<qint64>(app_.history().entries().size());
+    o["dictionaryCount"] = static_cast<qint64>(app_.rules().rules().dictionary.size());
+    o["snippetCount"] = static_cast<qint64>(app_.rules().rules().snippets.size());
     o["onboardingDone"] = settings.onboardingDone();
     o["appearance"] = settings.appearanceRawValue();
     o["hotkeyKey"] = settings.dictationKeyRawValue();
     o["hotkeyMode"] = settings.dictationKeyModeRawValue();
     o["toggleShortcut"] = settings.toggleShortcutRawValue();
     o["pasteShortcut"] = settings.pasteShortcutRawValue();
-    o["shortcutsRegistered"] = model.shortcuts().failed().empty();
+    o["shortcutsRegistered"] = app_.shortcuts().failed().empty();
     o["retention"] = settings.historyRetentionRawValue();
     o["idlePill"] = settings.showPillWhileIdle();
     o["inputDevice"] = QString::fromStdString(settings.inputDeviceUID().value_or(""));
     o["launchAtLogin"] = settings.launchAtLogin();
-    o["dockIcon"] = model.dockIcon();
+    // The application shows in the task bar exactly while one of its windows does.
+    o["dockIcon"] = app_.actions().anyWindowVisible();
     o["developerMode"] = settings.developerMode();
     o["sounds"] = settings.sounds();
     o["muteMedia"] = settings.muteMediaWhileDictating();
-    o["soundsPlayed"] = dictation.soundsPlayed();
-    o["pasteLastCalls"] = dictation.pasteLastCalls();
+    o["soundsPlayed"] = soundsPlayed_;
+    o["pasteLastCalls"] = pasteLastCalls_;
     o["recordingDevice"] = QString::fromStdString(dictation.recordingDevice().value_or(""));
     o["audioRestarts"] = dictation.recorder().restarts();
     o["appVersion"] = updates.currentVersion();
@@ -154,20 +188,13 @@ QJsonObject StatusReport::fields(Application& model) {
     o["learnFromCorrections"] = settings.learnFromCorrections();
     o["correctShortcut"] = correct ? QString::fromStdString(correct->rawValue()) : QStringLiteral("off");
     o["correctShortcutSymbol"] = correct ? QString::fromStdString(correct->symbol()) : QStringLiteral("Off");
-    o["learned"] = learnedList(model.learned().learned());
+    o["learned"] = learnedList(app_.learned().learned());
     o["pill"] = dictationText;
     return o;
 }
 
-namespace TestCommands {
-
-std::optional<QString> statusPath() {
-    if (!qEnvironmentVariableIsSet("SORVANE_STATUS_FILE")) return std::nullopt;
-    return qEnvironmentVariable("SORVANE_STATUS_FILE");
-}
-
-void run(Application& model, const QString& statusFile) {
-    const QString commandFile = statusFile + QStringLiteral(".cmd");
+void StatusReport::runCommands() {
+    const QString commandFile = path_ + QStringLiteral(".cmd");
     const QString claimed = commandFile + QStringLiteral(".taken");
     QFile::remove(claimed);
     if (!QFile::rename(commandFile, claimed)) return;
@@ -176,10 +203,12 @@ void run(Application& model, const QString& statusFile) {
         const QString content = QString::fromUtf8(file.readAll());
         file.close();
         for (const QString& line : content.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            execute(model, line);
+            execute(line);
     }
     QFile::remove(claimed);
 }
+
+namespace TestCommands {
 
 QStringList fields(const QString& line) {
     const qsizetype space = line.indexOf(QLatin1Char(' '));
@@ -190,132 +219,132 @@ QStringList fields(const QString& line) {
     return out;
 }
 
-void execute(Application& model, const QString& line) {
+} // namespace TestCommands
+
+void StatusReport::execute(const QString& line) {
     const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty()) return;
     const QString& command = words.front();
     const QString& last = words.back();
     const QString rest = line.mid(line.indexOf(command) + command.size() + 1);
-    AppSettings& settings = model.settings();
-    DictationController& dictation = model.dictation();
+    AppSettings& settings = app_.settings();
+    Actions& actions = app_.actions();
+    const auto setStyle = [&](const std::function<void(core::StyleSettings&)>& change) {
+        core::StyleSettings style = settings.style();
+        change(style);
+        settings.setStyle(style);
+    };
 
-    if (command == "crash-worker") {
-        model.asr().workerDied(QStringLiteral("simulated crash"));
-    } else if (command == "open-main") {
-        model.showMain(MainSection::home);
-    } else if (command == "open-settings") {
-        model.showMain(MainSection::settings);
-    } else if (command == "open-about") {
-        model.showMain(MainSection::about);
-    } else if (command == "open-onboarding") {
-        model.showOnboarding();
-    } else if (command == "onboarding-step") {
-        bool ok = false;
-        const int step = last.toInt(&ok);
-        settings.setOnboardingStep(ok ? step : 0);
-    } else if (command == "appearance") {
-        settings.setAppearance(
-            core::Appearances::fromRawValue(last.toStdString()).value_or(core::Appearance::system));
-    } else if (command == "hotkey-mode") {
-        settings.setDictationKeyMode(last == "toggle" ? core::DictationKeyMode::toggle : core::DictationKeyMode::hold);
-    } else if (command == "reset-onboarding") {
-        settings.setOnboardingStep(0);
-        settings.setOnboardingDone(false);
-        if (WindowHost* windows = model.windowHost()) windows->close(AppWindow::main);
-        model.showOnboarding();
-    } else if (command == "audio-config-change") {
-        AudioRecorder& recorder = dictation.recorder();
-        recorder.setSimulateLostInput(last == "lost");
-        if (recorder.hasEngine())
-            QMetaObject::invokeMethod(
-                &recorder, [&recorder] { recorder.configurationChanged(); }, Qt::QueuedConnection);
-    } else if (command == "rules-add-word") {
-        const QStringList f = fields(line);
-        core::DictionaryEntry entry;
-        entry.word = f.value(0).toStdString();
-        if (f.size() > 1) {
-            for (const QString& piece : f[1].split(QLatin1Char(',')))
-                if (!piece.trimmed().isEmpty()) entry.soundsLike.push_back(piece.trimmed().toStdString());
-        }
-        core::TextRules rules = model.rules().rules();
-        rules.save(entry);
-        model.rules().setRules(std::move(rules));
-        model.rules().persist();
-    } else if (command == "rules-add-snippet") {
-        const QStringList f = fields(line);
-        if (f.size() == 2) {
-            core::Snippet snippet;
-            snippet.cue = f[0].toStdString();
-            snippet.expansion = f[1].toStdString();
-            model.rules().save(snippet);
-        }
-    } else if (command == "rules-import") {
-        try {
-            model.rules().importFrom(rest.toStdString());
-        } catch (const std::exception&) {
-            // An import file that cannot be read or decoded is ignored.
-        }
-    } else if (command == "style-app") {
-        if (words.size() == 3) {
-            core::StyleSettings style = settings.style();
-            style.assign(
-                words[1].toStdString(),
-                core::AppCategories::fromRawValue(words[2].toStdString()).value_or(core::AppCategory::other));
-            settings.setStyle(style);
-        }
-    } else if (command == "style-tone") {
-        const auto category = core::AppCategories::fromRawValue(words.value(1).toStdString());
-        const auto tone = text::Tones::fromRawValue(words.value(2).toStdString());
-        if (words.size() == 3 && category && tone) {
-            core::StyleSettings style = settings.style();
-            style.setTone(*tone, *category);
-            settings.setStyle(style);
-        }
-    } else if (command == "style-rule") {
-        if (words.size() == 3) {
-            core::StyleSettings style = settings.style();
-            const bool on = last == "on";
-            const QString& name = words[1];
-            if (name == "fillers")
-                style.removeFillers = on;
-            else if (name == "backtracking")
-                style.fixBacktracking = on;
-            else if (name == "lists")
-                style.formatLists = on;
-            else if (name == "emoji")
-                style.emoji = on;
-            settings.setStyle(style);
-        }
-    } else if (command == "next-transcript") {
-        dictation.setNextTestTranscript(rest);
-    } else if (command == "correct-last") {
-        if (const auto entry = model.lastDictation()) dictation.corrected(*entry, rest);
-    } else if (command == "open-correct-last") {
-        model.showCorrectLast();
-    } else if (command == "learn-from-corrections") {
-        settings.setLearnFromCorrections(last == "on");
-    } else if (command == "undo-learned") {
-        const auto& state = dictation.state();
-        if (state.which == core::DictationState::Case::learned && state.entry)
-            dictation.undoLearned(*state.entry);
-    } else if (command == "check-updates") {
-        model.updates().checkNow();
-    } else if (command == "restart-to-update") {
-        model.updates().restartToUpdate();
-    } else if (command == "automatic-updates") {
-        settings.setAutomaticUpdates(last == "on");
-    } else if (command == "close-windows") {
-        model.closeWindows();
-    } else if (command == "quit") {
-        if (model.quit)
-            model.quit();
-        else
-            QCoreApplication::quit();
-    } else {
+    using Handler = std::function<void()>;
+    const std::map<QString, Handler> handlers{
+        {"crash-worker", [&] { app_.asr().workerDied(QStringLiteral("simulated crash")); }},
+        {"open-main", [&] { actions.showMain(MainSection::home); }},
+        {"open-settings", [&] { actions.showMain(MainSection::settings); }},
+        {"open-about", [&] { actions.showMain(MainSection::about); }},
+        {"open-onboarding", [&] { actions.showOnboarding(); }},
+        {"onboarding-step",
+         [&] {
+             bool ok = false;
+             const int step = last.toInt(&ok);
+             settings.setOnboardingStep(ok ? step : 0);
+         }},
+        {"appearance",
+         [&] {
+             settings.setAppearance(
+                 core::Appearances::fromRawValue(last.toStdString()).value_or(core::Appearance::system));
+         }},
+        {"hotkey-mode",
+         [&] {
+             settings.setDictationKeyMode(last == "toggle" ? core::DictationKeyMode::toggle
+                                                           : core::DictationKeyMode::hold);
+         }},
+        {"reset-onboarding", [&] { actions.resetOnboarding(); }},
+        {"audio-config-change",
+         [&] {
+             AudioRecorder& recorder = app_.dictation().recorder();
+             recorder.setSimulateLostInput(last == "lost");
+             if (recorder.hasEngine())
+                 QMetaObject::invokeMethod(
+                     &recorder, [&recorder] { recorder.configurationChanged(); }, Qt::QueuedConnection);
+         }},
+        {"rules-add-word",
+         [&] {
+             const QStringList f = TestCommands::fields(line);
+             core::DictionaryEntry entry;
+             entry.word = f.value(0).toStdString();
+             if (f.size() > 1) {
+                 for (const QString& piece : f[1].split(QLatin1Char(',')))
+                     if (!piece.trimmed().isEmpty()) entry.soundsLike.push_back(piece.trimmed().toStdString());
+             }
+             core::TextRules rules = app_.rules().rules();
+             rules.save(entry);
+             app_.rules().setRules(std::move(rules));
+             app_.rules().persist();
+         }},
+        {"rules-add-snippet",
+         [&] {
+             const QStringList f = TestCommands::fields(line);
+             if (f.size() != 2) return;
+             core::Snippet snippet;
+             snippet.cue = f[0].toStdString();
+             snippet.expansion = f[1].toStdString();
+             app_.rules().save(snippet);
+         }},
+        {"rules-import",
+         [&] {
+             try {
+                 app_.rules().importFrom(rest.toStdString());
+             } catch (const std::exception&) {
+                 // An import file that cannot be read or decoded is ignored.
+             }
+         }},
+        {"style-app",
+         [&] {
+             if (words.size() != 3) return;
+             setStyle([&](core::StyleSettings& style) {
+                 style.assign(words[1].toStdString(), core::AppCategories::fromRawValue(words[2].toStdString())
+                                                          .value_or(core::AppCategory::other));
+             });
+         }},
+        {"style-tone",
+         [&] {
+             const auto category = core::AppCategories::fromRawValue(words.value(1).toStdString());
+             const auto tone = text::Tones::fromRawValue(words.value(2).toStdString());
+             if (words.size() != 3 || !category || !tone) return;
+             setStyle([&](core::StyleSettings& style) { style.setTone(*tone, *category); });
+         }},
+        {"style-rule",
+         [&] {
+             if (words.size() != 3) return;
+             const bool on = last == "on";
+             const std::map<QString, bool core::StyleSettings::*> switches{
+                 {"fillers", &core::StyleSettings::removeFillers},
+                 {"backtracking", &core::StyleSettings::fixBacktracking},
+                 {"lists", &core::StyleSettings::formatLists},
+                 {"emoji", &core::StyleSettings::emoji}};
+             const auto which = switches.find(words[1]);
+             setStyle([&](core::StyleSettings& style) {
+                 if (which != switches.end()) style.*(which->second) = on;
+             });
+         }},
+        {"next-transcript", [&] { nextTranscript_ = rest; }},
+        {"correct-last",
+         [&] {
+             if (const auto entry = app_.delivery().lastDictation()) app_.delivery().corrected(*entry, rest);
+         }},
+        {"open-correct-last", [&] { actions.correctLast(); }},
+        {"learn-from-corrections", [&] { settings.setLearnFromCorrections(last == "on"); }},
+        {"undo-learned", [&] { actions.undoLearned(); }},
+        {"check-updates", [&] { app_.updates().checkNow(); }},
+        {"restart-to-update", [&] { actions.restartToUpdate(); }},
+        {"automatic-updates", [&] { settings.setAutomaticUpdates(last == "on"); }},
+        {"close-windows", [&] { actions.closeWindows(); }},
+        {"quit", [&] { actions.quit(); }},
+    };
+    if (const auto handler = handlers.find(command); handler != handlers.end())
+        handler->second();
+    else
         platform::systemLog(QStringLiteral("Sorvane: unknown test command ") + line);
-    }
 }
-
-} // namespace TestCommands
 
 } // namespace sorvane::app

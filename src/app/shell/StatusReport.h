@@ -1,13 +1,18 @@
 #pragma once
 // The two hooks of scripted runs, switched on by SORVANE_STATUS_FILE (a file path): the status file, a
 // compact JSON object with sorted keys rewritten whenever something it shows changes, and the command
-// file (the same path plus ".cmd"), claimed and carried out line by line at every permission refresh.
-// Without the variable neither exists. Main thread only.
+// file (the same path plus ".cmd"), claimed and carried out line by line at once and every 1.5 s. Without
+// the variable neither exists. The report also keeps the figures only scripted runs ask for (sounds
+// played, paste-last calls, the last outcome and style), from the services' signals. Main thread only.
+
+#include "core/settings/AppPaths.h"
 
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <chrono>
 #include <optional>
 
 namespace sorvane::app {
@@ -17,31 +22,41 @@ class Application;
 class StatusReport : public QObject {
     Q_OBJECT
 public:
-    // Writes the file at once and again after every change of the model or its services.
-    StatusReport(Application& model, QString path, QObject* parent = nullptr);
+    static constexpr std::chrono::milliseconds commandInterval{1500};
+
+    // The status file's path from SORVANE_STATUS_FILE, or none.
+    static std::optional<QString> pathFrom(const core::AppPaths::Environment& environment);
+
+    // Writes the file at once and again after every change of the application's services; runs the
+    // command file at once and then every commandInterval.
+    StatusReport(Application& app, QString path, QObject* parent = nullptr);
 
     // Every key of the status file with its value now.
-    static QJsonObject fields(Application& model);
+    QJsonObject fields() const;
     // Writes the file now (atomically; errors are ignored).
     void write();
+    // Claims "<status>.cmd" (renamed to "<status>.cmd.taken"), runs its lines and deletes it.
+    void runCommands();
+    // Runs one command line; an unknown command is logged ("Sorvane: unknown test command …").
+    void execute(const QString& line);
 
 private slots:
     void schedule();
 
 private:
-    Application& model_;
+    Application& app_;
     QString path_;
     bool scheduled_ = false;
+    QTimer commands_;
+    int soundsPlayed_ = 0;
+    int pasteLastCalls_ = 0;
+    QString lastOutcome_;
+    QString lastStyle_;
+    std::optional<QString> nextTranscript_;
 };
 
 namespace TestCommands {
 
-// The status file's path from SORVANE_STATUS_FILE, or none.
-std::optional<QString> statusPath();
-// Claims "<status>.cmd" (renamed to "<status>.cmd.taken"), runs its lines and deletes it.
-void run(Application& model, const QString& statusFile);
-// Runs one command line; an unknown command is logged ("Sorvane: unknown test command …").
-void execute(Application& model, const QString& line);
 // The "|"-separated fields after a line's first space, each trimmed; one empty field without a space.
 QStringList fields(const QString& line);
 

@@ -1,8 +1,8 @@
 #pragma once
-// What the application model asks of the windows, which the interface layer provides: the main window
-// (on a page), the onboarding window and the correct-last window, shown on demand, kept after closing and
-// reused (the correct-last window is made anew each time). The interface calls
-// Application::windowWillClose when one of them closes.
+// What the application's actions ask of the windows, which the interface provides: the main window (on a
+// page), the onboarding window and the correct-last window, shown on demand, kept after closing and
+// reused (the correct-last window is made anew each time). The interface announces every change of their
+// visibility through Application::windowsChanged.
 
 #include <QString>
 #include <functional>
@@ -25,12 +25,10 @@ public:
     virtual bool isVisible(AppWindow window) const = 0;
     // The main window's page (also while it is hidden: it opens there).
     virtual void selectSection(MainSection section) = 0;
-    // A new correct-last window for a text; done receives the edited text, or none when dismissed, and
-    // is called once.
+    // A new correct-last window for a text (an earlier one closes); done receives the edited text, or none
+    // when dismissed, and is called once; the window closes with it.
     virtual void showCorrectLast(const QString& original,
                                  std::function<void(std::optional<QString>)> done) = 0;
-    // Shows or hides the application in the task bar.
-    virtual bool setTaskBarPresence(bool shown) = 0;
     // The desktop's attention sound.
     virtual void beep() = 0;
 };

@@ -86,7 +86,6 @@ QString ASRError::text() const {
 
 ASRService::ASRService(std::optional<std::filesystem::path> homeDir, HostFactory makeHost, QObject* parent)
     : QObject(parent), homeDir_(homeDir ? *homeDir : core::AppPaths::home()), makeHost_(std::move(makeHost)) {
-    if (!makeHost_) makeHost_ = [] { return std::make_shared<WorkerHost>(); };
     wasReady_ = isReady();
 }
 

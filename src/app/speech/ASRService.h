@@ -37,8 +37,7 @@ public:
     using HostFactory = std::function<std::shared_ptr<WorkerHost>()>;
 
     // Without a home directory the application's data home is used.
-    explicit ASRService(std::optional<std::filesystem::path> homeDir = std::nullopt,
-                        HostFactory makeHost = {}, QObject* parent = nullptr);
+    ASRService(std::optional<std::filesystem::path> homeDir, HostFactory makeHost, QObject* parent = nullptr);
     ~ASRService() override;
 
     void start();

@@ -1,7 +1,6 @@
 #include "app/speech/WorkerHost.h"
 
 #include "app/AppFacts.h"
-#include "app/Backends.h"
 #include "app/speech/WorkerEnvironment.h"
 #include "core/base/DataFiles.h"
 
@@ -12,9 +11,9 @@ namespace sorvane::app {
 namespace fs = std::filesystem;
 using ipc::WorkerMessage;
 
-WorkerHost::WorkerHost(QObject* parent)
-    : QObject(parent), ownRuntime_(Backends::workletRuntime(appResourceDir())) {
-    worklet_ = ownRuntime_->createWorklet(0, std::nullopt);
+WorkerHost::WorkerHost(std::shared_ptr<platform::WorkletRuntime> runtime, QObject* parent)
+    : QObject(parent), sharedRuntime_(std::move(runtime)) {
+    worklet_ = sharedRuntime_->createWorklet(0, std::nullopt);
 }
 
 WorkerHost::WorkerHost(platform::WorkletRuntime& runtime, QObject* parent) : QObject(parent) {

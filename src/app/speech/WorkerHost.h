@@ -28,9 +28,9 @@ public:
     // Sleeps for the given back-off; returns false when the writer was cancelled meanwhile.
     using Pause = std::function<bool(std::chrono::milliseconds)>;
 
-    // A host on the child-process runtime over appResourceDir().
-    explicit WorkerHost(QObject* parent = nullptr);
-    // A host on another runtime (tests); the runtime must outlive the host.
+    // A host on a runtime it shares with the other hosts made from it.
+    explicit WorkerHost(std::shared_ptr<platform::WorkletRuntime> runtime, QObject* parent = nullptr);
+    // A host on a runtime that outlives it (tests).
     explicit WorkerHost(platform::WorkletRuntime& runtime, QObject* parent = nullptr);
     ~WorkerHost() override;
 
@@ -66,7 +66,7 @@ private:
     void onMainThread(std::function<void()> fn);
     void reportFailure(const std::string& reason);
 
-    std::unique_ptr<platform::WorkletRuntime> ownRuntime_;
+    std::shared_ptr<platform::WorkletRuntime> sharedRuntime_;
     std::unique_ptr<platform::Worklet> worklet_;
     std::shared_ptr<platform::WorkletChannel> ipc_;
     Outbox outbox_;

@@ -62,14 +62,14 @@ void HistoryStore::remove(const core::Uuid& id) {
                  [&](const HistoryEntry& e) { return e.id == id; });
     std::erase_if(entries_, [&](const HistoryEntry& e) { return e.id == id; });
     changed();
-    if (onDeleted) onDeleted(removed, false);
+    emit entriesRemoved(removed, false);
 }
 
 void HistoryStore::clear() {
     std::vector<HistoryEntry> removed = std::move(entries_);
     entries_.clear();
     changed();
-    if (onDeleted) onDeleted(removed, true);
+    emit entriesRemoved(removed, true);
 }
 
 void HistoryStore::prune() {

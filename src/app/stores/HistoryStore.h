@@ -24,9 +24,6 @@ class HistoryStore : public DataStore {
     Q_PROPERTY(int count READ count NOTIFY entriesChanged)
 
 public:
-    // Called after delete and clear with the removed entries and whether everything was cleared.
-    using OnDeleted = std::function<void(const std::vector<core::HistoryEntry>& removed, bool cleared)>;
-
     // Without a directory the data home (AppPaths::home) is used. Creates the directory (0700), loads the
     // file, then prunes. Searches compare under locale.
     explicit HistoryStore(AppSettings& settings,
@@ -35,13 +32,12 @@ public:
 
     const std::vector<core::HistoryEntry>& entries() const { return entries_; }
     int count() const { return static_cast<int>(entries_.size()); }
-    OnDeleted onDeleted;
 
     // Records a transcript at the front, unless the retention is off or the text is empty. Does not prune.
     void add(const std::string& text, std::int64_t durationMs, std::optional<std::string> appName);
     // Replaces the text of the entry with the id; an unknown id or an empty text changes nothing.
     void update(const core::Uuid& id, const std::string& text);
-    // Removes the entry with the id (saving, and telling onDeleted, even when there is none).
+    // Removes the entry with the id (saving, and announcing entriesRemoved, even when there is none).
     void remove(const core::Uuid& id);
     void clear();
     // Removes the entries the retention setting no longer keeps; writes only when one went.
@@ -57,6 +53,8 @@ public:
 
 signals:
     void entriesChanged();
+    // After delete and clear: the removed entries and whether everything was cleared.
+    void entriesRemoved(const std::vector<sorvane::core::HistoryEntry>& removed, bool cleared);
 
 private:
     void changed();

@@ -1,7 +1,6 @@
 #include "app/update/FeedUpdater.h"
 
 #include "app/AppFacts.h"
-#include "app/Backends.h"
 #include "core/update/ReleasePackage.h"
 #include "core/update/ReleaseSignature.h"
 
@@ -49,7 +48,7 @@ struct Checked {
 
 } // namespace
 
-FeedUpdater::Setup FeedUpdater::setupForThisProgram() {
+FeedUpdater::Setup FeedUpdater::setupForThisProgram(std::shared_ptr<platform::Relauncher> relauncher) {
     Setup setup;
     setup.currentVersion = text(appVersion());
     setup.edition = currentEdition();
@@ -57,13 +56,15 @@ FeedUpdater::Setup FeedUpdater::setupForThisProgram() {
     setup.publicKey = text(updatePublicKey());
     setup.builtInFeed = QUrl(text(updateFeedUrl()));
     setup.arguments = QCoreApplication::arguments().mid(1);
-    setup.relauncher = Backends::relauncher();
+    setup.relauncher = std::move(relauncher);
     setup.quit = [] { QCoreApplication::quit(); };
     return setup;
 }
 
-UpdaterFactory FeedUpdater::factory() {
-    return [](UpdaterDriver& driver) { return std::make_unique<FeedUpdater>(driver, setupForThisProgram()); };
+UpdaterFactory FeedUpdater::factory(std::shared_ptr<platform::Relauncher> relauncher) {
+    return [relauncher](UpdaterDriver& driver) {
+        return std::make_unique<FeedUpdater>(driver, setupForThisProgram(relauncher));
+    };
 }
 
 FeedUpdater::FeedUpdater(UpdaterDriver& driver, Setup setup, QObject* parent)

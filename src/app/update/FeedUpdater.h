@@ -44,10 +44,10 @@ public:
     };
 
     // This program's setup: its facts, the built-in feed and key, /proc/self/exe, the effective user,
-    // its own arguments, the platform's relauncher, and QCoreApplication::quit.
-    static Setup setupForThisProgram();
+    // its own arguments, the given relauncher, and QCoreApplication::quit.
+    static Setup setupForThisProgram(std::shared_ptr<platform::Relauncher> relauncher);
     // Makes updaters with setupForThisProgram() for the update controller.
-    static UpdaterFactory factory();
+    static UpdaterFactory factory(std::shared_ptr<platform::Relauncher> relauncher);
 
     FeedUpdater(UpdaterDriver& driver, Setup setup, QObject* parent = nullptr);
     ~FeedUpdater() override;

@@ -1,6 +1,7 @@
 #pragma once
-// The dictation key and how it drives a dictation. Linux keyboards send nothing for fn, so `fn` stands
-// for the Menu key; the right-hand modifiers are Alt_R (or AltGr), Super_R and Control_R.
+// The dictation key and how it drives a dictation: the Menu key or one of the right-hand modifiers Alt_R
+// (or AltGr), Super_R and Control_R. The stored raw values keep the names the preference files have
+// always had ("fn" is the Menu key: Linux keyboards send nothing for fn).
 
 #include <array>
 #include <optional>
@@ -15,7 +16,7 @@ namespace DictationKeys {
 inline constexpr std::array<DictationKey, 4> allCases = {DictationKey::menu, DictationKey::rightAlt,
                                                       DictationKey::rightSuper, DictationKey::rightControl};
 inline constexpr DictationKey defaultKey = DictationKey::rightControl;
-// "fn", "rightOption", "rightCommand", "rightControl".
+// "fn", "rightOption", "rightCommand", "rightControl" (a file format).
 std::string_view rawValue(DictationKey key);
 std::optional<DictationKey> fromRawValue(std::string_view raw);
 // The choice in Settings: "Menu key", "Right Alt", "Right Super", "Right Ctrl".

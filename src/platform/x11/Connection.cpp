@@ -37,7 +37,7 @@ int onError(Display* display, XErrorEvent* event) {
         return 0;
     }
     if (ownDisplays().count(display)) {
-        systemLog(QStringLiteral("Sorvane: X error %1 on the key connection")
+        systemLog(QStringLiteral("Sorvane: X error %1 on an X connection")
                       .arg(Connection::errorName(event->error_code)));
         return 0;
     }

@@ -1,10 +1,11 @@
 #pragma once
-// A private Xlib connection for the key monitor and the hot keys: events are read when the socket is
-// readable (a QSocketNotifier on the main thread, no polling), requests that may fail run through
-// `checked`, which waits for the server and returns the first error instead of letting Xlib end the
-// process, and a lost server marks the connection dead instead of exiting. It also keeps what both users
-// need of the keymap: the first keysym of every key code and the modifier masks of Alt, Super and
-// Num Lock, refreshed when the mapping changes.
+// Every Xlib connection Sorvane opens of its own (the key monitor, the global shortcuts, the synthetic
+// keys, the active window, the idle time): events are read when the socket is readable (a
+// QSocketNotifier on the main thread, no polling), requests that may fail run through `checked`, which
+// waits for the server and returns the first error instead of letting Xlib end the process, and a lost
+// server marks the connection dead instead of exiting. It also keeps what the key users need of the
+// keymap: the first keysym of every key code and the modifier masks of Alt, Super and Num Lock,
+// refreshed when the mapping changes. Main thread only.
 
 #include "platform/KeyTable.h"
 

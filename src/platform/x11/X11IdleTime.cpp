@@ -1,5 +1,7 @@
 #include "platform/x11/X11IdleTime.h"
 
+#include "platform/x11/Connection.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
@@ -7,23 +9,21 @@ namespace sorvane::platform {
 
 X11IdleTime::X11IdleTime(std::optional<std::string> display) : name_(std::move(display)) {}
 
-X11IdleTime::~X11IdleTime() {
-    if (display_) XCloseDisplay(display_);
-}
+X11IdleTime::~X11IdleTime() = default;
 
 std::optional<double> X11IdleTime::secondsSinceLastInput() {
     if (!tried_) {
         // One connection of its own, opened on first use and kept: the question comes every half minute.
         tried_ = true;
-        display_ = XOpenDisplay(name_ ? name_->c_str() : nullptr);
+        connection_ = x11::Connection::open(name_ ? QString::fromStdString(*name_) : QString());
         int event = 0, error = 0;
-        extension_ = display_ && XScreenSaverQueryExtension(display_, &event, &error);
+        extension_ = connection_ && XScreenSaverQueryExtension(connection_->display(), &event, &error);
     }
-    if (!extension_) return std::nullopt;
+    if (!extension_ || !connection_->alive()) return std::nullopt;
     XScreenSaverInfo* info = XScreenSaverAllocInfo();
     if (!info) return std::nullopt;
     std::optional<double> seconds;
-    if (XScreenSaverQueryInfo(display_, DefaultRootWindow(display_), info)) seconds = info->idle / 1000.0;
+    if (XScreenSaverQueryInfo(connection_->display(), connection_->root(), info)) seconds = info->idle / 1000.0;
     XFree(info);
     return seconds;
 }

@@ -4,12 +4,15 @@
 
 #include "platform/IdleTime.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
-typedef struct _XDisplay Display;
-
 namespace sorvane::platform {
+
+namespace x11 {
+class Connection;
+}
 
 class X11IdleTime : public IdleTime {
 public:
@@ -24,7 +27,7 @@ public:
 
 private:
     std::optional<std::string> name_;
-    Display* display_ = nullptr;
+    std::unique_ptr<x11::Connection> connection_;
     bool tried_ = false;
     bool extension_ = false;
 };

@@ -1,7 +1,7 @@
 #include "platform/x11/X11Workspace.h"
 
 #include "core/apps/DesktopEntries.h"
-#include "platform/x11/ErrorTrap.h"
+#include "platform/x11/Connection.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -59,40 +59,42 @@ std::string locale() {
 
 } // namespace
 
-X11Workspace::X11Workspace() : display_(XOpenDisplay(nullptr)) {}
+X11Workspace::X11Workspace() : connection_(x11::Connection::open()) {}
 
-X11Workspace::~X11Workspace() {
-    if (display_) XCloseDisplay(display_);
-}
+X11Workspace::~X11Workspace() = default;
 
 std::optional<FrontmostApplication> X11Workspace::frontmost() {
-    if (!display_) return std::nullopt;
-    ErrorTrap trap(display_);
-    const auto active = cardinal(display_, DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-    if (!active || *active == None) return std::nullopt;
-    Window window = *active;
-
+    if (!connection_ || !connection_->alive()) return std::nullopt;
+    Display* display = connection_->display();
     FrontmostApplication app;
     std::string instance, windowClass, gtkId, kdeId;
-    // A dialog may leave its identity to the window it belongs to.
-    for (int hop = 0; hop < 2 && window != None; ++hop) {
-        if (const auto pid = cardinal(display_, window, "_NET_WM_PID", XA_CARDINAL))
-            app.pid = std::int64_t(*pid);
-        gtkId = utf8(display_, window, "_GTK_APPLICATION_ID");
-        kdeId = utf8(display_, window, "_KDE_NET_WM_DESKTOP_FILE");
-        XClassHint hint{};
-        if (XGetClassHint(display_, window, &hint)) {
-            instance = hint.res_name ? hint.res_name : "";
-            windowClass = hint.res_class ? hint.res_class : "";
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
+    bool found = false;
+    // The window may go away between two of these requests: its errors fail the whole question.
+    const int error = connection_->checked([&] {
+        const auto active = cardinal(display, connection_->root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        if (!active || *active == None) return;
+        found = true;
+        Window window = *active;
+        // A dialog may leave its identity to the window it belongs to.
+        for (int hop = 0; hop < 2 && window != None; ++hop) {
+            if (const auto pid = cardinal(display, window, "_NET_WM_PID", XA_CARDINAL))
+                app.pid = std::int64_t(*pid);
+            gtkId = utf8(display, window, "_GTK_APPLICATION_ID");
+            kdeId = utf8(display, window, "_KDE_NET_WM_DESKTOP_FILE");
+            XClassHint hint{};
+            if (XGetClassHint(display, window, &hint)) {
+                instance = hint.res_name ? hint.res_name : "";
+                windowClass = hint.res_class ? hint.res_class : "";
+                if (hint.res_name) XFree(hint.res_name);
+                if (hint.res_class) XFree(hint.res_class);
+            }
+            if (app.pid != 0 || !windowClass.empty() || !gtkId.empty()) break;
+            Window owner = None;
+            if (!XGetTransientForHint(display, window, &owner)) owner = None;
+            window = owner;
         }
-        if (app.pid != 0 || !windowClass.empty() || !gtkId.empty()) break;
-        Window owner = None;
-        if (!XGetTransientForHint(display_, window, &owner)) owner = None;
-        window = owner;
-    }
-    if (trap.failed()) return std::nullopt;
+    });
+    if (error != Success || !found) return std::nullopt;
 
     app.appId = !gtkId.empty() ? gtkId : !kdeId.empty() ? kdeId : windowClass;
     app.name = readableName(gtkId, kdeId, instance, windowClass);

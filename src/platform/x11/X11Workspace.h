@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 
-typedef struct _XDisplay Display;
-
 namespace sorvane::platform {
+
+namespace x11 {
+class Connection;
+}
 
 class X11Workspace : public Workspace {
 public:
@@ -25,7 +27,7 @@ private:
     std::optional<std::string> readableName(const std::string& gtkId, const std::string& kdeId,
                                             const std::string& instance, const std::string& windowClass);
 
-    Display* display_ = nullptr;
+    std::unique_ptr<x11::Connection> connection_;
     // Desktop entries found per window identity; they rarely change while we run.
     std::map<std::string, std::optional<std::string>> names_;
 };

@@ -6,9 +6,13 @@
 #include "platform/KeySynthesizer.h"
 #include "platform/OwnKeystrokes.h"
 
-typedef struct _XDisplay Display;
+#include <memory>
 
 namespace sorvane::platform {
+
+namespace x11 {
+class Connection;
+}
 
 class XTestKeys : public KeySynthesizer {
 public:
@@ -22,7 +26,7 @@ private:
     void send(unsigned keycode, bool pressed);
 
     OwnKeystrokes& own_;
-    Display* display_ = nullptr;
+    std::unique_ptr<x11::Connection> connection_;
     bool hasXTest_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "CpuUse.h"
 
 #include "Scenes.h"
+#include "app/Backends.h"
 #include "ui/UiEngine.h"
 #include "ui/pill/PillController.h"
 #include "ui/theme/Theme.h"
@@ -74,11 +75,12 @@ void measure(const char* what, int secondsPerState, std::optional<int> xServer) 
 } // namespace
 
 int measureCpuUse(int secondsPerState) {
-    ui::Theme theme(std::make_unique<ui::DesktopColorScheme>());
+    ui::Theme theme(app::Backends::colorScheme());
     QQmlEngine engine;
     ui::installUi(engine, theme);
     ui::PillModel model;
-    ui::PillController pill(model, engine);
+    const auto hints = app::Backends::windowHints();
+    ui::PillController pill(model, engine, *hints);
     const auto xServer = sessionXServer();
 
     // A speech-like level every 10 ms, the rate at which the audio server hands over fragments, smoothed
@@ -94,16 +96,16 @@ int measureCpuUse(int secondsPerState) {
     });
 
     settle(500); // start-up work is not the pill's steady cost
-    model.setState(ui::PillState::listening(QDateTime::currentDateTimeUtc()));
+    model.setState(core::DictationState::listening(core::Date::now()));
     levels.start();
     measure("listening, level every 10 ms:", secondsPerState, xServer);
     levels.stop();
     model.setLevel(0);
-    model.setState(ui::PillState::of(ui::DictationPhase::transcribing));
+    model.setState(core::DictationState::transcribing());
     measure("transcribing:", secondsPerState, xServer);
-    model.setState(ui::PillState::done(ui::InsertOutcome::inserted));
+    model.setState(core::DictationState::done(core::InsertionOutcome::inserted("Editor")));
     measure("showing a result:", secondsPerState, xServer);
-    model.setState(ui::PillState::of(ui::DictationPhase::idle));
+    model.setState(core::DictationState::idle());
     settle(300);
     measure("idle, hidden:", secondsPerState, xServer);
     // What feeding the level costs by itself, with nothing drawn: the part of the listening figure

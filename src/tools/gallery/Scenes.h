@@ -2,7 +2,9 @@
 // What the gallery shows: the pill's states worth seeing (each result, a learned correction, an error,
 // a long message) and a way to let the event loop run for a while.
 
-#include "ui/pill/PillState.h"
+#include "core/dictation/DictationState.h"
+
+#include <QDateTime>
 
 #include <QString>
 #include <vector>
@@ -11,7 +13,7 @@ namespace sorvane::gallery {
 
 struct PillScene {
     QString name; // file-name friendly
-    ui::PillState state;
+    core::DictationState state;
     float level = 0;
 };
 

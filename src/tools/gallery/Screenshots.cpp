@@ -2,6 +2,7 @@
 
 #include "Scenes.h"
 #include "Windows.h"
+#include "app/Backends.h"
 #include "ui/UiEngine.h"
 #include "ui/pill/PillController.h"
 #include "ui/theme/Icons.h"
@@ -69,7 +70,7 @@ bool pills(ui::PillController& pill, ui::PillModel& model, const QDateTime& now,
     bool ok = true;
     int row = 0;
     for (const PillScene& scene : scenes) {
-        pill.setShowWhileIdle(scene.state.phase == ui::DictationPhase::idle);
+        pill.setShowWhileIdle(scene.state.which == core::DictationState::Case::idle);
         model.setLevel(scene.level);
         model.setState(scene.state);
         settle(450);
@@ -98,7 +99,7 @@ bool pills(ui::PillController& pill, ui::PillModel& model, const QDateTime& now,
     }
     sheetPainter.end();
     pill.setShowWhileIdle(false);
-    model.setState(ui::PillState::of(ui::DictationPhase::idle));
+    model.setState(core::DictationState::idle());
     return ok && savePng(sheet, folder, QStringLiteral("pill-%1").arg(appearance));
 }
 
@@ -156,13 +157,14 @@ int writeScreenshots(const QString& folder) {
         std::fprintf(stderr, "sorvane-gallery: cannot make %s\n", qPrintable(folder));
         return 1;
     }
-    Theme theme(std::make_unique<ui::DesktopColorScheme>());
+    Theme theme(app::Backends::colorScheme());
     QQmlEngine engine;
     ui::installUi(engine, theme);
     // The pill's clock stands still, so the timer and the dots read the same in every picture.
     const QDateTime now = QDateTime::currentDateTimeUtc();
     ui::PillModel model([now] { return now; });
-    ui::PillController pill(model, engine);
+    const auto hints = app::Backends::windowHints();
+    ui::PillController pill(model, engine, *hints);
     bool ok = true;
     for (const Theme::Appearance appearance : {Theme::Light, Theme::Dark}) {
         theme.setAppearance(appearance);

@@ -77,7 +77,8 @@ bool windowScreenshots(const QString& folder) {
     QTemporaryDir scratch;
     if (!scratch.isValid()) return false;
     app::Application model(scratchPlatform(scratch.path().toStdString()));
-    ui::Interface interface(model);
+    ui::Interface interface(model, app::Backends::colorScheme(), app::Backends::windowHints());
+    app::Actions& actions = model.actions();
     fill(model);
     bool ok = true;
     using app::AppWindow;
@@ -87,32 +88,32 @@ bool windowScreenshots(const QString& folder) {
         for (const auto section :
              {app::MainSection::home, app::MainSection::dictionary, app::MainSection::snippets,
               app::MainSection::style, app::MainSection::settings, app::MainSection::about}) {
-            model.showMain(section);
+            actions.showMain(section);
             ok &= grab(interface.window(AppWindow::main), folder,
                        QStringLiteral("main-%1-%2").arg(ui::MainSelection::rawValue(section), name));
         }
         // The whole settings page, in a window tall enough for it.
         QQuickWindow* main = interface.window(AppWindow::main);
-        model.showMain(app::MainSection::settings);
+        actions.showMain(app::MainSection::settings);
         main->resize(1040, 2000);
         ok &= grab(main, folder, QStringLiteral("main-settings-full-%1").arg(name));
         main->resize(1040, 720);
         // The acknowledgements sheet, opened from the About page.
-        model.showMain(app::MainSection::about);
+        actions.showMain(app::MainSection::about);
         settle(300);
         if (QQuickItem* show = findItem(main->contentItem(), QStringLiteral("about.acknowledgements")))
             QMetaObject::invokeMethod(show, "clicked");
         ok &= grab(main, folder, QStringLiteral("acknowledgements-%1").arg(name));
-        model.closeWindows();
+        actions.closeWindows();
 
         for (int step = 0; step < 3; ++step) {
             model.settings().setOnboardingStep(step);
-            model.showOnboarding();
+            actions.showOnboarding();
             ok &= grab(interface.window(AppWindow::onboarding), folder,
                        QStringLiteral("onboarding-%1-%2").arg(step).arg(name));
         }
         interface.close(AppWindow::onboarding);
-        model.showCorrectLast();
+        actions.correctLast();
         ok &= grab(interface.window(AppWindow::correctLast), folder,
                    QStringLiteral("correct-last-%1").arg(name));
         interface.close(AppWindow::correctLast);

@@ -4,6 +4,7 @@
 #include "CpuUse.h"
 #include "Scenes.h"
 #include "Screenshots.h"
+#include "app/Backends.h"
 #include "ui/UiEngine.h"
 #include "ui/pill/PillController.h"
 #include "ui/theme/Theme.h"
@@ -20,7 +21,7 @@ namespace {
 
 // The gallery in a window, and the pill stepping through its states every two seconds.
 int browse() {
-    ui::Theme theme(std::make_unique<ui::DesktopColorScheme>());
+    ui::Theme theme(app::Backends::colorScheme());
     QQmlEngine engine;
     ui::installUi(engine, theme);
     QQuickWindow window;
@@ -33,7 +34,8 @@ int browse() {
     window.show();
 
     ui::PillModel model;
-    ui::PillController pill(model, engine);
+    const auto hints = app::Backends::windowHints();
+    ui::PillController pill(model, engine, *hints);
     pill.setShowWhileIdle(true);
     std::size_t next = 0;
     QTimer steps;

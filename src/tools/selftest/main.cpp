@@ -3,6 +3,7 @@
 // each transcript; exits 0 when every file was transcribed, 1 otherwise. Needs neither a display nor an
 // audio server. This is the self-test mode only; the application itself starts elsewhere.
 
+#include "app/Backends.h"
 #include "app/shell/SelfTest.h"
 #include "core/settings/AppPaths.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QCoreApplication app(argc, argv);
-    sorvane::app::SelfTest selfTest([] { return std::make_unique<sorvane::app::WorkerHost>(); },
+    sorvane::app::SelfTest selfTest(sorvane::app::Backends::workerHosts(),
                                     sorvane::core::AppPaths::home(),
                                     sorvane::app::SelfTest::standardOutput());
     QTimer::singleShot(0, &app, [&] {

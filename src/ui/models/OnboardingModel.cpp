@@ -106,11 +106,11 @@ QString OnboardingModel::appended(const QString& box, const QString& text) {
 }
 
 void OnboardingModel::beginPractice() {
-    in_.dictation.captureTarget = [this](const QString& text) { setPracticeText(appended(practice_, text)); };
+    in_.delivery.captureTarget = [this](const QString& text) { setPracticeText(appended(practice_, text)); };
 }
 
 void OnboardingModel::endPractice() {
-    in_.dictation.captureTarget = nullptr;
+    in_.delivery.captureTarget = nullptr;
 }
 
 void OnboardingModel::dictationChanged() {

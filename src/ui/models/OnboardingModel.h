@@ -33,6 +33,7 @@ public:
     struct Inputs {
         app::AppSettings& settings;
         app::DictationController& dictation;
+        app::TranscriptDelivery& delivery;
         app::HistoryStore& history;
         app::Permissions* permissions = nullptr;       // requests; none in tests of the rest
         std::function<QVariantMap()> permissionStates; // raw names → raw states, as the model publishes

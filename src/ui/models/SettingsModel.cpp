@@ -2,7 +2,6 @@
 
 #include "app/audio/AudioDevices.h"
 #include "app/speech/ASRService.h"
-#include "platform/KeyTable.h"
 
 #include <QDir>
 #include <QLocale>
@@ -40,6 +39,8 @@ SettingsModel::SettingsModel(Inputs inputs, Clock clock, QObject* parent)
     connect(&in_.settings, &app::AppSettings::toggleShortcutChanged, this, shortcuts);
     connect(&in_.settings, &app::AppSettings::pasteShortcutChanged, this, shortcuts);
     connect(&in_.settings, &app::AppSettings::correctShortcutChanged, this, shortcuts);
+    connect(&in_.recorder, &ShortcutRecorder::recordingChanged, this, shortcuts);
+    connect(&in_.recorder, &ShortcutRecorder::problemChanged, this, shortcuts);
     connect(&in_.history, &app::HistoryStore::entriesChanged, this, &SettingsModel::historyChanged);
     if (in_.asr)
         connect(in_.asr, &app::ASRService::modelStatusChanged, this, [this] {
@@ -49,9 +50,7 @@ SettingsModel::SettingsModel(Inputs inputs, Clock clock, QObject* parent)
     refresh();
 }
 
-SettingsModel::~SettingsModel() {
-    stopRecording();
-}
+SettingsModel::~SettingsModel() = default;
 
 QVariantList SettingsModel::dictationKeyChoices() const {
     QVariantList list;
@@ -96,10 +95,10 @@ QString SettingsModel::pasteDetail() const {
 }
 
 QString SettingsModel::correctDetail() const {
-    if (recording_)
-        return problem_.isEmpty() ? QStringLiteral("Press the keys. Esc cancels, Backspace turns it off")
-                                  : problem_;
-    if (!problem_.isEmpty()) return problem_;
+    const QString problem = in_.recorder.problem();
+    if (in_.recorder.recording())
+        return problem.isEmpty() ? QStringLiteral("Press the keys. Esc cancels, Backspace turns it off") : problem;
+    if (!problem.isEmpty()) return problem;
     if (in_.settings.correctShortcut()) {
         const QString failed = in_.shortcuts.failureText(int(Action::correctLast));
         if (!failed.isEmpty()) return failed;
@@ -108,7 +107,7 @@ QString SettingsModel::correctDetail() const {
 }
 
 QString SettingsModel::correctSymbol() const {
-    if (recording_) return QStringLiteral("…");
+    if (in_.recorder.recording()) return QStringLiteral("…");
     const auto& shortcut = in_.settings.correctShortcut();
     return shortcut ? qs(shortcut->symbol()) : QStringLiteral("Off");
 }
@@ -120,86 +119,6 @@ QString SettingsModel::diskUsage() const {
 
 QString SettingsModel::historyCount() const {
     return QString::number(in_.history.count()) + QStringLiteral(" dictations");
-}
-
-void SettingsModel::setRecording(bool on) {
-    if (on == recording_) return;
-    recording_ = on;
-    in_.shortcuts.setPaused(on);
-    if (in_.recordingChanged) in_.recordingChanged(on);
-    emit shortcutsChanged();
-}
-
-void SettingsModel::startRecording() {
-    if (recording_) return;
-    problem_.clear();
-    setRecording(true);
-}
-
-void SettingsModel::stopRecording() {
-    setRecording(false);
-}
-
-bool SettingsModel::keyPressed(std::uint32_t keysym, Qt::KeyboardModifiers modifiers, const QString& text) {
-    if (!recording_) return false;
-    std::uint32_t bits = 0;
-    if (modifiers & Qt::ControlModifier) bits |= core::ModifierBits::control;
-    if (modifiers & Qt::AltModifier) bits |= core::ModifierBits::option;
-    if (modifiers & Qt::ShiftModifier) bits |= core::ModifierBits::shift;
-    if (modifiers & Qt::MetaModifier) bits |= core::ModifierBits::command;
-    const auto code = platform::KeyTable::keyCode(keysym);
-    if (bits == 0 && code == core::KeyCodes::escape) {
-        stopRecording();
-        return true;
-    }
-    if (bits == 0 && (code == core::KeyCodes::deleteBackward || code == core::KeyCodes::deleteForward)) {
-        in_.settings.setCorrectShortcut(std::nullopt);
-        problem_.clear();
-        stopRecording();
-        return true;
-    }
-    if (!code) return true; // a modifier alone, or a key no shortcut can use: keep listening
-    const std::optional<std::string> character =
-        text.isEmpty() || text.at(0).isSpace() || text.at(0).category() == QChar::Other_Control
-            ? std::nullopt
-            : std::optional(text.toLower().toStdString());
-    const core::RecordedShortcut shortcut(*code, bits, core::RecordedShortcut::keyName(*code, character));
-    const auto problem = shortcut.problem({{"Start/stop dictation", in_.settings.toggleShortcut()},
-                                           {"Paste last transcript", in_.settings.pasteShortcut()}});
-    if (problem) {
-        problem_ = QString::fromStdString(*problem);
-        if (in_.beep) in_.beep();
-        emit shortcutsChanged();
-        return true;
-    }
-    problem_.clear();
-    in_.settings.setCorrectShortcut(shortcut);
-    stopRecording();
-    return true;
-}
-
-std::uint32_t SettingsModel::keysymOf(int key) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return std::uint32_t('a' + (key - Qt::Key_A));
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Space) return std::uint32_t(key);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return 0xFFBE + std::uint32_t(key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Escape:
-        return 0xFF1B;
-    case Qt::Key_Backspace:
-        return 0xFF08;
-    case Qt::Key_Delete:
-        return 0xFFFF;
-    case Qt::Key_Return:
-        return 0xFF0D;
-    case Qt::Key_Tab:
-        return 0xFF09;
-    default:
-        return 0;
-    }
-}
-
-bool SettingsModel::keyPressedQt(int key, int modifiers, const QString& text) {
-    return keyPressed(keysymOf(key), Qt::KeyboardModifiers(modifiers), text);
 }
 
 void SettingsModel::versionClicked() {
@@ -243,8 +162,6 @@ void SettingsModel::pauseDownload() {
 }
 
 void SettingsModel::resetOnboarding() {
-    in_.settings.setOnboardingStep(0);
-    in_.settings.setOnboardingDone(false);
     if (in_.resetOnboarding) in_.resetOnboarding();
 }
 

@@ -17,7 +17,7 @@ QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-std::optional<core::AppCategory> category(const QString& raw) {
+std::optional<core::AppCategory> categoryNamed(const QString& raw) {
     return core::AppCategories::fromRawValue(raw.toStdString());
 }
 
@@ -38,7 +38,8 @@ StyleModel::StyleModel(app::AppSettings& settings, const text::NaturalLanguage& 
                        std::vector<std::filesystem::path> folders, QObject* parent)
     : QObject(parent), settings_(settings),
       folders_(folders.empty() ? core::DesktopEntries::applicationFolders() : std::move(folders)) {
-    connect(&settings_, &app::AppSettings::styleChanged, this, &StyleModel::styleChanged);
+    for (auto changed : {&StyleModel::styleChanged, &StyleModel::toneChanged, &StyleModel::appsChanged})
+        connect(&settings_, &app::AppSettings::styleChanged, this, changed);
     for (const auto& card : cards) {
         const QString raw = qs(text::Tones::rawValue(card.tone));
         tones_ << QVariantMap{{"tone", raw},
@@ -68,8 +69,21 @@ QString StyleModel::preview(const QString& tone, const text::NaturalLanguage& la
     return QString::fromStdString(utf8);
 }
 
-QString StyleModel::tone(const QString& raw) const {
-    const auto c = category(raw);
+void StyleModel::setCategory(const QString& raw) {
+    if (raw == category_ || !categoryNamed(raw)) return;
+    category_ = raw;
+    emit categoryChanged();
+    emit toneChanged();
+    emit appsChanged();
+}
+
+QString StyleModel::categoryTitle() const {
+    const auto c = categoryNamed(category_);
+    return c ? qs(core::AppCategories::title(*c)) : QString();
+}
+
+QString StyleModel::tone() const {
+    const auto c = categoryNamed(category_);
     return c ? qs(text::Tones::rawValue(settings_.style().tone(*c))) : QString();
 }
 
@@ -80,16 +94,17 @@ void StyleModel::change(Change&& edit) {
     settings_.setStyle(style);
 }
 
-void StyleModel::setTone(const QString& tone, const QString& raw) {
-    const auto c = category(raw);
+void StyleModel::setTone(const QString& tone) {
+    const auto c = categoryNamed(category_);
     const auto t = text::Tones::fromRawValue(tone.toStdString());
     if (c && t) change([&](core::StyleSettings& s) { s.setTone(*t, *c); });
 }
 
-QVariantList StyleModel::apps(const QString& raw) const {
+QVariantList StyleModel::apps() const {
     QVariantList list;
-    const auto c = category(raw);
-    if (!c) return list;
+    const auto c = categoryNamed(category_);
+    // Every program not listed elsewhere is "other": its list is not shown.
+    if (!c || *c == core::AppCategory::other) return list;
     const std::string locale = QLocale().name().toStdString();
     std::vector<std::pair<QString, QString>> found; // name, id
     for (const auto& id : settings_.style().apps(*c))
@@ -105,14 +120,14 @@ QVariantList StyleModel::apps(const QString& raw) const {
 }
 
 void StyleModel::assign(const QString& id, const QString& raw) {
-    const auto c = category(raw);
+    const auto c = categoryNamed(raw);
     if (c && !id.isEmpty()) change([&](core::StyleSettings& s) { s.assign(id.toStdString(), *c); });
 }
 
-void StyleModel::addApps(const QList<QUrl>& files, const QString& raw) {
+void StyleModel::addApps(const QList<QUrl>& files) {
     for (const QUrl& file : files) {
         const QFileInfo info(file.toLocalFile());
-        if (info.suffix() == QLatin1String("desktop")) assign(info.completeBaseName(), raw);
+        if (info.suffix() == QLatin1String("desktop")) assign(info.completeBaseName(), category_);
     }
 }
 

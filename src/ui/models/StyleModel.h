@@ -1,8 +1,8 @@
 #pragma once
-// The style page's logic: the categories with their titles, the tone of a category and its change, the
-// three tone cards with the sample sentence formatted by the real pipeline in each tone, the four
-// formatting switches, and the installed applications of a category (those with a desktop entry),
-// moved between categories. Every change is stored in the settings at once.
+// The style page's logic: the categories with their titles and the one the page shows, that category's
+// tone and its change, the three tone cards with the sample sentence formatted by the real pipeline in
+// each tone, the four formatting switches, and the installed applications of the category (those with a
+// desktop entry), moved between categories. Every change is stored in the settings at once.
 
 #include "app/stores/AppSettings.h"
 #include "text/NaturalLanguage.h"
@@ -19,6 +19,13 @@ namespace sorvane::ui {
 class StyleModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantList categories READ categories CONSTANT)
+    // The category the page shows ("personal", "work", "email", "other") and its title.
+    Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY categoryChanged)
+    Q_PROPERTY(QString categoryTitle READ categoryTitle NOTIFY categoryChanged)
+    // That category's tone ("formal", "casual", "veryCasual").
+    Q_PROPERTY(QString tone READ tone WRITE setTone NOTIFY toneChanged)
+    // {id, name}: that category's installed applications, sorted by name (none for "other").
+    Q_PROPERTY(QVariantList apps READ apps NOTIFY appsChanged)
     // {tone, title, subtitle, preview} for formal, casual and very casual.
     Q_PROPERTY(QVariantList tones READ tones CONSTANT)
     Q_PROPERTY(bool removeFillers READ removeFillers WRITE setRemoveFillers NOTIFY styleChanged)
@@ -39,13 +46,16 @@ public:
     // The sample sentence in a tone (formal, casual, veryCasual).
     static QString preview(const QString& tone, const text::NaturalLanguage& language);
 
-    Q_INVOKABLE QString tone(const QString& category) const;
-    Q_INVOKABLE void setTone(const QString& tone, const QString& category);
-    // {id, name}: the category's installed applications, sorted by name.
-    Q_INVOKABLE QVariantList apps(const QString& category) const;
+    QString category() const { return category_; }
+    void setCategory(const QString& category);
+    QString categoryTitle() const;
+    QString tone() const;
+    void setTone(const QString& tone);
+    QVariantList apps() const;
+
     Q_INVOKABLE void assign(const QString& id, const QString& category);
-    // Desktop entry files chosen by the user: their application ids go into the category.
-    Q_INVOKABLE void addApps(const QList<QUrl>& files, const QString& category);
+    // Desktop entry files chosen by the user: their application ids go into the shown category.
+    Q_INVOKABLE void addApps(const QList<QUrl>& files);
     Q_INVOKABLE QString applicationsFolder() const;
 
     bool removeFillers() const { return settings_.style().removeFillers; }
@@ -59,6 +69,9 @@ public:
 
 signals:
     void styleChanged();
+    void categoryChanged();
+    void toneChanged();
+    void appsChanged();
 
 private:
     template <typename Change>
@@ -67,6 +80,7 @@ private:
     app::AppSettings& settings_;
     std::vector<std::filesystem::path> folders_;
     QVariantList tones_;
+    QString category_ = QStringLiteral("personal");
 };
 
 } // namespace sorvane::ui

@@ -1,10 +1,11 @@
 #pragma once
 // Connects the status pill to the application: the dictation controller's state and level feed the
-// pill's view-model, its buttons reach the controller (start from the idle bar, stop and insert, undo a
-// learned correction), and the "show pill while idle" setting decides whether the window stays up while
-// idle.
+// pill's view-model, its buttons reach the application's actions (start from the idle bar, stop and
+// insert, undo a learned correction), and the "show pill while idle" setting decides whether the window
+// stays up while idle.
 
 #include "app/dictation/DictationController.h"
+#include "app/shell/Actions.h"
 #include "app/stores/AppSettings.h"
 #include "ui/pill/PillController.h"
 #include "ui/pill/PillModel.h"
@@ -13,15 +14,12 @@
 
 namespace sorvane::ui {
 
-// The pill's view of a dictation state.
-PillState pillState(const core::DictationState& state);
-
 class PillBinding : public QObject {
     Q_OBJECT
 public:
     // window may be null (tests of the model alone).
-    PillBinding(app::DictationController& dictation, app::AppSettings& settings, PillModel& model,
-                PillController* window, QObject* parent = nullptr);
+    PillBinding(app::DictationController& dictation, app::AppSettings& settings, app::Actions& actions,
+                PillModel& model, PillController* window, QObject* parent = nullptr);
 
 private:
     void update();

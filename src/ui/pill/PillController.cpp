@@ -1,7 +1,6 @@
 #include "ui/pill/PillController.h"
 
 #include "ui/UiEngine.h"
-#include "ui/pill/PanelHints.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -19,8 +18,9 @@ constexpr qreal shadowMargin = 10;
 
 } // namespace
 
-PillController::PillController(PillModel& model, QQmlEngine& engine, QObject* parent)
-    : QObject(parent), model_(model), window_(std::make_unique<QQuickWindow>()) {
+PillController::PillController(PillModel& model, QQmlEngine& engine, platform::WindowHints& hints,
+                               QObject* parent)
+    : QObject(parent), model_(model), hints_(hints), window_(std::make_unique<QQuickWindow>()) {
     window_->setTitle(QStringLiteral("Sorvane Pill"));
     window_->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                       Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
@@ -54,8 +54,8 @@ void PillController::setShowWhileIdle(bool show) {
     update();
 }
 
-bool PillController::shows(DictationPhase phase, bool showWhileIdle) {
-    return phase != DictationPhase::idle || showWhileIdle;
+bool PillController::shows(core::DictationState::Case state, bool showWhileIdle) {
+    return state != core::DictationState::Case::idle || showWhileIdle;
 }
 
 QPoint PillController::placement(const QRect& available, QSize window) {
@@ -86,14 +86,14 @@ void PillController::position() {
 }
 
 void PillController::update() {
-    if (!shows(model_.state().phase, showWhileIdle_)) {
+    if (!shows(model_.state().which, showWhileIdle_)) {
         window_->hide();
         return;
     }
     position();
     if (!window_->isVisible()) {
         window_->create();
-        x11::keepOutOfSwitchers(*window_);
+        hints_.keepOutOfSwitchers(*window_);
         updateShape();
         window_->show();
     }
@@ -104,7 +104,7 @@ void PillController::updateShape() {
     if (!view_) return;
     const QRectF capsule = QQmlProperty::read(view_.get(), QStringLiteral("capsuleRect")).toRectF();
     if (capsule.isEmpty()) return;
-    window_->setMask(shape(capsule, x11::compositing(), shadowMargin));
+    window_->setMask(shape(capsule, hints_.compositing(), shadowMargin));
 }
 
 } // namespace sorvane::ui

@@ -4,6 +4,7 @@
 // idle when the idle pill is asked for), at the bottom centre of the screen under the mouse pointer,
 // and only its capsule takes clicks.
 
+#include "platform/WindowHints.h"
 #include "ui/pill/PillModel.h"
 
 #include <QObject>
@@ -23,15 +24,16 @@ class PillController : public QObject {
 public:
     static constexpr QSize size{360, 64};
 
-    // Builds the window showing PillView for `model`; the engine must be set up with installUi.
-    PillController(PillModel& model, QQmlEngine& engine, QObject* parent = nullptr);
+    // Builds the window showing PillView for `model`; the engine must be set up with installUi. The hints
+    // must outlive the controller.
+    PillController(PillModel& model, QQmlEngine& engine, platform::WindowHints& hints, QObject* parent = nullptr);
     ~PillController() override;
 
     bool showWhileIdle() const { return showWhileIdle_; }
     void setShowWhileIdle(bool show);
 
-    // Whether the pill is on screen in a phase.
-    static bool shows(DictationPhase phase, bool showWhileIdle);
+    // Whether the pill is on screen in a state.
+    static bool shows(core::DictationState::Case state, bool showWhileIdle);
     // The window's top-left corner on a screen's available area: centred, its bottom 8 above the area's.
     static QPoint placement(const QRect& available, QSize window);
     // The window's shape around a capsule: the rounded capsule itself, or with a compositor, the
@@ -50,6 +52,7 @@ private:
     void update();
 
     PillModel& model_;
+    platform::WindowHints& hints_;
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<QQuickItem> view_;
     bool showWhileIdle_ = false;

@@ -5,15 +5,19 @@
 
 namespace sorvane::ui {
 
+using Case = core::DictationState::Case;
+using Outcome = core::InsertionOutcome::Case;
+
 namespace pill {
 
 double barHeight(double shape, double level) {
     return std::max(shape * (std::min(level * 1.4, 1.0) * 0.75 + 0.25), 3.0);
 }
 
-QString elapsedLabel(const PillState& state, const QDateTime& now) {
-    if (state.phase != DictationPhase::listening || !state.since.isValid()) return QStringLiteral("0:00");
-    const qint64 seconds = std::max<qint64>(0, state.since.msecsTo(now) / 1000);
+QString elapsedLabel(const core::DictationState& state, const QDateTime& now) {
+    if (state.which != core::DictationState::Case::listening) return QStringLiteral("0:00");
+    const auto since = QDateTime::fromMSecsSinceEpoch(qint64(state.since.unixSeconds() * 1000), Qt::UTC);
+    const qint64 seconds = std::max<qint64>(0, since.msecsTo(now) / 1000);
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
@@ -42,15 +46,15 @@ PillModel::PillModel(Clock clock, QObject* parent) : QObject(parent), clock_(std
     shown_ = barHeights();
 }
 
-void PillModel::setState(const PillState& state) {
+void PillModel::setState(const core::DictationState& state) {
     if (state == state_) return;
     state_ = state;
     // Each timeline starts now, and only in the state that shows it.
-    if (state_.phase == DictationPhase::listening)
+    if (state_.which == Case::listening)
         elapsedTimer_.start();
     else
         elapsedTimer_.stop();
-    if (state_.phase == DictationPhase::transcribing)
+    if (state_.which == Case::transcribing)
         dotsTimer_.start();
     else
         dotsTimer_.stop();
@@ -59,13 +63,13 @@ void PillModel::setState(const PillState& state) {
 }
 
 PillModel::Content PillModel::content() const {
-    switch (state_.phase) {
-    case DictationPhase::idle:
+    switch (state_.which) {
+    case Case::idle:
         return IdleBar;
-    case DictationPhase::starting:
-    case DictationPhase::listening:
+    case Case::starting:
+    case Case::listening:
         return Recording;
-    case DictationPhase::transcribing:
+    case Case::transcribing:
         return Processing;
     default:
         return Message;
@@ -73,15 +77,15 @@ PillModel::Content PillModel::content() const {
 }
 
 QString PillModel::icon() const {
-    switch (state_.phase) {
-    case DictationPhase::starting:
-    case DictationPhase::listening:
+    switch (state_.which) {
+    case Case::starting:
+    case Case::listening:
         return QStringLiteral("mic");
-    case DictationPhase::done:
-        return state_.outcome == InsertOutcome::inserted || state_.outcome == InsertOutcome::pasted
+    case Case::done:
+        return state_.outcome.kind == Outcome::inserted || state_.outcome.kind == Outcome::pasted
                    ? QStringLiteral("check")
                    : QStringLiteral("copy");
-    case DictationPhase::learned:
+    case Case::learned:
         return QStringLiteral("book");
     default:
         return {};
@@ -94,42 +98,44 @@ QString PillModel::iconColor() const {
 }
 
 QString PillModel::dotColor() const {
-    if (state_.phase == DictationPhase::error) return QStringLiteral("statusDanger");
-    if (state_.phase == DictationPhase::notReady) return QStringLiteral("statusWarning");
+    if (state_.which == Case::error) return QStringLiteral("statusDanger");
+    if (state_.which == Case::notReady) return QStringLiteral("statusWarning");
     return {};
 }
 
 QString PillModel::text() const {
-    switch (state_.phase) {
-    case DictationPhase::transcribing:
+    switch (state_.which) {
+    case Case::transcribing:
         return QStringLiteral("Transcribing…");
-    case DictationPhase::done:
-        switch (state_.outcome) {
-        case InsertOutcome::inserted:
-        case InsertOutcome::pasted:
+    case Case::done:
+        switch (state_.outcome.kind) {
+        case Outcome::inserted:
+        case Outcome::pasted:
             return QStringLiteral("Inserted");
-        case InsertOutcome::unconfirmed:
+        case Outcome::unconfirmed:
             return QStringLiteral("If nothing appeared, press Ctrl+V");
-        case InsertOutcome::copied:
+        case Outcome::copied:
             return QStringLiteral("Copied to clipboard");
         }
         return {};
-    case DictationPhase::nothingHeard:
+    case Case::nothingHeard:
         return QStringLiteral("Didn't catch that");
-    case DictationPhase::cancelled:
+    case Case::cancelled:
         return QStringLiteral("Cancelled");
-    case DictationPhase::error:
-    case DictationPhase::notReady:
-        return state_.message;
-    case DictationPhase::learned:
-        return QStringLiteral("Learned: ") + state_.heard + QStringLiteral(" → ") + state_.written;
+    case Case::error:
+    case Case::notReady:
+        return QString::fromStdString(state_.message);
+    case Case::learned:
+        if (!state_.entry) return {};
+        return QStringLiteral("Learned: ") + QString::fromStdString(state_.entry->heard) + QStringLiteral(" → ") +
+               QString::fromStdString(state_.entry->written);
     default:
         return {};
     }
 }
 
 bool PillModel::emphasized() const {
-    return state_.phase != DictationPhase::nothingHeard && state_.phase != DictationPhase::cancelled;
+    return state_.which != Case::nothingHeard && state_.which != Case::cancelled;
 }
 
 int PillModel::spacing() const {
@@ -206,7 +212,7 @@ QList<qreal> PillModel::dotOpacities() const {
 void PillModel::refreshClock() {
     const QDateTime time = now();
     setElapsedText(pill::elapsedLabel(state_, time));
-    if (state_.phase == DictationPhase::transcribing) setDotsPhase(pill::dotsPhase(time));
+    if (state_.which == Case::transcribing) setDotsPhase(pill::dotsPhase(time));
 }
 
 void PillModel::setElapsedText(const QString& text) {

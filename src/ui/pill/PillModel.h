@@ -3,8 +3,9 @@
 // icon, colours and text), the waveform's bar heights for the input level, the elapsed-time label and the
 // processing dots' phase. The dictation controller feeds it; the pill's buttons come back as signals.
 
-#include "ui/pill/PillState.h"
+#include "core/dictation/DictationState.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -21,7 +22,7 @@ inline constexpr std::array<double, 11> waveformShape{6, 12, 18, 10, 16, 8, 14, 
 // A bar's height for an input level: max(shape × (min(level × 1.4, 1) × 0.75 + 0.25), 3).
 double barHeight(double shape, double level);
 // "m:ss" since the start of listening, whole seconds, never negative; "0:00" in any other state.
-QString elapsedLabel(const PillState& state, const QDateTime& now);
+QString elapsedLabel(const core::DictationState& state, const QDateTime& now);
 // Which of the three processing dots is bright: the quarter seconds since the epoch, modulo 3.
 int dotsPhase(const QDateTime& now);
 // Dot `dot`'s opacity in a phase: [1.0, 0.6, 0.3][(dot − phase + 3) mod 3].
@@ -59,8 +60,8 @@ public:
     // Without a clock the system clock tells the time.
     explicit PillModel(Clock clock = {}, QObject* parent = nullptr);
 
-    const PillState& state() const { return state_; }
-    void setState(const PillState& state);
+    const core::DictationState& state() const { return state_; }
+    void setState(const core::DictationState& state);
 
     Content content() const;
     // The IconName raw value shown before the text ("" for none).
@@ -71,7 +72,7 @@ public:
     QString text() const;
     // Emphasized text is the pill's usual label (PillText); plain text is for the short notices.
     bool emphasized() const;
-    bool undoable() const { return state_.phase == DictationPhase::learned; }
+    bool undoable() const { return state_.which == core::DictationState::Case::learned; }
     int spacing() const;
     int horizontalPadding() const;
 
@@ -120,7 +121,7 @@ private:
     QList<qreal> heightsAt(qint64 time) const;
 
     Clock clock_;
-    PillState state_;
+    core::DictationState state_;
     float level_ = 0;
     QList<qreal> shown_;
     QList<qreal> easeFrom_;

@@ -8,7 +8,7 @@ Item {
     id: home
     required property var history
     required property var status
-    required property var dictation
+    required property var actions
 
     Column {
         id: top
@@ -33,7 +33,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: home.status.dictateTitle
                 enabled: home.status.ready
-                onClicked: home.dictation.toggleFromUI(true)
+                onClicked: home.actions.toggleDictationToClipboard()
             }
         }
 

@@ -14,8 +14,7 @@ Rectangle {
     required property var onboarding
     required property var about
     required property var settings
-    required property var dictation
-    property var learned
+    required property var actions
 
     color: Theme.bgWindow
     implicitWidth: 1040
@@ -135,7 +134,7 @@ Rectangle {
                            settings: settingsPage, about: aboutPage})[main.selection.section]
     }
 
-    Component { id: homePage; HomePage { history: main.history; status: main.status; dictation: main.dictation } }
+    Component { id: homePage; HomePage { history: main.history; status: main.status; actions: main.actions } }
     Component { id: dictionaryPage; DictionaryPage { rules: main.rules; settings: main.settings } }
     Component { id: snippetsPage; SnippetsPage { rules: main.rules } }
     Component { id: stylePage; StylePage { style: main.style } }

@@ -10,8 +10,6 @@ Rectangle {
     required property var status
     required property var settingsModel
     required property var settings
-    required property var asr
-    required property var dictation
     color: Theme.bgWindow
     implicitWidth: 720
     implicitHeight: 580

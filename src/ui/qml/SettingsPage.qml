@@ -12,7 +12,7 @@ Basic.ScrollView {
     required property var onboarding
     contentWidth: availableWidth
     Component.onCompleted: model.refresh()
-    Component.onDestruction: model.stopRecording()
+    Component.onDestruction: model.recorder.stop()
 
     Column {
         x: 32
@@ -58,8 +58,8 @@ Basic.ScrollView {
                 KeyCap { objectName: "settings.correctShortcut.key"; label: page.model.correctSymbol; anchors.verticalCenter: parent.verticalCenter }
                 SecondaryButton {
                     objectName: "settings.correctShortcut"
-                    text: page.model.recording ? "Cancel" : "Change"
-                    onClicked: page.model.recording ? page.model.stopRecording() : page.model.startRecording()
+                    text: page.model.recorder.recording ? "Cancel" : "Change"
+                    onClicked: page.model.recorder.recording ? page.model.recorder.stop() : page.model.recorder.start()
                 }
             }
             RowDivider {}

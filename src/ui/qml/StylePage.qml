@@ -8,10 +8,6 @@ import Sorvane.Ui
 Basic.ScrollView {
     id: page
     required property var style
-    property string category: "personal"
-    // Re-read the tone and the applications when the settings change.
-    property int revision: 0
-    Connections { target: page.style; function onStyleChanged() { page.revision++ } }
     contentWidth: availableWidth
 
     Column {
@@ -27,15 +23,15 @@ Basic.ScrollView {
         Segmented {
             identifier: "style.category"
             options: page.style.categories
-            selection: page.category
-            onActivated: value => page.category = value
+            selection: page.style.category
+            onActivated: value => page.style.category = value
         }
         Flow {
             width: parent.width
             spacing: 8
             Text { text: "Applies to"; font: Theme.subheadline; color: Theme.textSecondary; height: addApp.height; verticalAlignment: Text.AlignVCenter }
             Text {
-                visible: page.category === "other"
+                visible: page.style.category === "other"
                 text: "Every app that isn’t listed under another type"
                 font: Theme.subheadline
                 color: Theme.textTertiary
@@ -43,7 +39,7 @@ Basic.ScrollView {
                 verticalAlignment: Text.AlignVCenter
             }
             Repeater {
-                model: page.category === "other" ? [] : (page.revision, page.style.apps(page.category))
+                model: page.style.apps
                 TagView {
                     required property var modelData
                     objectName: "style.app." + modelData.id
@@ -56,7 +52,7 @@ Basic.ScrollView {
                     Basic.Menu {
                         id: appMenu
                         Basic.MenuItem {
-                            text: "Remove from " + page.style.categories.find(c => c.value === page.category).title
+                            text: "Remove from " + page.style.categoryTitle
                             onTriggered: page.style.assign(modelData.id, "other")
                         }
                     }
@@ -73,7 +69,7 @@ Basic.ScrollView {
                 Rectangle {
                     id: card
                     required property var modelData
-                    readonly property bool selected: (page.revision, page.style.tone(page.category)) === modelData.tone
+                    readonly property bool selected: page.style.tone === modelData.tone
                     objectName: "style.tone." + modelData.tone
                     width: (cards.width - 24) / 3
                     height: toneColumn.implicitHeight + 32
@@ -118,7 +114,7 @@ Basic.ScrollView {
                             }
                         }
                     }
-                    MouseArea { anchors.fill: parent; onClicked: page.style.setTone(modelData.tone, page.category) }
+                    MouseArea { anchors.fill: parent; onClicked: page.style.tone = modelData.tone }
                 }
             }
         }
@@ -151,7 +147,7 @@ Basic.ScrollView {
         fileMode: FileDialog.OpenFiles
         currentFolder: "file://" + page.style.applicationsFolder()
         nameFilters: ["Applications (*.desktop)"]
-        acceptLabel: "Add to " + page.style.categories.find(c => c.value === page.category).title
-        onAccepted: page.style.addApps(selectedFiles, page.category)
+        acceptLabel: "Add to " + page.style.categoryTitle
+        onAccepted: page.style.addApps(selectedFiles)
     }
 }

@@ -75,9 +75,9 @@ QColor DynamicColor::resolve(bool darkAppearance) const {
     return c;
 }
 
-Theme::Theme(std::unique_ptr<ColorSchemeSource> source, QObject* parent)
+Theme::Theme(std::unique_ptr<platform::ColorSchemeSource> source, QObject* parent)
     : QObject(parent), source_(std::move(source)) {
-    connect(source_.get(), &ColorSchemeSource::changed, this, &Theme::refresh);
+    if (source_) connect(source_.get(), &platform::ColorSchemeSource::changed, this, &Theme::refresh);
     if (qApp) qApp->installEventFilter(this);
     dark_ = dark();
 }
@@ -118,7 +118,7 @@ bool Theme::dark() const {
     case System:
         break;
     }
-    return source_->prefersDark();
+    return source_ && source_->prefersDark();
 }
 
 void Theme::refresh() {
@@ -167,7 +167,7 @@ Theme* Theme::create(QQmlEngine* engine, QJSEngine*) {
         QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
         return theme;
     }
-    return new Theme(std::make_unique<DesktopColorScheme>()); // the engine owns it
+    return new Theme(nullptr); // light unless set otherwise; the engine owns it
 }
 
 } // namespace sorvane::ui

@@ -3,7 +3,7 @@
 // appearance (the desktop's preference for "system"), and the font styles. One object per application,
 // handed to each QML engine as the singleton `Theme`.
 
-#include "ui/theme/ColorScheme.h"
+#include "platform/ColorScheme.h"
 
 #include <QColor>
 #include <QFont>
@@ -114,9 +114,9 @@ public:
         captionEmphasized
     };
 
-    // "system" follows the source: the desktop's (DesktopColorScheme) in the application. (Deliberately no
-    // default constructor: QML then makes the singleton through create().)
-    explicit Theme(std::unique_ptr<ColorSchemeSource> source, QObject* parent = nullptr);
+    // "system" follows the source (the desktop's in the application); without one it is light.
+    // (Deliberately no default constructor: QML then makes the singleton through create().)
+    explicit Theme(std::unique_ptr<platform::ColorSchemeSource> source, QObject* parent = nullptr);
     ~Theme() override;
 
     // The appearance's raw value ("system", "light", "dark") and back; unknown names give nothing.
@@ -185,7 +185,7 @@ protected:
 private:
     void refresh();
 
-    std::unique_ptr<ColorSchemeSource> source_;
+    std::unique_ptr<platform::ColorSchemeSource> source_;
     Appearance appearance_ = System;
     bool dark_ = false;
 };

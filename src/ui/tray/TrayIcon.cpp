@@ -10,9 +10,10 @@ namespace sorvane::ui {
 
 namespace tray {
 
-TrayGlyph glyph(DictationPhase phase, bool needsAttention, bool updateDot) {
-    if (phase == DictationPhase::transcribing) return TrayGlyph::ellipsis;
-    if (phase == DictationPhase::starting || phase == DictationPhase::listening) return TrayGlyph::waveform;
+TrayGlyph glyph(core::DictationState::Case state, bool needsAttention, bool updateDot) {
+    using Case = core::DictationState::Case;
+    if (state == Case::transcribing) return TrayGlyph::ellipsis;
+    if (state == Case::starting || state == Case::listening) return TrayGlyph::waveform;
     if (needsAttention) return TrayGlyph::attention;
     if (updateDot) return TrayGlyph::micWithDot;
     return TrayGlyph::mic;
@@ -77,8 +78,8 @@ void TrayIconLook::set(T& field, T value) {
     if (glyph() != before) emit changed();
 }
 
-void TrayIconLook::setPhase(DictationPhase phase) {
-    set(phase_, phase);
+void TrayIconLook::setDictation(core::DictationState::Case state) {
+    set(dictation_, state);
 }
 void TrayIconLook::setNeedsAttention(bool needsAttention) {
     set(needsAttention_, needsAttention);

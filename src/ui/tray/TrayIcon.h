@@ -3,7 +3,7 @@
 // listening, needs attention, update ready, resting), its accessible label, and its images in the
 // colour that reads on a light or a dark panel.
 
-#include "ui/pill/PillState.h"
+#include "core/dictation/DictationState.h"
 
 #include <QColor>
 #include <QIcon>
@@ -19,7 +19,7 @@ enum class TrayGlyph { mic, micWithDot, waveform, ellipsis, attention };
 
 namespace tray {
 
-TrayGlyph glyph(DictationPhase phase, bool needsAttention, bool updateDot);
+TrayGlyph glyph(core::DictationState::Case state, bool needsAttention, bool updateDot);
 // "Sorvane, update ready" while the update dot shows, else "Sorvane".
 QString accessibleLabel(TrayGlyph glyph);
 // The glyph filling a square of `pixels` in `color`; the update dot is a filled circle 0.38 of the width
@@ -32,18 +32,18 @@ QIcon icon(TrayGlyph glyph, bool dark);
 
 } // namespace tray
 
-// The tray icon's current look for the dictation's phase, the attention and update marks and the theme's
+// The tray icon's current look for the dictation's state, the attention and update marks and the theme's
 // appearance; the application hands `icon()` and `accessibleLabel()` to its tray icon on `changed`.
 class TrayIconLook : public QObject {
     Q_OBJECT
 public:
     explicit TrayIconLook(Theme& theme, QObject* parent = nullptr);
 
-    void setPhase(DictationPhase phase);
+    void setDictation(core::DictationState::Case state);
     void setNeedsAttention(bool needsAttention);
     void setUpdateDot(bool updateDot);
 
-    TrayGlyph glyph() const { return tray::glyph(phase_, needsAttention_, updateDot_); }
+    TrayGlyph glyph() const { return tray::glyph(dictation_, needsAttention_, updateDot_); }
     QIcon icon() const;
     QString accessibleLabel() const { return tray::accessibleLabel(glyph()); }
 
@@ -55,7 +55,7 @@ private:
     void set(T& field, T value);
 
     Theme& theme_;
-    DictationPhase phase_ = DictationPhase::idle;
+    core::DictationState::Case dictation_ = core::DictationState::Case::idle;
     bool needsAttention_ = false;
     bool updateDot_ = false;
 };

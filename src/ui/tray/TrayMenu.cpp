@@ -35,8 +35,8 @@ QIcon dot(const QColor& color) {
 
 } // namespace
 
-TrayMenu::TrayMenu(Inputs inputs, Actions actions, QObject* parent)
-    : QObject(parent), in_(std::move(inputs)), actions_(std::move(actions)),
+TrayMenu::TrayMenu(Inputs inputs, app::Actions& actions, Links links, QObject* parent)
+    : QObject(parent), in_(std::move(inputs)), actions_(actions), links_(std::move(links)),
       menu_(std::make_unique<QMenu>()) {
     open_ = add(QStringLiteral("menu.open"), QStringLiteral("Open Sorvane"),
                 [this] { actions_.showMain(app::MainSection::home); });
@@ -45,8 +45,8 @@ TrayMenu::TrayMenu(Inputs inputs, Actions actions, QObject* parent)
     finishSetup_ = add(QStringLiteral("menu.finishSetup"), QStringLiteral("Finish setup…"),
                        [this] { actions_.showOnboarding(); });
     menu_->addSeparator();
-    dictate_ = add(QStringLiteral("menu.dictate"), {}, [this] { in_.dictation.toggleFromUI(false); });
-    pasteLast_ = add(QStringLiteral("menu.pasteLast"), {}, [this] { in_.dictation.pasteLast(); });
+    dictate_ = add(QStringLiteral("menu.dictate"), {}, [this] { actions_.toggleDictation(); });
+    pasteLast_ = add(QStringLiteral("menu.pasteLast"), {}, [this] { actions_.pasteLast(); });
     menu_->addSeparator();
     recentHeader_ = menu_->addSection(QStringLiteral("Recent"));
     recentHeader_->setObjectName(QStringLiteral("menu.recent"));
@@ -66,15 +66,13 @@ TrayMenu::TrayMenu(Inputs inputs, Actions actions, QObject* parent)
         [this] { actions_.showMain(app::MainSection::settings); });
     update_ = add(QStringLiteral("menu.update"), {}, [this] {
         const core::UpdatePresentation p = in_.updates.presentation();
-        if (p.menuAction == core::UpdatePresentation::Action::restart) {
-            in_.updates.restartToUpdate();
-        } else if (p.menuAction == core::UpdatePresentation::Action::check) {
-            actions_.showMain(app::MainSection::about);
-            in_.updates.checkNow();
-        }
+        if (p.menuAction == core::UpdatePresentation::Action::restart)
+            actions_.restartToUpdate();
+        else if (p.menuAction == core::UpdatePresentation::Action::check)
+            actions_.checkForUpdates();
     });
     add(QStringLiteral("menu.feedback"), QStringLiteral("Send Feedback"),
-        [this] { actions_.openUrl(actions_.feedbackUrl()); });
+        [this] { links_.openUrl(links_.feedbackUrl()); });
     add(QStringLiteral("menu.quit"), QStringLiteral("Quit Sorvane\tCtrl+Q"), [this] { actions_.quit(); });
 
     const auto changed = [this] { refresh(); };
@@ -84,7 +82,7 @@ TrayMenu::TrayMenu(Inputs inputs, Actions actions, QObject* parent)
     connect(&in_.settings, &app::AppSettings::pasteShortcutChanged, this, changed);
     connect(&in_.settings, &app::AppSettings::inputDeviceUIDChanged, this, &TrayMenu::refreshMicrophones);
     connect(&in_.dictation, &app::DictationController::stateChanged, this, changed);
-    connect(&in_.dictation, &app::DictationController::lastTranscriptChanged, this, changed);
+    connect(&in_.delivery, &app::TranscriptDelivery::lastTranscriptChanged, this, changed);
     connect(&in_.history, &app::HistoryStore::entriesChanged, this, changed);
     connect(&in_.updates, &app::UpdateController::changed, this, changed);
     connect(&in_.theme, &Theme::colorsChanged, this, changed);
@@ -130,7 +128,7 @@ void TrayMenu::refresh() {
                      in_.settings.toggleShortcut()));
     dictate_->setEnabled(asr.ready);
     pasteLast_->setText(withShortcut(QStringLiteral("Paste Last Transcript"), in_.settings.pasteShortcut()));
-    pasteLast_->setEnabled(in_.dictation.lastTranscript().has_value() || !in_.history.entries().empty());
+    pasteLast_->setEnabled(in_.delivery.lastTranscript().has_value() || !in_.history.entries().empty());
 
     const auto& entries = in_.history.entries();
     recentEmpty_->setVisible(entries.empty());

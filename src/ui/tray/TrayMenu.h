@@ -3,10 +3,12 @@
 // application needs attention, Start/Stop Dictation and Paste Last Transcript with their shortcut labels
 // and enabled rules, the three latest transcripts (a click copies one), the microphone choice, Settings…,
 // the update row of the update presentation, Send Feedback and Quit. Every text and enabled state is set
-// again by refresh(), which the owner calls on any change of what the menu shows.
+// again by refresh(), which the owner calls on any change of what the menu shows; the items call the
+// application's actions.
 
 #include "app/dictation/DictationController.h"
-#include "app/shell/WindowHost.h"
+#include "app/dictation/TranscriptDelivery.h"
+#include "app/shell/Actions.h"
 #include "app/speech/SpeechService.h"
 #include "app/stores/AppSettings.h"
 #include "app/stores/HistoryStore.h"
@@ -32,6 +34,7 @@ public:
         app::AppSettings& settings;
         const app::SpeechService& asr;
         app::DictationController& dictation;
+        app::TranscriptDelivery& delivery;
         app::HistoryStore& history;
         app::UpdateController& updates;
         platform::AudioSystem& audio;
@@ -41,16 +44,13 @@ public:
         // The theme's status colours for the dot beside "Open Sorvane".
         const Theme& theme;
     };
-    struct Actions {
-        std::function<void(app::MainSection)> showMain;
-        std::function<void()> showOnboarding;
+    struct Links {
         std::function<void(const QUrl&)> openUrl;
-        std::function<void()> quit;
         // The feedback mail link (made when asked: it reads the system's facts).
         std::function<QUrl()> feedbackUrl;
     };
 
-    TrayMenu(Inputs inputs, Actions actions, QObject* parent = nullptr);
+    TrayMenu(Inputs inputs, app::Actions& actions, Links links, QObject* parent = nullptr);
     ~TrayMenu() override;
 
     QMenu& menu() { return *menu_; }
@@ -69,7 +69,8 @@ private:
     void updateRow();
 
     Inputs in_;
-    Actions actions_;
+    app::Actions& actions_;
+    Links links_;
     std::unique_ptr<QMenu> menu_;
     QMenu* microphones_ = nullptr;
     QAction* open_ = nullptr;

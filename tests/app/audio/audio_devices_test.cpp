@@ -20,8 +20,6 @@ struct AudioDevicesTest : ::testing::Test {
     AudioDevicesTest() {
         world.addSource(0, "speaker.monitor", "Monitor of Speaker", 2, true);
         world.addSource(3, "usb_mic", "Microphone");
-        world.addSource(4, "CADefaultDeviceAggregate-1", "Aggregate");
-        world.addSource(5, "agg", "CADefaultDeviceAggregate two");
         world.addSource(6, "silent", "No channels", 0);
         world.addSource(7, "headset", "Microphone", 1);
     }
@@ -41,7 +39,6 @@ TEST_F(AudioDevicesTest, LookUpByUidAndName) {
     EXPECT_EQ(uid("headset", system), "headset");
     EXPECT_EQ(uid("Microphone", system), "usb_mic"); // a shared name gives the first
     EXPECT_FALSE(uid("Monitor of Speaker", system));
-    EXPECT_FALSE(uid("CADefaultDeviceAggregate-1", system));
 }
 
 TEST(AudioInputDeviceTest, IdentityUsesAllThreeFields) {

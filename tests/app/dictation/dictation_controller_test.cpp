@@ -1,8 +1,9 @@
-// The dictation controller against scripted services: key events and buttons through every state, the
-// failures and their texts, the timed displays, and the finishing of a transcript into delivered text,
-// history, learning and undo. The stores are real, in scratch folders; time is a clock the test moves for
+// The dictation controller and the transcript delivery against scripted services: key events and buttons
+// through every state, the failures and their texts, the timed displays, and the finishing of a transcript
+// into delivered text, history, learning and undo. The stores are real, in scratch folders; time is a clock the test moves for
 // the key rules (quick release, chords) and short real timers for the displays.
 #include "app/dictation/DictationController.h"
+#include "app/dictation/TranscriptDelivery.h"
 #include "app/insertion/insertion_fakes.h"
 #include "app/stores/store_fixture.h"
 #include "support/FakeKeyboard.h"
@@ -104,7 +105,11 @@ protected:
     FakeOutput* output = nullptr;
     t::FakeKeyboardHook* keyboard = nullptr;
     std::chrono::steady_clock::time_point now{};
+    std::unique_ptr<app::TranscriptDelivery> delivery;
     std::unique_ptr<DictationController> controller;
+    // What the scripted runs' report counts, from the signals.
+    int soundsPlayed = 0, pasteLastCalls = 0;
+    QString lastOutcome, lastStyle;
 
     DictationTest() {
         world.addSource(1, "usb_mic", "USB Microphone");
@@ -121,9 +126,11 @@ protected:
         auto hook = std::make_unique<t::FakeKeyboardHook>();
         keyboard = hook.get();
         timing.clock = [this] { return now; };
+        controller.reset();
+        delivery = std::make_unique<app::TranscriptDelivery>(app::TranscriptDelivery::Services{
+            history, rules, learned, settings, inserter, workspace, clipboard, nl});
         controller = std::make_unique<DictationController>(
-            DictationController::Services{speech, history, rules, learned, settings, inserter, workspace,
-                                          clipboard, sounds, nl, std::make_shared<t::FakeSystem>(world),
+            DictationController::Services{speech, *delivery, settings, sounds, std::make_shared<t::FakeSystem>(world),
                                           std::move(hook),
                                           [this] {
                                               auto o = std::make_unique<FakeOutput>();
@@ -131,6 +138,14 @@ protected:
                                               return o;
                                           }},
             timing);
+        soundsPlayed = pasteLastCalls = 0;
+        QObject::connect(controller.get(), &DictationController::soundPlayed, [this] { ++soundsPlayed; });
+        QObject::connect(delivery.get(), &app::TranscriptDelivery::pasteLastRequested, [this] { ++pasteLastCalls; });
+        QObject::connect(delivery.get(), &app::TranscriptDelivery::delivered,
+                         [this](const app::TranscriptDelivery::Report& report) {
+                             lastOutcome = QString::fromStdString(report.outcome.describe());
+                             lastStyle = report.style;
+                         });
         passed.clear();
         QObject::connect(controller.get(), &DictationController::stateChanged, controller.get(),
                          [this] { passed.push_back(state()); });
@@ -180,15 +195,15 @@ TEST_F(DictationTest, HoldSpeakReleaseInsertsTheFinishedTextAndRecordsIt) {
     ASSERT_EQ(inserter.inserted.size(), 1u);
     EXPECT_EQ(inserter.inserted[0], "We deploy the Kubernetes cluster today")
         << "the pipeline ran with the rules";
-    EXPECT_EQ(controller->lastTranscript(), inserter.inserted[0]);
+    EXPECT_EQ(delivery->lastTranscript(), inserter.inserted[0]);
     ASSERT_EQ(history.entries().size(), 1u);
     EXPECT_EQ(history.entries()[0].appName, "Editor");
     EXPECT_GE(history.entries()[0].durationMs, 0);
     EXPECT_GT(speech.audioBytes, 0u);
     EXPECT_EQ(sounds.played, (std::vector<std::string>{"tink", "pop"}));
-    EXPECT_EQ(controller->soundsPlayed(), 2);
-    EXPECT_EQ(controller->lastOutcome(), "inserted(Editor)");
-    EXPECT_EQ(controller->lastStyle(), "formal other");
+    EXPECT_EQ(soundsPlayed, 2);
+    EXPECT_EQ(lastOutcome, "inserted(Editor)");
+    EXPECT_EQ(lastStyle, "formal other");
     EXPECT_EQ(controller->recordingDevice(), "USB Microphone");
     EXPECT_FALSE(controller->recorder().isRecording());
     EXPECT_EQ(controller->level(), 0.0f);
@@ -273,7 +288,7 @@ TEST_F(DictationTest, KeySequencesEndInTheirStates) {
                 key(Event::escape);
                 break;
             case Step::toggle:
-                controller->toggleFromUI(false);
+                controller->toggle();
                 break;
             case Step::later:
                 advance(step.amount);
@@ -372,7 +387,7 @@ TEST_F(DictationTest, AStartThatCannotHappenShowsWhyAndRecordsNothing) {
         c.arrange();
         make();
         const int begins = speech.begins;
-        controller->toggleFromUI(false);
+        controller->toggle();
         ASSERT_TRUE(waitFor(c.expected));
         EXPECT_EQ(controller->state().message, c.message);
         EXPECT_FALSE(controller->recorder().isRecording());
@@ -402,14 +417,14 @@ TEST_F(DictationTest, TranscriptsThatSayNothingOrFailDeliverNothing) {
     EXPECT_EQ(controller->state().message, DictationController::engineRestarted);
     EXPECT_TRUE(inserter.inserted.empty());
     EXPECT_TRUE(history.entries().empty());
-    EXPECT_FALSE(controller->lastTranscript());
+    EXPECT_FALSE(delivery->lastTranscript());
 }
 
 TEST_F(DictationTest, DeliveryToTheClipboardOrToThePracticeField) {
     make();
-    controller->toggleFromUI(true); // copy only
+    controller->toggle(DictationController::Destination::clipboard); // copy only
     ASSERT_TRUE(waitFor(Case::listening));
-    controller->toggleFromUI(true);
+    controller->toggle(DictationController::Destination::clipboard);
     ASSERT_TRUE(waitFor(Case::done));
     EXPECT_EQ(controller->state().outcome, InsertionOutcome::copied());
     EXPECT_EQ(clipboard.text(), "We deploy the Kubernetes cluster today");
@@ -419,8 +434,8 @@ TEST_F(DictationTest, DeliveryToTheClipboardOrToThePracticeField) {
 
     // The onboarding's practice field takes the text while its window is visible; no watcher starts.
     std::vector<QString> captured;
-    controller->captureTarget = [&](const QString& text) { captured.push_back(text); };
-    controller->isCaptureTargetVisible = [] { return true; };
+    delivery->captureTarget = [&](const QString& text) { captured.push_back(text); };
+    delivery->isCaptureTargetVisible = [] { return true; };
     inserter.focused = std::make_shared<t::FakeElement>(QStringLiteral(""), 0);
     key(Event::pressed); // a press clears copy-only
     ASSERT_TRUE(waitFor(Case::listening));
@@ -429,7 +444,7 @@ TEST_F(DictationTest, DeliveryToTheClipboardOrToThePracticeField) {
     ASSERT_TRUE(waitFor(Case::done));
     EXPECT_EQ(controller->state().outcome, InsertionOutcome::inserted("Sorvane"));
     EXPECT_EQ(captured.size(), 1u);
-    EXPECT_FALSE(controller->watcher().watching());
+    EXPECT_FALSE(delivery->watcher().watching());
     EXPECT_EQ(history.entries().size(), 2u);
 }
 
@@ -442,7 +457,7 @@ TEST_F(DictationTest, TheStyleFollowsTheFrontmostProgramsCategory) {
     holdAndSpeak();
     key(Event::released);
     ASSERT_TRUE(waitFor(Case::done));
-    EXPECT_EQ(controller->lastStyle(), "casual work");
+    EXPECT_EQ(lastStyle, "casual work");
     EXPECT_EQ(inserter.inserted.at(0), "We deploy the Kubernetes cluster today");
 }
 
@@ -490,32 +505,32 @@ TEST_F(DictationTest, SoundsOffAndMutingOtherMedia) {
     ASSERT_TRUE(waitFor(Case::done));
     EXPECT_FALSE(output->muted) << "unmuted when the recording ends";
     EXPECT_TRUE(sounds.played.empty());
-    EXPECT_EQ(controller->soundsPlayed(), 0);
+    EXPECT_EQ(soundsPlayed, 0);
 }
 
 TEST_F(DictationTest, PasteLastUsesTheLastTranscriptThenTheNewestHistoryEntry) {
     make();
-    controller->pasteLast();
+    delivery->pasteLast();
     EXPECT_TRUE(inserter.inserted.empty()) << "nothing to paste";
-    EXPECT_EQ(controller->pasteLastCalls(), 1);
+    EXPECT_EQ(pasteLastCalls, 1);
 
     history.add("an older dictation", 1000, std::nullopt);
     holdAndSpeak();
     key(Event::released);
     ASSERT_TRUE(waitFor(Case::done));
-    const QString last = *controller->lastTranscript();
-    controller->pasteLast();
+    const QString last = *delivery->lastTranscript();
+    delivery->pasteLast();
     ASSERT_TRUE(QTest::qWaitFor([&] { return inserter.inserted.size() == 2; }, 1000));
     ASSERT_EQ(inserter.inserted.size(), 2u);
     EXPECT_EQ(inserter.inserted[1], last);
 
     // Deleting the entry of the last transcript forgets it; the newest remaining entry is pasted.
     history.remove(history.entries().front().id);
-    EXPECT_FALSE(controller->lastTranscript());
-    controller->pasteLast();
+    EXPECT_FALSE(delivery->lastTranscript());
+    delivery->pasteLast();
     ASSERT_TRUE(QTest::qWaitFor([&] { return inserter.inserted.size() == 3; }, 1000));
     EXPECT_EQ(inserter.inserted.back(), "an older dictation");
-    EXPECT_EQ(controller->pasteLastCalls(), 3);
+    EXPECT_EQ(pasteLastCalls, 3);
 }
 
 TEST_F(DictationTest, CorrectionsLearnAnnounceAndUndo) {
@@ -525,42 +540,42 @@ TEST_F(DictationTest, CorrectionsLearnAnnounceAndUndo) {
     ASSERT_TRUE(waitFor(Case::done));
     const core::HistoryEntry entry = history.entries().front();
 
-    controller->corrected(entry, QStringLiteral("   "));
-    controller->corrected(entry, QString::fromStdString(entry.text));
+    delivery->corrected(entry, QStringLiteral("   "));
+    delivery->corrected(entry, QString::fromStdString(entry.text));
     EXPECT_EQ(history.entries().front().text, entry.text) << "empty or unchanged: nothing happens";
 
     // Rewording is not a misheard word: nothing is learned, but the history takes the edit.
-    controller->corrected(entry, QStringLiteral("We deploy the Kubernetes cluster tomorrow"));
+    delivery->corrected(entry, QStringLiteral("We deploy the Kubernetes cluster tomorrow"));
     EXPECT_EQ(history.entries().front().text, "We deploy the Kubernetes cluster tomorrow");
     EXPECT_TRUE(learned.learned().entries.empty());
 
-    controller->corrected(history.entries().front(),
+    delivery->corrected(history.entries().front(),
                           QStringLiteral("We deploy the Kubernetes Kluster tomorrow "));
     EXPECT_EQ(history.entries().front().text, "We deploy the Kubernetes Kluster tomorrow");
-    EXPECT_EQ(controller->lastTranscript(), "We deploy the Kubernetes Kluster tomorrow");
+    EXPECT_EQ(delivery->lastTranscript(), "We deploy the Kubernetes Kluster tomorrow");
     ASSERT_TRUE(waitFor(Case::learned, 500));
     const auto learnedEntry = *controller->state().entry;
     EXPECT_EQ(learnedEntry.heard, "cluster");
     EXPECT_EQ(learnedEntry.written, "Kluster");
     ASSERT_EQ(learned.learned().entries.size(), 1u);
 
-    controller->undoLearned(learnedEntry);
+    controller->undoLearned();
     EXPECT_EQ(state(), Case::idle);
     EXPECT_TRUE(learned.learned().entries.empty());
 
     // A fix in another program while a dictation runs is learned but not announced.
-    controller->toggleFromUI(false);
+    controller->toggle();
     ASSERT_TRUE(waitFor(Case::listening));
-    controller->fixedInApp(QStringLiteral("meet jon there"), QStringLiteral("meet John there"));
+    delivery->fixedInApp(QStringLiteral("meet jon there"), QStringLiteral("meet John there"));
     EXPECT_EQ(learned.learned().entries.size(), 1u);
     EXPECT_EQ(state(), Case::listening);
 
     // With learning off, a correction still updates the history but learns nothing.
-    controller->cancel(true);
+    controller->cancel(DictationController::CancelDisplay::silent);
     settings.setLearnFromCorrections(false);
-    controller->corrected(history.entries().front(), QStringLiteral("Something else entirely"));
+    delivery->corrected(history.entries().front(), QStringLiteral("Something else entirely"));
     EXPECT_EQ(history.entries().front().text, "Something else entirely");
-    controller->fixedInApp(QStringLiteral("see anna"), QStringLiteral("see Anna"));
+    delivery->fixedInApp(QStringLiteral("see anna"), QStringLiteral("see Anna"));
     EXPECT_EQ(learned.learned().entries.size(), 1u);
     EXPECT_EQ(state(), Case::idle);
 }
@@ -579,7 +594,7 @@ TEST_F(DictationTest, TheWatcherStartsOnlyAfterATypedInsertionWithLearningOn) {
         holdAndSpeak();
         key(Event::released);
         ASSERT_TRUE(waitFor(Case::done));
-        EXPECT_EQ(controller->watcher().watching(), watches)
+        EXPECT_EQ(delivery->watcher().watching(), watches)
             << outcome.describe() << " learning " << learning;
         controller.reset();
     }

@@ -1,4 +1,5 @@
 // The speech service driving the real reference worker (resources/app.bundle) on its real model.
+#include "app/Backends.h"
 #include "app/speech/ASRService.h"
 #include "support/AwaitTask.h"
 #include "support/WorkerProcess.h"
@@ -26,7 +27,7 @@ class RealWorker : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     fs::path home = dir.path().toStdString();
-    ASRService asr{home};
+    ASRService asr{home, sorvane::app::Backends::workerHosts()};
 
     void startReady() {
         asr.start();

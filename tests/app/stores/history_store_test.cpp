@@ -89,9 +89,10 @@ TEST_F(HistoryFixture, CorrectsDeletesAndClears) {
     EXPECT_EQ(texts(onDisk().entries), (std::vector<std::string>{"hello", "see you at six"}));
 
     std::vector<std::pair<std::vector<std::string>, bool>> deleted;
-    history->onDeleted = [&](const std::vector<HistoryEntry>& removed, bool cleared) {
-        deleted.push_back({texts(removed), cleared});
-    };
+    QObject::connect(history.get(), &sorvane::app::HistoryStore::entriesRemoved,
+                     [&](const std::vector<HistoryEntry>& removed, bool cleared) {
+                         deleted.push_back({texts(removed), cleared});
+                     });
     history->remove(first);
     history->remove(Uuid::random()); // still saves and reports an empty list
     EXPECT_EQ(texts(onDisk().entries), std::vector<std::string>{"hello"});

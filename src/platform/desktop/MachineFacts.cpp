@@ -1,10 +1,11 @@
-#include "ui/models/SystemFacts.h"
+#include "platform/desktop/MachineFacts.h"
+
+#include "core/about/FeedbackMail.h"
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
-namespace sorvane::ui::SystemFacts {
+namespace sorvane::platform::MachineFacts {
 
 namespace {
 
@@ -37,10 +38,4 @@ std::optional<std::string> productName(const std::filesystem::path& root) {
     return text->substr(first, last - first + 1);
 }
 
-QUrl feedbackUrl(const std::string& version, const std::string& build) {
-    const nlohmann::json info{{"CFBundleShortVersionString", version}, {"CFBundleVersion", build}};
-    const auto facts = core::FeedbackMail::SystemInfo::from(&info, osPrettyName(), productName());
-    return QUrl(QString::fromStdString(core::FeedbackMail::url(facts)));
-}
-
-} // namespace sorvane::ui::SystemFacts
+} // namespace sorvane::platform::MachineFacts

@@ -1,4 +1,4 @@
-#include "ui/pill/PanelHints.h"
+#include "platform/x11/X11WindowHints.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -6,7 +6,7 @@
 #include <X11/Xlib.h>
 #include <vector>
 
-namespace sorvane::ui::x11 {
+namespace sorvane::platform {
 
 namespace {
 
@@ -17,7 +17,7 @@ Display* display() {
 
 } // namespace
 
-void keepOutOfSwitchers(QWindow& window) {
+void X11WindowHints::keepOutOfSwitchers(QWindow& window) {
     Display* d = display();
     if (!d) return;
     const auto id = ::Window(window.winId());
@@ -33,11 +33,11 @@ void keepOutOfSwitchers(QWindow& window) {
     XFlush(d);
 }
 
-bool compositing() {
+bool X11WindowHints::compositing() {
     Display* d = display();
     if (!d) return true;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(d));
     return XGetSelectionOwner(d, XInternAtom(d, name.constData(), False)) != None;
 }
 
-} // namespace sorvane::ui::x11
+} // namespace sorvane::platform

@@ -1,7 +1,9 @@
 #pragma once
-// Where the desktop's light or dark preference comes from: the freedesktop settings portal
-// ("org.freedesktop.appearance" "color-scheme") when it answers, else the lightness of the application
-// palette's window colour. Either source reports its changes.
+// The desktop's light or dark preference from the freedesktop settings portal
+// ("org.freedesktop.appearance" "color-scheme") when it answers, else from the lightness of the
+// application palette's window colour. Either source reports its changes.
+
+#include "platform/ColorScheme.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -9,17 +11,7 @@
 
 class QDBusMessage;
 
-namespace sorvane::ui {
-
-// The desktop's preference as the theme reads it; a test may stand in its own.
-class ColorSchemeSource : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    virtual bool prefersDark() const = 0;
-signals:
-    void changed();
-};
+namespace sorvane::platform {
 
 class DesktopColorScheme : public ColorSchemeSource {
     Q_OBJECT
@@ -51,4 +43,4 @@ private:
     bool lastAnswer_ = false;
 };
 
-} // namespace sorvane::ui
+} // namespace sorvane::platform

@@ -1,4 +1,4 @@
-#include "ui/theme/ColorScheme.h"
+#include "platform/portal/DesktopColorScheme.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-namespace sorvane::ui {
+namespace sorvane::platform {
 
 namespace {
 
@@ -82,4 +82,4 @@ bool DesktopColorScheme::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-} // namespace sorvane::ui
+} // namespace sorvane::platform
