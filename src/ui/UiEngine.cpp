@@ -24,10 +24,10 @@ void installUi(QQmlEngine& engine, Theme& theme) {
     Theme::provide(engine, theme);
 }
 
-std::unique_ptr<QQuickItem> createView(QQmlEngine& engine, const QString& type,
-                                       const QVariantMap& properties) {
+std::unique_ptr<QQuickItem> createView(QQmlEngine& engine, const QString& type, const QVariantMap& properties,
+                                       const QString& module) {
     QQmlComponent component(&engine);
-    component.setData(QStringLiteral("import Sorvane.Ui\n%1 {}\n").arg(type).toUtf8(),
+    component.setData(QStringLiteral("import %1\n%2 {}\n").arg(module, type).toUtf8(),
                       QUrl(QStringLiteral("qrc:/sorvane/views/%1.qml").arg(type)));
     // (Qt 6.4 crashes when a component that is not ready is asked for an object with properties.)
     std::unique_ptr<QObject> object(component.isReady() ? component.createWithInitialProperties(properties)

@@ -21,9 +21,10 @@ void useSoftwareRendering();
 // Registers the module's types and hands the engine the theme. Call before making any view.
 void installUi(QQmlEngine& engine, Theme& theme);
 
-// One of the module's views ("PillView", "ComponentGallery", …) with its required and initial
-// properties; nothing when it cannot be made (the reasons go to the log).
+// One of a module's views ("PillView", "MainView", …; Sorvane.Ui's unless another module is named) with
+// its required and initial properties; nothing when it cannot be made (the reasons go to the log).
 std::unique_ptr<QQuickItem> createView(QQmlEngine& engine, const QString& type,
-                                       const QVariantMap& properties = {});
+                                       const QVariantMap& properties = {},
+                                       const QString& module = QStringLiteral("Sorvane.Ui"));
 
 } // namespace sorvane::ui

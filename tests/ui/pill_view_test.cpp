@@ -1,9 +1,10 @@
 // The pill's real QML with the real view-model: what is visible in each state (found by object name),
 // the texts, icons and colours, the sizes of the Part's drawing, the buttons reaching the model, and the
 // colours following the appearance.
+#include "support/DictationStates.h"
+#include "tools/gallery/GalleryView.h"
 #include "ui/pill/PillModel.h"
 #include "view_harness.h"
-#include "support/DictationStates.h"
 
 #include <QAccessible>
 #include <QSignalSpy>
@@ -172,7 +173,7 @@ TEST(ComponentGallery, EveryComponentLoadsWithoutWarnings) {
     ViewHarness harness;
     for (const Theme::Appearance appearance : {Theme::Light, Theme::Dark}) {
         harness.theme.setAppearance(appearance);
-        QQuickItem* gallery = harness.show("ComponentGallery");
+        QQuickItem* gallery = harness.show(sorvane::gallery::componentGallery(harness.engine));
         ASSERT_TRUE(gallery) << warnings.join('\n').toStdString();
         QTest::qWait(100);
         for (const char* control : {"gallery.microphone", "gallery.appearance", "gallery.toggle"})

@@ -46,7 +46,11 @@ struct ViewHarness {
 
     // Makes the view, sized to its implicit size unless a size is given, and shows it.
     QQuickItem* show(const QString& type, const QVariantMap& properties = {}, QSize size = {}) {
-        view = ui::createView(engine, type, properties);
+        return show(ui::createView(engine, type, properties), size);
+    }
+    // The same for a view made elsewhere.
+    QQuickItem* show(std::unique_ptr<QQuickItem> made, QSize size = {}) {
+        view = std::move(made);
         if (!view) return nullptr;
         view->setParentItem(window.contentItem());
         view->setSize(size.isValid() ? QSizeF(size) : QSizeF(view->implicitWidth(), view->implicitHeight()));

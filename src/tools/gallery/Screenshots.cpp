@@ -1,5 +1,6 @@
 #include "Screenshots.h"
 
+#include "GalleryView.h"
 #include "Scenes.h"
 #include "Windows.h"
 #include "app/Backends.h"
@@ -47,7 +48,7 @@ namespace {
 QImage gallery(QQmlEngine& engine) {
     QQuickWindow window;
     window.setColor(Qt::white);
-    auto view = ui::createView(engine, QStringLiteral("ComponentGallery"));
+    auto view = componentGallery(engine);
     if (!view) return {};
     view->setParentItem(window.contentItem());
     view->setSize(QSizeF(view->implicitWidth(), view->implicitHeight()));

@@ -2,6 +2,7 @@
 // --screenshots FOLDER writes the interface's screenshots, with --measure-cpu [SECONDS] prints the pill's
 // CPU use.
 #include "CpuUse.h"
+#include "GalleryView.h"
 #include "Scenes.h"
 #include "Screenshots.h"
 #include "app/Backends.h"
@@ -26,7 +27,7 @@ int browse() {
     ui::installUi(engine, theme);
     QQuickWindow window;
     window.setTitle(QStringLiteral("Sorvane components"));
-    auto page = ui::createView(engine, QStringLiteral("ComponentGallery"));
+    auto page = gallery::componentGallery(engine);
     if (!page) return 1;
     page->setParentItem(window.contentItem());
     page->setSize(QSizeF(page->implicitWidth(), page->implicitHeight()));
