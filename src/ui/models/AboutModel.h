@@ -11,12 +11,15 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace sorvane::ui {
 
 class AboutModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The interface makes it")
     Q_PROPERTY(QString versionRow READ versionRow NOTIFY changed)
     // "restart", "check" or "" for no button.
     Q_PROPERTY(QString versionAction READ versionAction NOTIFY changed)

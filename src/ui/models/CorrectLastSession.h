@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -11,6 +12,8 @@ namespace sorvane::ui {
 
 class CorrectLastSession : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The interface makes it")
     Q_PROPERTY(QString original READ original CONSTANT)
 public:
     using Done = std::function<void(std::optional<QString>)>;

@@ -9,12 +9,15 @@
 
 #include <QAbstractListModel>
 #include <QDateTime>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace sorvane::ui {
 
 class HistoryModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The interface makes it")
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(int total READ total NOTIFY statsChanged)

@@ -6,11 +6,14 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 namespace sorvane::ui {
 
 class MainSelection : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The interface makes it")
     // The section's raw value: "home", "dictionary", "snippets", "style", "settings", "about".
     Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
     Q_PROPERTY(QStringList sections READ sections CONSTANT)

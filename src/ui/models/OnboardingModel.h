@@ -13,12 +13,15 @@
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace sorvane::ui {
 
 class OnboardingModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The interface makes it")
     // "welcome", "setup" or "tryIt".
     Q_PROPERTY(QString step READ step NOTIFY stepChanged)
     Q_PROPERTY(int stepIndex READ stepIndex NOTIFY stepChanged)

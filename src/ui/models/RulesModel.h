@@ -12,11 +12,14 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 namespace sorvane::ui {
 
 class RulesModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The interface makes it")
     // {id, word, soundsLike (joined with ", ", or "—")}, in list order.
     Q_PROPERTY(QVariantList words READ words NOTIFY rulesChanged)
     // {id, cue, expansion}, in list order.

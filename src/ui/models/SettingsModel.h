@@ -7,12 +7,13 @@
 #include "app/shortcuts/GlobalShortcuts.h"
 #include "app/stores/AppSettings.h"
 #include "app/stores/HistoryStore.h"
-#include "ui/models/ShortcutRecorder.h"
 #include "platform/AudioSystem.h"
+#include "ui/models/ShortcutRecorder.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <deque>
 #include <functional>
 
@@ -24,6 +25,8 @@ namespace sorvane::ui {
 
 class SettingsModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The interface makes it")
     Q_PROPERTY(QVariantList dictationKeyChoices READ dictationKeyChoices CONSTANT)
     Q_PROPERTY(QVariantList toggleChoices READ toggleChoices CONSTANT)
     Q_PROPERTY(QVariantList pasteChoices READ pasteChoices CONSTANT)

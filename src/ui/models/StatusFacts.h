@@ -10,11 +10,14 @@
 #include "app/stores/AppSettings.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace sorvane::ui {
 
 class StatusFacts : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The interface makes it")
     Q_PROPERTY(bool ready READ ready NOTIFY changed)
     Q_PROPERTY(bool listening READ listening NOTIFY changed)
     Q_PROPERTY(QString stateName READ stateName NOTIFY changed)

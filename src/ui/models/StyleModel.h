@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <filesystem>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace sorvane::ui {
 
 class StyleModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The interface makes it")
     Q_PROPERTY(QVariantList categories READ categories CONSTANT)
     // The category the page shows ("personal", "work", "email", "other") and its title.
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY categoryChanged)

@@ -7,8 +7,8 @@ import Sorvane.Ui
 
 Basic.ScrollView {
     id: page
-    required property var about
-    required property var settings
+    required property AboutModel about
+    required property AppSettings settings
     property bool whatsNewOpen: false
     contentWidth: availableWidth
 

@@ -6,7 +6,7 @@ import Sorvane.Ui
 
 Rectangle {
     id: view
-    required property var about
+    required property AboutModel about
     property string open: ""
     signal done()
     objectName: "acknowledgements"

@@ -9,7 +9,7 @@ Rectangle {
     id: view
     property string title
     property string original
-    property var session: null
+    property CorrectLastSession session: null
     readonly property bool canSave: editor.text.trim() !== "" && editor.text !== original
     signal saved(string text)
     signal cancelled()

@@ -5,7 +5,7 @@ import Sorvane.Ui
 
 RulesPage {
     id: page
-    required property var settings
+    required property AppSettings settings
     title: "Dictionary"
     subtitle: "Names, jargon and spellings Sorvane should always get right."
     addTitle: "Add word"

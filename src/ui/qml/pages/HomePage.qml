@@ -6,9 +6,9 @@ import Sorvane.Ui
 
 Item {
     id: home
-    required property var history
-    required property var status
-    required property var actions
+    required property HistoryModel history
+    required property StatusFacts status
+    required property Actions actions
 
     Column {
         id: top

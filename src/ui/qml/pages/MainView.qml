@@ -5,16 +5,16 @@ import Sorvane.Ui
 
 Rectangle {
     id: main
-    required property var selection
-    required property var status
-    required property var history
-    required property var rules
-    required property var style
-    required property var settingsModel
-    required property var onboarding
-    required property var about
-    required property var settings
-    required property var actions
+    required property MainSelection selection
+    required property StatusFacts status
+    required property HistoryModel history
+    required property RulesModel rules
+    required property StyleModel style
+    required property SettingsModel settingsModel
+    required property OnboardingModel onboarding
+    required property AboutModel about
+    required property AppSettings settings
+    required property Actions actions
 
     color: Theme.bgWindow
     implicitWidth: 1040

@@ -6,10 +6,10 @@ import Sorvane.Ui
 
 Rectangle {
     id: view
-    required property var onboarding
-    required property var status
-    required property var settingsModel
-    required property var settings
+    required property OnboardingModel onboarding
+    required property StatusFacts status
+    required property SettingsModel settingsModel
+    required property AppSettings settings
     color: Theme.bgWindow
     implicitWidth: 720
     implicitHeight: 580

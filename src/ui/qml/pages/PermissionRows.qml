@@ -4,7 +4,7 @@ import Sorvane.Ui
 
 Column {
     id: rows
-    required property var onboarding
+    required property OnboardingModel onboarding
     width: parent ? parent.width : 400
     Repeater {
         model: rows.onboarding.permissionRows

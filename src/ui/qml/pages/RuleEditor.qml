@@ -7,7 +7,7 @@ import Sorvane.Ui
 
 Basic.Popup {
     id: editor
-    required property var rules
+    required property RulesModel rules
     property string kind: "word"       // or "snippet"
     property string entryId
     property string primary

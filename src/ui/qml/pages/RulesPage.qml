@@ -8,7 +8,7 @@ import Sorvane.Ui
 
 Basic.ScrollView {
     id: page
-    required property var rules
+    required property RulesModel rules
     property string title
     property string subtitle
     property string addTitle

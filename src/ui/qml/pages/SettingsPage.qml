@@ -6,10 +6,10 @@ import Sorvane.Ui
 
 Basic.ScrollView {
     id: page
-    required property var model
-    required property var settings
-    required property var status
-    required property var onboarding
+    required property SettingsModel model
+    required property AppSettings settings
+    required property StatusFacts status
+    required property OnboardingModel onboarding
     contentWidth: availableWidth
     Component.onCompleted: model.refresh()
     Component.onDestruction: model.recorder.stop()

@@ -7,7 +7,7 @@ import Sorvane.Ui
 
 Basic.ScrollView {
     id: page
-    required property var style
+    required property StyleModel style
     contentWidth: availableWidth
 
     Column {

@@ -10,7 +10,7 @@ Item {
     required property string text
     required property string when
     required property string app
-    property var model
+    property HistoryModel model
     property bool copied: false
     signal edit(int row, string text)
 
