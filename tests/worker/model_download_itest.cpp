@@ -1,7 +1,7 @@
 // The model provider's download bounds, against a loopback HTTP server and local files, with small
 // ceilings and a stand-in for the free disk space.
 
-#include "support/HttpFileServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TempFolder.h"
 #include "worker/ModelProvider.h"
 
@@ -15,7 +15,7 @@
 
 using namespace sorvane;
 using ipc::ModelStatus;
-using sorvane::testing::HttpFileServer;
+using sorvane::testing::LoopbackHttpServer;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
@@ -84,7 +84,7 @@ TEST_F(ModelDownloadTest, EachBoundStopsTheDownloadAndRemovesWhatWasSaved) {
         std::size_t size;
         std::uint64_t maxArchive;
         int diskFreeFallsAfter;
-        HttpFileServer::Options server;
+        LoopbackHttpServer::FileOptions server;
         std::string messagePart;
     };
     const std::vector<Case> cases = {
@@ -113,8 +113,8 @@ TEST_F(ModelDownloadTest, EachBoundStopsTheDownloadAndRemovesWhatWasSaved) {
         limits.maxArchiveBytes = c.maxArchive;
         *looks = 0;
         diskFreeFalls(c.diskFreeFallsAfter);
-        HttpFileServer server(file("model.tar.gz", c.size), c.server);
-        const ModelStatus last = run(server.url("model.tar.gz"));
+        LoopbackHttpServer server;
+        const ModelStatus last = run(server.serveFile(file("model.tar.gz", c.size), c.server));
         EXPECT_THAT(last.message.value_or(""), HasSubstr("could not be downloaded"));
         EXPECT_THAT(last.message.value_or(""), HasSubstr(c.messagePart));
         EXPECT_FALSE(partialLeft());
@@ -128,10 +128,10 @@ TEST_F(ModelDownloadTest, AResumedDownloadThatSendsMoreThanItsAnnouncedTotalIsSt
     const fs::path archive = file("model.tar.gz", 300 * kib);
     fs::copy_file(archive, models / "model.archive.part");
     fs::resize_file(models / "model.archive.part", 150 * kib);
-    HttpFileServer server(archive, {.announcedTotal = long(200 * kib)});
-    const ModelStatus last = run(server.url("model.tar.gz"));
+    LoopbackHttpServer server;
+    const ModelStatus last = run(server.serveFile(archive, {.announcedTotal = long(200 * kib)}));
     EXPECT_THAT(last.message.value_or(""), HasSubstr("sent more than the 200.0 KB it announced"));
-    EXPECT_EQ(server.rangeStarts(), std::vector<long>{long(150 * kib)});
+    EXPECT_EQ(server.rangeStarts("model.tar.gz"), std::vector<long>{long(150 * kib)});
     EXPECT_FALSE(partialLeft());
 }
 

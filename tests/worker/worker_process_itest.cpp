@@ -3,7 +3,7 @@
 #include "app/AppFacts.h"
 #include "app/Backends.h"
 #include "app/speech/WorkerHost.h"
-#include "support/HttpFileServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TempFolder.h"
 #include "support/TestArchive.h"
 #include "support/WorkerProcess.h"
@@ -253,8 +253,8 @@ TEST(WorkerProcess, AWorkerKilledMidDictationIsReported) {
 }
 
 TEST(WorkerProcess, DownloadsWithProgressPausesAndResumesWithARangeRequest) {
-    sorvane::testing::HttpFileServer server(tinyModelArchive());
-    EnvGuard url(server.url("tiny-model.tar.gz"));
+    sorvane::testing::LoopbackHttpServer server;
+    EnvGuard url(server.serveFile(tinyModelArchive()));
     const fs::path home = scratch() / "download-home";
     WorkerRun worker(home);
     auto downloadingAt = [&](double at) {
@@ -271,7 +271,7 @@ TEST(WorkerProcess, DownloadsWithProgressPausesAndResumesWithARangeRequest) {
     worker.send(AppMessage::modelsResume);
     ASSERT_TRUE(worker.waitForState(ModelStatus::State::ready, 120));
 
-    const auto ranges = server.rangeStarts();
+    const auto ranges = server.rangeStarts("tiny-model.tar.gz");
     ASSERT_EQ(ranges.size(), 2u);
     EXPECT_EQ(ranges[0], 0);
     EXPECT_GT(ranges[1], 0) << "the resumed download asks only for the rest";
@@ -340,7 +340,8 @@ TEST(WorkerProcess, UnavailableOrUnsafeModelArchivesBecomeErrorsAndTheWorkerCarr
                                   {{{"name", (scratch() / "absolute-escaped.txt").string()}}});
     const fs::path notGzip = scratch() / "plain.tar.gz";
     std::ofstream(notGzip) << "this is not an archive";
-    sorvane::testing::HttpFileServer server(tinyModelArchive());
+    sorvane::testing::LoopbackHttpServer server;
+    server.serveFile(tinyModelArchive());
 
     struct Case {
         std::string url;
