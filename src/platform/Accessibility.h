@@ -52,6 +52,8 @@ public:
     // program has no accessibility tree, in whichever program has an active window. Null when there is
     // none. Never an element of this process itself (it could not answer while we wait for it).
     virtual ElementPtr focusedElement(std::optional<std::int64_t> pid) = 0;
+    // Whether the program with process id pid has an accessibility tree on the bus.
+    virtual bool hasTree(std::int64_t pid) = 0;
 };
 
 } // namespace sorvane::platform

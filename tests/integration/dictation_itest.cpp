@@ -89,7 +89,7 @@ TEST_F(Dictation, TheToggleShortcutStartsAndStops) {
     ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
     ASSERT_TRUE(app->waitForDictation("done"));
     EXPECT_FALSE(transcript().isEmpty());
-    EXPECT_EQ(focusedText(zenity.pid())->text, transcript());
+    EXPECT_EQ(focusedText(zenity.pid())->text, transcript()) << app->status()["lastOutcome"].toString().toStdString();
 }
 
 TEST_F(Dictation, EscapeCancelsWithNothingTyped) {

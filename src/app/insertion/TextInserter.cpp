@@ -82,7 +82,12 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
 
     std::optional<std::int64_t> pid;
     if (front && front->pid != 0) pid = front->pid;
-    const Element element = platform_.accessibility.focusedElement(pid);
+    Element element = platform_.accessibility.focusedElement(pid);
+    const bool mayRegainFocus = !element && pid && platform_.accessibility.hasTree(*pid);
+    for (int retry = 0; mayRegainFocus && !element && retry < timing_.focusRetries; ++retry) {
+        co_await QCoro::sleepFor(timing_.focusInterval);
+        element = platform_.accessibility.focusedElement(pid);
+    }
     if (element && element->role() == AccessibleRole::passwordText) {
         putOnClipboard(text);
         co_return Outcome::copied();

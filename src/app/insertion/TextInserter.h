@@ -65,6 +65,11 @@ public:
         std::chrono::milliseconds pasteWait{1000};     // before the clipboard is restored
         std::chrono::milliseconds confirmInterval{20}; // between read-backs after a write
         int confirmRetries = 12;                       // read-backs after the first
+        // A program that is on the accessibility bus but shows no focused element may be getting its
+        // focus back (a key grab, such as a global shortcut's, takes it away until the key is up): it
+        // is asked again every focusInterval, focusRetries times.
+        std::chrono::milliseconds focusInterval{25};
+        int focusRetries = 12;
     };
 
     // Elements looked at when searching the ancestors for a web document or an editable ancestor.

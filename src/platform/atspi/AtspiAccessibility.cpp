@@ -324,4 +324,21 @@ ElementPtr AtspiAccessibility::focusedElement(std::optional<std::int64_t> pid) {
     return nullptr;
 }
 
+bool AtspiAccessibility::hasTree(std::int64_t pid) {
+    if (!available_) return false;
+    Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
+    if (!desktop) return false;
+    Error error;
+    const gint count = atspi_accessible_get_child_count(desktop.get(), &error);
+    for (gint i = 0; !error && i < count; ++i) {
+        Error childError, pidError;
+        Ref<AtspiAccessible> application(atspi_accessible_get_child_at_index(desktop.get(), i, &childError));
+        if (childError || !application) continue;
+        if (static_cast<std::int64_t>(atspi_accessible_get_process_id(application.get(), &pidError)) == pid &&
+            !pidError)
+            return true;
+    }
+    return false;
+}
+
 } // namespace sorvane::platform

@@ -20,6 +20,7 @@ public:
     // Whether the accessibility bus could be reached.
     bool available() const { return available_; }
     ElementPtr focusedElement(std::optional<std::int64_t> pid) override;
+    bool hasTree(std::int64_t pid) override;
 
     // An element for an accessible; holds a reference of its own. Null for null.
     static ElementPtr wrap(AtspiAccessible* accessible);

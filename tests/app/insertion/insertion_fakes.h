@@ -85,10 +85,17 @@ class FakeAccessibility : public platform::Accessibility {
 public:
     platform::ElementPtr focused;
     std::vector<std::optional<std::int64_t>> asked;
+    bool tree = true;       // the program asked for is on the bus
+    int focusLostFor = 0;   // answers without a focus before focused is shown (a key grab ending)
     platform::ElementPtr focusedElement(std::optional<std::int64_t> pid) override {
         asked.push_back(pid);
+        if (focusLostFor > 0) {
+            --focusLostFor;
+            return nullptr;
+        }
         return focused;
     }
+    bool hasTree(std::int64_t) override { return tree; }
 };
 
 class FakeClipboard : public platform::Clipboard {

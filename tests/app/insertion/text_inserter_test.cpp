@@ -30,7 +30,8 @@ protected:
     FakeKeys keys;
     FixedLanguage nl;
     // Short waits: the logic, not the timing, is under test here.
-    TextInserter::Timing timing{std::chrono::milliseconds(5), std::chrono::milliseconds(1), 12};
+    TextInserter::Timing timing{std::chrono::milliseconds(5), std::chrono::milliseconds(1), 12,
+                                std::chrono::milliseconds(1), 12};
 
     TextInserterTest() {
         workspace.app = platform::FrontmostApplication{"Editor", "org.example.Editor", 4242};
@@ -185,6 +186,29 @@ TEST_F(TextInserterTest, InsertsThroughAccessibilityAndConfirms) {
     EXPECT_EQ(*field->value, "I think great idea.");
     EXPECT_EQ(accessibility.asked, std::vector<std::optional<std::int64_t>>{4242});
     EXPECT_EQ(clipboard.writes, 0);
+}
+
+TEST_F(TextInserterTest, WaitsForAFocusThatIsComingBack) {
+    // A global shortcut's key grab takes the focus away until its key is up; the program is on the bus
+    // and shows its focused field again a moment later.
+    auto field = focus("", 0);
+    accessibility.focusLostFor = 3;
+    EXPECT_EQ(awaitTask(inserter().insert("Hello.", {})), Outcome::inserted("Editor"));
+    EXPECT_EQ(*field->value, "Hello.");
+    EXPECT_EQ(accessibility.asked.size(), 4u);
+
+    // A program without a tree is not waited for: it never shows a focus.
+    accessibility.asked.clear();
+    accessibility.tree = false;
+    accessibility.focused = nullptr;
+    EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::copied());
+    EXPECT_EQ(accessibility.asked.size(), 1u);
+
+    // One that never gets it back is asked a bounded number of times.
+    accessibility.asked.clear();
+    accessibility.tree = true;
+    EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::copied());
+    EXPECT_EQ(accessibility.asked.size(), 13u);
 }
 
 TEST_F(TextInserterTest, AccessibilityOutcomesWhenTheFieldMisbehaves) {
