@@ -1,7 +1,7 @@
 #include "worker/ModelProvider.h"
 
 #include "worker/ModelArchive.h"
-#include "worker/Recognizer.h"
+#include "worker/SphinxRecognizer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

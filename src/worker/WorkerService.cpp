@@ -153,7 +153,7 @@ void WorkerService::decodeLoop() {
             const auto files = ModelFiles::find(load->folder);
             try {
                 if (!files) throw std::runtime_error("the folder holds no complete model");
-                recognizer_ = std::make_unique<Recognizer>(*files);
+                recognizer_ = std::make_unique<SphinxRecognizer>(*files);
                 send(WorkerMessage{WorkerMessage::ModelsStatus{
                     ModelStatus{ModelStatus::State::ready, std::nullopt, std::nullopt}}});
             } catch (const std::exception& e) {

@@ -7,7 +7,7 @@
 #include "ipc/Messages.h"
 #include "worker/DictationAudio.h"
 #include "worker/ModelProvider.h"
-#include "worker/Recognizer.h"
+#include "worker/SphinxRecognizer.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -79,7 +79,7 @@ private:
     std::condition_variable queueReady_;
     std::deque<Job> queue_;
     std::thread thread_;
-    std::unique_ptr<Recognizer> recognizer_; // used on the decoding thread only
+    std::unique_ptr<SphinxRecognizer> recognizer_; // used on the decoding thread only
 };
 
 } // namespace sorvane::worker

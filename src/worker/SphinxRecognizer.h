@@ -28,13 +28,13 @@ struct ModelFiles {
     static std::optional<ModelFiles> find(const std::filesystem::path& folder);
 };
 
-class Recognizer {
+class SphinxRecognizer {
 public:
     // Loads the model; throws std::runtime_error with a readable reason.
-    explicit Recognizer(const ModelFiles& files);
-    ~Recognizer();
-    Recognizer(const Recognizer&) = delete;
-    Recognizer& operator=(const Recognizer&) = delete;
+    explicit SphinxRecognizer(const ModelFiles& files);
+    ~SphinxRecognizer();
+    SphinxRecognizer(const SphinxRecognizer&) = delete;
+    SphinxRecognizer& operator=(const SphinxRecognizer&) = delete;
 
     // Starts a new dictation, discarding any unfinished one.
     void begin();

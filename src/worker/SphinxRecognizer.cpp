@@ -1,4 +1,4 @@
-#include "worker/Recognizer.h"
+#include "worker/SphinxRecognizer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -65,7 +65,7 @@ std::optional<ModelFiles> ModelFiles::find(const fs::path& folder) {
     return files;
 }
 
-Recognizer::Recognizer(const ModelFiles& files) {
+SphinxRecognizer::SphinxRecognizer(const ModelFiles& files) {
     // Decoding settings: the tree search with a phone look-ahead and a best-path pass over the lattice.
     // The flat second pass is off: it runs only when the dictation ends and would cost about 70 ms per
     // second of speech, where the best-path pass costs a few milliseconds.
@@ -90,11 +90,11 @@ Recognizer::Recognizer(const ModelFiles& files) {
     cepstralMean_ = std::make_unique<CepstralMean>(decoder_);
 }
 
-Recognizer::~Recognizer() {
+SphinxRecognizer::~SphinxRecognizer() {
     if (decoder_) ps_free(decoder_);
 }
 
-void Recognizer::begin() {
+void SphinxRecognizer::begin() {
     if (inUtterance_) ps_end_utt(decoder_);
     levels_.clear();
     partial_.clear();
@@ -112,7 +112,7 @@ void Recognizer::begin() {
     inUtterance_ = ps_start_utt(decoder_) >= 0;
 }
 
-bool Recognizer::quiet(float level) const {
+bool SphinxRecognizer::quiet(float level) const {
     // The rule of TranscriptShaper::quietRuns, over the levels seen so far.
     if (level < TranscriptShaper::digitalSilenceDb) return true;
     const auto total = static_cast<double>(heardFrames_);
@@ -129,7 +129,7 @@ bool Recognizer::quiet(float level) const {
     return threshold && level < *threshold;
 }
 
-void Recognizer::endUtterance(FinishTimes* times) {
+void SphinxRecognizer::endUtterance(FinishTimes* times) {
     const auto started = Clock::now();
     ps_end_utt(decoder_);
     const auto ended = Clock::now();
@@ -150,7 +150,7 @@ void Recognizer::endUtterance(FinishTimes* times) {
     }
 }
 
-void Recognizer::levelOf(std::span<const std::int16_t> samples) {
+void SphinxRecognizer::levelOf(std::span<const std::int16_t> samples) {
     auto frameLevel = [](const std::int16_t* p, std::size_t n) {
         double energy = 0;
         for (std::size_t i = 0; i < n; ++i)
@@ -172,7 +172,7 @@ void Recognizer::levelOf(std::span<const std::int16_t> samples) {
     partial_.assign(samples.begin() + static_cast<std::ptrdiff_t>(i), samples.end());
 }
 
-void Recognizer::feed(std::span<const std::int16_t> samples) {
+void SphinxRecognizer::feed(std::span<const std::int16_t> samples) {
     if (!inUtterance_ || samples.empty()) return;
     const std::size_t before = levels_.size();
     levelOf(samples);
@@ -207,7 +207,7 @@ void Recognizer::feed(std::span<const std::int16_t> samples) {
     }
 }
 
-void Recognizer::scoreSentenceStarts() {
+void SphinxRecognizer::scoreSentenceStarts() {
     if (!languageModel_ || words_.empty()) return;
     logmath_t* logMath = ps_get_logmath(decoder_);
     const std::int32_t unknown = ngram_unknown_wid(languageModel_);
@@ -231,13 +231,13 @@ void Recognizer::scoreSentenceStarts() {
     }
 }
 
-void Recognizer::decodeHeld() {
+void SphinxRecognizer::decodeHeld() {
     if (held_.empty()) return;
     ps_process_raw(decoder_, held_.data(), held_.size(), FALSE, FALSE);
     held_.clear();
 }
 
-ShapedTranscript Recognizer::finish(const PauseRule& rule) {
+ShapedTranscript SphinxRecognizer::finish(const PauseRule& rule) {
     finishTimes_ = {};
     if (inUtterance_) {
         const auto started = Clock::now();
