@@ -16,6 +16,10 @@ deps:
 # looked up when a recipe runs, after install-deps, never when make reads this file: a launcher that
 # appears between two commands would change every compile command and build everything again.
 LAUNCHER = $$(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# Paths below the work tree are hashed relative to it and the build folder is not hashed, so the
+# sanitized build finds the objects it shares with the normal one (whisper.cpp's) in the cache.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(LAUNCHER) >/dev/null

@@ -28,10 +28,13 @@ struct Member {
     double number = 0;
     bool allNumbers = true;             // for arrays: every element is a number
     std::vector<std::int64_t> integers; // for arrays of numbers: the truncated elements
+    bool allStrings = true;             // for arrays: every element is a string
+    std::vector<std::string> strings;   // for arrays of strings: the elements
 };
 
 struct Members {
-    Member type, state, progress, message, text, softBreaks, code;
+    Member type, state, progress, message, text, softBreaks, code, modelName, modelEngine, modelBytes,
+        modelLanguages;
 
     Member* named(const std::string& key) {
         if (key == "type") return &type;
@@ -41,6 +44,10 @@ struct Members {
         if (key == "text") return &text;
         if (key == "softBreaks") return &softBreaks;
         if (key == "code") return &code;
+        if (key == "modelName") return &modelName;
+        if (key == "modelEngine") return &modelEngine;
+        if (key == "modelBytes") return &modelBytes;
+        if (key == "modelLanguages") return &modelLanguages;
         return nullptr;
     }
 };
@@ -71,6 +78,7 @@ public:
             }
         } else if (depth_ == 2 && collecting_) {
             collecting_->allNumbers = false;
+            if (collecting_->allStrings) collecting_->strings.push_back(std::move(s));
         }
         return true;
     }
@@ -102,7 +110,7 @@ private:
     bool scalar(Member::Kind kind) {
         if (depth_ == 0) return fail();
         if (depth_ == 1 && current_) current_->kind = kind;
-        if (depth_ == 2 && collecting_) collecting_->allNumbers = false;
+        if (depth_ == 2 && collecting_) collecting_->allNumbers = collecting_->allStrings = false;
         return true;
     }
     bool number(double value, std::int64_t integer) {
@@ -110,8 +118,9 @@ private:
         if (depth_ == 1 && current_) {
             current_->kind = Member::Kind::number;
             current_->number = value;
-        } else if (depth_ == 2 && collecting_ && collecting_->allNumbers) {
-            collecting_->integers.push_back(integer);
+        } else if (depth_ == 2 && collecting_) {
+            collecting_->allStrings = false;
+            if (collecting_->allNumbers) collecting_->integers.push_back(integer);
         }
         return true;
     }
@@ -121,7 +130,7 @@ private:
             current_->kind = array ? Member::Kind::array : Member::Kind::other;
             if (array) collecting_ = current_;
         } else if (depth_ == 2 && collecting_) {
-            collecting_->allNumbers = false;
+            collecting_->allNumbers = collecting_->allStrings = false;
         }
         ++depth_;
         return true;
@@ -257,6 +266,15 @@ WorkerMessage WorkerMessage::decode(std::span<const std::uint8_t> payload) {
         ModelStatus status{*state, std::nullopt, std::nullopt};
         if (m.progress.kind == Member::Kind::number) status.progress = m.progress.number;
         if (m.message.kind == Member::Kind::string) status.message = std::move(m.message.text);
+        if (m.modelName.kind == Member::Kind::string) {
+            ModelInfo info{std::move(m.modelName.text), {}, 0, {}};
+            if (m.modelEngine.kind == Member::Kind::string) info.engine = std::move(m.modelEngine.text);
+            if (m.modelBytes.kind == Member::Kind::number && m.modelBytes.number >= 0)
+                info.bytes = truncated(m.modelBytes.number);
+            if (m.modelLanguages.kind == Member::Kind::array && m.modelLanguages.allStrings)
+                info.languages = std::move(m.modelLanguages.strings);
+            status.model = std::move(info);
+        }
         return {ModelsStatus{std::move(status)}};
     }
     if (type == "transcript.final") {
@@ -283,6 +301,12 @@ Bytes WorkerMessage::encoded() const {
         j["state"] = std::string(ModelStatus::rawValue(s->status.state));
         if (s->status.progress) j["progress"] = *s->status.progress;
         if (s->status.message) j["message"] = *s->status.message;
+        if (const auto& model = s->status.model) {
+            j["modelName"] = model->name;
+            j["modelEngine"] = model->engine;
+            j["modelBytes"] = model->bytes;
+            j["modelLanguages"] = model->languages;
+        }
     } else if (const auto* t = std::get_if<TranscriptFinal>(&value)) {
         j["type"] = "transcript.final";
         j["text"] = t->text;

@@ -26,11 +26,27 @@ Bytes frame(AppMessage message);
 std::optional<AppMessage> decode(std::span<const std::uint8_t> payload);
 } // namespace AppMessages
 
+// The model a worker has loaded, as it reports it with its ready status (members "modelName",
+// "modelEngine", "modelBytes", "modelLanguages"): what the interface says about the model.
+struct ModelInfo {
+    std::string name;                   // "Whisper base.en", "PocketSphinx en-us"
+    std::string engine;                 // "whisper", "pocketsphinx"
+    std::int64_t bytes = 0;             // size on disk
+    std::vector<std::string> languages; // two-letter codes
+    bool operator==(const ModelInfo&) const = default;
+};
+
 struct ModelStatus {
     enum class State { loading, downloading, paused, ready, error };
+    ModelStatus() = default;
+    ModelStatus(State state, std::optional<double> progress = std::nullopt,
+                std::optional<std::string> message = std::nullopt, std::optional<ModelInfo> model = std::nullopt)
+        : state(state), progress(progress), message(std::move(message)), model(std::move(model)) {}
+
     State state = State::loading;
     std::optional<double> progress; // 0 to 1
     std::optional<std::string> message;
+    std::optional<ModelInfo> model; // with `ready`: the loaded model
     bool operator==(const ModelStatus&) const = default;
 
     static std::string_view rawValue(State state);

@@ -2,7 +2,9 @@
 
 #include "worker/ModelArchive.h"
 #include "worker/SphinxRecognizer.h"
+#include "worker/WhisperModelFile.h"
 
+#include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -55,23 +57,50 @@ ModelProvider::~ModelProvider() {
     if (reply_) reply_->abort();
 }
 
-std::string ModelProvider::folderNameFor(const std::string& url) {
-    const QUrl parsed(QString::fromStdString(url));
-    std::string name = parsed.fileName().toStdString();
-    for (const char* suffix : {".tar.gz", ".tgz", ".tar.xz", ".txz", ".tar.bz2", ".tbz2", ".tar", ".zip"}) {
-        const std::string s(suffix);
-        if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0) {
-            name.erase(name.size() - s.size());
-            break;
-        }
-    }
+namespace {
+// Letters, digits, '-', '_' and '.' (not leading) of a name.
+std::string cleanName(const std::string& name) {
     std::string clean;
     for (const char c : name) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
             c == '_' || (c == '.' && !clean.empty()))
             clean += c;
     }
+    return clean;
+}
+
+// The SHA-1 of a file in lower-case hexadecimal; empty when it cannot be read.
+std::string sha1Of(const fs::path& file) {
+    QFile in(QString::fromStdString(file.string()));
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&in)) return {};
+    return hash.result().toHex().toStdString();
+}
+} // namespace
+
+std::string ModelProvider::folderNameFor(const std::string& url) {
+    const QUrl parsed(QString::fromStdString(url));
+    std::string name = parsed.fileName().toStdString();
+    for (const char* suffix :
+         {".tar.gz", ".tgz", ".tar.xz", ".txz", ".tar.bz2", ".tbz2", ".tar", ".zip", ".bin"}) {
+        const std::string s(suffix);
+        if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0) {
+            name.erase(name.size() - s.size());
+            break;
+        }
+    }
+    const std::string clean = cleanName(name);
     return clean.empty() ? "model" : clean;
+}
+
+std::string ModelProvider::fileNameFor(const std::string& url) {
+    const std::string clean = cleanName(QUrl(QString::fromStdString(url)).fileName().toStdString());
+    return clean.empty() ? "model.bin" : clean;
+}
+
+bool ModelProvider::holdsModel(const fs::path& folder) {
+    return findWhisperModel(folder) || ModelFiles::find(folder);
 }
 
 void ModelProvider::fail(const std::string& message) {
@@ -104,8 +133,12 @@ void ModelProvider::start() {
         // The bundled model is used where it lies; a file names the folder it sits in.
         fs::path path(*config_.modelPath);
         std::error_code ec;
+        if (formatOf(path) == ModelFormat::ggmlWhisper) {
+            installed(path);
+            return;
+        }
         const fs::path folder = fs::is_directory(path, ec) ? path : path.parent_path();
-        if (!ModelFiles::find(folder)) {
+        if (!holdsModel(folder)) {
             fail("The speech model bundled with Sorvane is missing or incomplete (" + path.string() +
                  "). Reinstall Sorvane.");
             return;
@@ -132,15 +165,15 @@ void ModelProvider::start() {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != "http" && scheme != "https" && scheme != "file")) {
         fail("The model address \"" + url_ +
-             "\" is not an http, https or file URL. Set SORVANE_MODEL_URL to the address of an archive of a "
-             "model folder (.tar.gz, .tar.xz, .tar.bz2 or .zip).");
+             "\" is not an http, https or file URL. Set SORVANE_MODEL_URL to the address of a Whisper model "
+             "file (.bin) or of an archive of a model folder (.tar.gz, .tar.xz, .tar.bz2 or .zip).");
         return;
     }
     const std::string name = folderNameFor(url_);
     target_ = config_.modelsDir / name;
     partial_ = config_.modelsDir / (name + ".archive.part");
     staging_ = config_.modelsDir / ("." + name + ".unpacking");
-    if (ModelFiles::find(target_)) {
+    if (holdsModel(target_)) {
         installed(target_); // downloaded before
         return;
     }
@@ -398,15 +431,46 @@ void ModelProvider::unpack() {
     const fs::path staging = staging_;
     auto alive = alive_;
     const DiskLimits limits = config_.limits;
-    std::thread([this, archive, staging, alive, limits] {
+    const auto expectedSha1 = config_.modelSha1;
+    const auto expectedBytes = config_.modelBytes;
+    const std::string fileName = fileNameFor(url_);
+    std::thread([this, archive, staging, alive, limits, expectedSha1, expectedBytes, fileName] {
         std::string error;
         std::string advice =
-            "Check that the address names a .tar.gz, .tar.xz, .tar.bz2 or .zip of a model folder.";
+            "Check that the address names a Whisper model file or a .tar.gz, .tar.xz, .tar.bz2 or .zip of a "
+            "model folder.";
         try {
-            ModelArchive::unpack(archive, staging, limits);
-            if (!ModelFiles::find(staging))
-                error = "the archive holds no speech model (an acoustic model folder, a language model and a "
-                        "dictionary)";
+            std::error_code ec;
+            const std::uint64_t bytes = fs::file_size(archive, ec);
+            std::string sha1;
+            if (expectedBytes && bytes != *expectedBytes) {
+                error = "it holds " + describeBytes(bytes) + " where the published model has " +
+                        describeBytes(*expectedBytes) + ", so it was removed";
+                advice = "Start the download again.";
+            } else if (expectedSha1 && (sha1 = sha1Of(archive)) != *expectedSha1) {
+                error = "its checksum (SHA-1 " + (sha1.empty() ? std::string("unreadable") : sha1) +
+                        ") is not the published one, so it is damaged or not the model it claims to be, and "
+                        "it was removed";
+                advice = "Start the download again.";
+            } else if (const ModelFormat format = formatOf(archive); format != ModelFormat::other) {
+                // One model file: its folder holds it under the download's own name.
+                fs::remove_all(staging, ec);
+                fs::create_directories(staging, ec);
+                fs::rename(archive, staging / fileName, ec);
+                if (ec) throw std::runtime_error(errorText(ec));
+                if (format == ModelFormat::ggmlWhisper) {
+                    const auto inspected = inspectWhisperModel(staging / fileName);
+                    if (const auto* reason = std::get_if<std::string>(&inspected)) error = *reason;
+                } else {
+                    error = "it is a GGUF file, and this version loads Whisper models in the ggml format (the "
+                            ".bin files)";
+                }
+            } else {
+                ModelArchive::unpack(archive, staging, limits);
+                if (!holdsModel(staging))
+                    error = "the archive holds no speech model (a Whisper model file, or an acoustic model "
+                            "folder, a language model and a dictionary)";
+            }
         } catch (const DiskLimitError& e) {
             error = e.what();
             if (e.kind() == DiskLimitError::Kind::diskFull)
@@ -451,7 +515,7 @@ void ModelProvider::unpack() {
 
 void ModelProvider::useDefaultSource() {
     const fs::path source = config_.defaultSource;
-    if (!ModelFiles::find(source)) {
+    if (!holdsModel(source)) {
         fail("No speech model is available: the system model in " + source.string() +
              " is missing. Install the package pocketsphinx-en-us, or set SORVANE_MODEL_URL.");
         return;
@@ -459,7 +523,7 @@ void ModelProvider::useDefaultSource() {
     const std::string name = source.filename().string().empty() ? "default" : source.filename().string();
     target_ = config_.modelsDir / name;
     staging_ = config_.modelsDir / ("." + name + ".copying");
-    if (ModelFiles::find(target_)) {
+    if (holdsModel(target_)) {
         installed(target_);
         return;
     }

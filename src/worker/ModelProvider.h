@@ -1,8 +1,9 @@
 #pragma once
 // Brings the speech model into the models folder and says where it is: the bundled model in place
-// (MODEL_PATH), an archive of a model folder from MODEL_URL (http, https or file; paused and resumed on
-// request, resumed downloads use a range request; bounded in size and by the free disk space), or the
-// model the system package installed.
+// (MODEL_PATH), a model file (a Whisper model) or an archive of a model folder from MODEL_URL (http, https
+// or file; paused and resumed on request, resumed downloads use a range request; bounded in size and by
+// the free disk space; checked against the published size and SHA-1 when the application names them), or
+// the model the system package installed. Each model lives in a folder of its own below the models folder.
 
 #include "ipc/Messages.h"
 #include "worker/DiskBudget.h"
@@ -49,6 +50,8 @@ public:
         std::optional<std::string> modelUrl;  // MODEL_URL
         std::filesystem::path defaultSource;  // the system package's model folder
         DiskLimits limits = {};
+        std::optional<std::string> modelSha1 = {};    // MODEL_SHA1: the download's published SHA-1, hexadecimal
+        std::optional<std::uint64_t> modelBytes = {}; // MODEL_BYTES: the download's published size
     };
     using StatusSink = std::function<void(const ipc::ModelStatus&)>;
     using ReadySink = std::function<void(const std::filesystem::path& modelFolder)>;
@@ -60,10 +63,15 @@ public:
     void pause();
     void resume();
 
-    // The models-folder name for an archive URL: its last path component without its archive suffix
-    // (".tar.gz", ".tgz", ".tar.xz", ".txz", ".tar.bz2", ".tbz2", ".tar", ".zip"), reduced to letters,
-    // digits, '.', '-' and '_'; "model" when nothing is left.
+    // The models-folder name for a model URL: its last path component without its archive or model-file
+    // suffix (".tar.gz", ".tgz", ".tar.xz", ".txz", ".tar.bz2", ".tbz2", ".tar", ".zip", ".bin"), reduced
+    // to letters, digits, '.', '-' and '_'; "model" when nothing is left.
     static std::string folderNameFor(const std::string& url);
+    // The download's last path component, reduced the same way ("model.bin" when nothing is left): the
+    // name a model file keeps inside its folder.
+    static std::string fileNameFor(const std::string& url);
+    // Whether the folder holds a model one of the engines can open.
+    static bool holdsModel(const std::filesystem::path& folder);
 
 private:
     enum class Phase { idle, downloading, paused, unpacking, done };

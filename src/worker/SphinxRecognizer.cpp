@@ -1,5 +1,7 @@
 #include "worker/SphinxRecognizer.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -88,6 +90,15 @@ SphinxRecognizer::SphinxRecognizer(const ModelFiles& files) {
         languageModel_ = ps_get_lm(decoder_, ps_search_iter_val(search));
     if (search) ps_search_iter_free(search);
     cepstralMean_ = std::make_unique<CepstralMean>(decoder_);
+    // The acoustic model's folder names the language and accent ("en-us").
+    description_ = {"PocketSphinx " + files.acousticModel.filename().string(), "pocketsphinx", {"en"}};
+}
+
+std::string SphinxRecognizer::finishTimes() const {
+    char line[160];
+    std::snprintf(line, sizeof line, "held-audio=%.1f last-frames=%.1f best-path=%.1f shaping=%.1f",
+                  finishTimes_.heldAudio, finishTimes_.lastFrames, finishTimes_.bestPath, finishTimes_.shaping);
+    return line;
 }
 
 SphinxRecognizer::~SphinxRecognizer() {
@@ -250,6 +261,7 @@ ShapedTranscript SphinxRecognizer::finish(const PauseRule& rule) {
     const auto quiet =
         TranscriptShaper::quietRuns(levels_, std::min(rule.minSentenceFrames, rule.commaFrames));
     auto shaped = TranscriptShaper::shape(words_, quiet, rule);
+    TranscriptShaper::endSentence(shaped);
     words_.clear();
     finishTimes_.shaping = millisecondsBetween(shaping, Clock::now());
     return shaped;

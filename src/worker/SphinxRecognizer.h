@@ -3,6 +3,7 @@
 // moments after the dictation ends.
 
 #include "worker/CepstralMean.h"
+#include "worker/Recognizer.h"
 #include "worker/TranscriptShaper.h"
 
 #include <cstdint>
@@ -28,20 +29,23 @@ struct ModelFiles {
     static std::optional<ModelFiles> find(const std::filesystem::path& folder);
 };
 
-class SphinxRecognizer {
+class SphinxRecognizer : public Recognizer {
 public:
     // Loads the model; throws std::runtime_error with a readable reason.
     explicit SphinxRecognizer(const ModelFiles& files);
-    ~SphinxRecognizer();
+    ~SphinxRecognizer() override;
     SphinxRecognizer(const SphinxRecognizer&) = delete;
     SphinxRecognizer& operator=(const SphinxRecognizer&) = delete;
 
     // Starts a new dictation, discarding any unfinished one.
-    void begin();
+    void begin() override;
     // Decodes 16 kHz mono samples of the current dictation.
-    void feed(std::span<const std::int16_t> samples);
-    // Ends the dictation and returns its shaped text.
-    ShapedTranscript finish(const PauseRule& rule = {});
+    void feed(std::span<const std::int16_t> samples) override;
+    // Ends the dictation and returns its shaped text, which ends with a sentence end.
+    ShapedTranscript finish() override { return finish(PauseRule{}); }
+    ShapedTranscript finish(const PauseRule& rule);
+    ModelDescription description() const override { return description_; }
+    std::string finishTimes() const override;
 
     // Where the last finish() spent its time, in milliseconds: decoding the audio held back and the
     // frames still buffered in the engine, finding the best path through the word lattice, shaping the text.
@@ -79,6 +83,7 @@ private:
     int speechFrames_ = 0;       // loud frames in the current piece
     int trailingQuiet_ = 0;      // quiet frames at the end of the audio so far
     FinishTimes finishTimes_;
+    ModelDescription description_;
 };
 
 } // namespace sorvane::worker

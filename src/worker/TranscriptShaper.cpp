@@ -170,4 +170,11 @@ ShapedTranscript TranscriptShaper::shape(const std::vector<TimedWord>& words,
     return out;
 }
 
+void TranscriptShaper::endSentence(ShapedTranscript& transcript) {
+    std::string& text = transcript.text;
+    while (!text.empty() && (text.back() == ' ' || text.back() == ','))
+        text.pop_back();
+    if (!text.empty() && text.back() != '.' && text.back() != '?' && text.back() != '!') text += '.';
+}
+
 } // namespace sorvane::worker

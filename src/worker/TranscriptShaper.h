@@ -80,6 +80,10 @@ std::string cleanWord(const std::string& raw);
 ShapedTranscript shape(const std::vector<TimedWord>& words, const std::vector<QuietRun>& quiet,
                        const PauseRule& rule = {});
 
+// Ends a non-empty text with a full stop unless it already ends a sentence (".", "?" or "!"), so that
+// two dictations in a row do not run into one sentence.
+void endSentence(ShapedTranscript& transcript);
+
 // Number of UTF-16 code units of a UTF-8 string.
 std::int64_t utf16Length(const std::string& utf8);
 } // namespace TranscriptShaper

@@ -15,8 +15,34 @@ using ipc::AppMessage;
 using ipc::ModelStatus;
 using ipc::WorkerMessage;
 
-WorkerService::WorkerService(int channelFd, ModelProvider::Config models, QObject* parent)
-    : QObject(parent), fd_(channelFd), reportTiming_(std::getenv("SORVANE_WORKER_TIMING") != nullptr) {
+namespace {
+
+// The bytes a model takes on disk: its file, or every file below its folder.
+std::int64_t bytesOnDisk(const std::filesystem::path& model) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::is_directory(model, error)) {
+        const auto size = fs::file_size(model, error);
+        return error ? 0 : std::int64_t(size);
+    }
+    std::int64_t total = 0;
+    for (auto it = fs::recursive_directory_iterator(model, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError)) {
+            const auto size = it->file_size(sizeError);
+            if (!sizeError) total += std::int64_t(size);
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+WorkerService::WorkerService(int channelFd, ModelProvider::Config models, RecognizerOptions options,
+                             QObject* parent)
+    : QObject(parent), fd_(channelFd), reportTiming_(std::getenv("SORVANE_WORKER_TIMING") != nullptr),
+      options_(std::move(options)) {
     // Writes from this side block until the host takes them; reads are driven by the event loop.
     const int flags = fcntl(fd_, F_GETFL);
     if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
@@ -150,17 +176,18 @@ void WorkerService::decodeLoop() {
             queue_.pop_front();
         }
         if (auto* load = std::get_if<Load>(&job)) {
-            const auto files = ModelFiles::find(load->folder);
             try {
-                if (!files) throw std::runtime_error("the folder holds no complete model");
-                recognizer_ = std::make_unique<SphinxRecognizer>(*files);
-                send(WorkerMessage{WorkerMessage::ModelsStatus{
-                    ModelStatus{ModelStatus::State::ready, std::nullopt, std::nullopt}}});
+                recognizer_ = openRecognizer(load->model, options_);
+                const ModelDescription model = recognizer_->description();
+                ModelStatus ready{ModelStatus::State::ready, std::nullopt, std::nullopt};
+                ready.model = ipc::ModelInfo{model.name, model.engine, bytesOnDisk(load->model), model.languages};
+                send(WorkerMessage{WorkerMessage::ModelsStatus{ready}});
             } catch (const std::exception& e) {
+                recognizer_.reset();
                 send(WorkerMessage{WorkerMessage::ModelsStatus{ModelStatus{
                     ModelStatus::State::error, std::nullopt,
-                    "The speech model in " + load->folder.string() + " could not be loaded (" + e.what() +
-                        "). Delete that folder so that Sorvane fetches the model again."}}});
+                    "The speech model in " + load->model.string() + " could not be loaded (" + e.what() +
+                        "). Delete it so that Sorvane fetches the model again."}}});
             }
         } else if (std::holds_alternative<Begin>(job)) {
             if (recognizer_) recognizer_->begin();
@@ -173,19 +200,21 @@ void WorkerService::decodeLoop() {
                 continue;
             }
             const auto picked = std::chrono::steady_clock::now();
-            const auto shaped = recognizer_->finish();
+            ShapedTranscript shaped;
+            try {
+                shaped = recognizer_->finish();
+            } catch (const std::exception& e) {
+                send(WorkerMessage{WorkerMessage::Error{"DECODE_FAILED", e.what()}});
+                continue;
+            }
             const auto finished = std::chrono::steady_clock::now();
             send(WorkerMessage{WorkerMessage::TranscriptFinal{shaped.text, shaped.softBreaks}});
             if (reportTiming_) {
                 const auto ms = [](auto from, auto to) {
                     return std::chrono::duration<double, std::milli>(to - from).count();
                 };
-                const auto& times = recognizer_->lastFinishTimes();
-                std::fprintf(stderr,
-                             "Sorvane: worker timing audio-behind=%.1f held-audio=%.1f last-frames=%.1f "
-                             "best-path=%.1f shaping=%.1f send=%.1f\n",
-                             ms(stop->arrived, picked), times.heldAudio, times.lastFrames, times.bestPath,
-                             times.shaping,
+                std::fprintf(stderr, "Sorvane: worker timing audio-behind=%.1f %s send=%.1f\n",
+                             ms(stop->arrived, picked), recognizer_->finishTimes().c_str(),
                              ms(finished, std::chrono::steady_clock::now()));
             }
         } else if (auto* error = std::get_if<ErrorReply>(&job)) {

@@ -7,7 +7,7 @@
 #include "ipc/Messages.h"
 #include "worker/DictationAudio.h"
 #include "worker/ModelProvider.h"
-#include "worker/SphinxRecognizer.h"
+#include "worker/Recognizer.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -29,14 +29,15 @@ class WorkerService : public QObject {
 public:
     static constexpr std::size_t maxDictationSamples = 900 * 16000; // 900 s
 
-    WorkerService(int channelFd, ModelProvider::Config models, QObject* parent = nullptr);
+    WorkerService(int channelFd, ModelProvider::Config models, RecognizerOptions options,
+                  QObject* parent = nullptr);
     ~WorkerService() override;
 
     void start();
 
 private:
     struct Load {
-        std::filesystem::path folder;
+        std::filesystem::path model; // a model folder or a model file
     };
     struct Begin {};
     struct Audio {
@@ -79,7 +80,8 @@ private:
     std::condition_variable queueReady_;
     std::deque<Job> queue_;
     std::thread thread_;
-    std::unique_ptr<SphinxRecognizer> recognizer_; // used on the decoding thread only
+    RecognizerOptions options_;
+    std::unique_ptr<Recognizer> recognizer_; // used on the decoding thread only
 };
 
 } // namespace sorvane::worker

@@ -1,12 +1,15 @@
-// sorvane-worker: the reference speech worker. Its three start arguments (the home directory, "app" and
-// the environment JSON with HOME_DIR, optional MODEL_URL and optional MODEL_PATH) arrive on file
-// descriptor 4, never on the command line; it speaks the worker protocol on file descriptor 3.
+// sorvane-worker: the speech worker. Its three start arguments (the home directory, "app" and the
+// environment JSON with HOME_DIR, optional MODEL_URL, MODEL_PATH, MODEL_SHA1, MODEL_BYTES and LANGUAGE)
+// arrive on file descriptor 4, never on the command line; it speaks the worker protocol on file
+// descriptor 3. SORVANE_WHISPER_TOKENS_PER_SECOND caps a Whisper model's text per second of audio (0: no
+// cap), for benchmarks and the comparison with whisper.cpp's own program.
 
 #include "ipc/StartArguments.h"
 #include "worker/WorkerService.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -36,7 +39,16 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     sorvane::worker::ModelProvider::Config models{home / ".qvac" / "models", stringMember("MODEL_PATH"),
                                                   stringMember("MODEL_URL"), systemModel};
-    sorvane::worker::WorkerService service(channelFd, std::move(models));
+    models.modelSha1 = stringMember("MODEL_SHA1");
+    if (const auto bytes = stringMember("MODEL_BYTES")) {
+        char* end = nullptr;
+        const unsigned long long value = std::strtoull(bytes->c_str(), &end, 10);
+        if (end && *end == '\0' && !bytes->empty()) models.modelBytes = value;
+    }
+    sorvane::worker::RecognizerOptions options;
+    options.language = stringMember("LANGUAGE").value_or("auto");
+    if (const char* cap = std::getenv("SORVANE_WHISPER_TOKENS_PER_SECOND")) options.tokensPerSecond = std::atof(cap);
+    sorvane::worker::WorkerService service(channelFd, std::move(models), std::move(options));
     service.start();
     return app.exec();
 }

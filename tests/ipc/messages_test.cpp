@@ -63,6 +63,15 @@ TEST(WorkerMessage, DecodesEachKind) {
          {W::ModelsStatus{{ModelStatus::State::downloading, 0.25, "m"}}}},
         {R"({"type":"models.status","state":"paused","progress":1,"message":5})",
          {W::ModelsStatus{{ModelStatus::State::paused, 1.0, std::nullopt}}}},
+        {R"({"type":"models.status","state":"ready","modelName":"Whisper base","modelEngine":"whisper",)"
+         R"("modelBytes":147951465,"modelLanguages":["en","de"]})",
+         {W::ModelsStatus{{ModelStatus::State::ready, std::nullopt, std::nullopt,
+                           ModelInfo{"Whisper base", "whisper", 147951465, {"en", "de"}}}}}},
+        // The model is named or there is none; ill-typed details are left out.
+        {R"({"type":"models.status","state":"ready","modelEngine":"whisper","modelBytes":5})",
+         {W::ModelsStatus{{ModelStatus::State::ready}}}},
+        {R"({"type":"models.status","state":"ready","modelName":"M","modelBytes":-5,"modelLanguages":["en",1]})",
+         {W::ModelsStatus{{ModelStatus::State::ready, std::nullopt, std::nullopt, ModelInfo{"M", "", 0, {}}}}}},
         {R"({"type":"error","code":"E1"})", {W::Error{"E1", ""}}},
         {R"({"type":"error","code":"E7","message":"Disk full"})", {W::Error{"E7", "Disk full"}}},
         {R"({"type":"worker.stopped","text":5})", {W::WorkerStopped{}}},
@@ -125,6 +134,8 @@ TEST(WorkerMessage, EncodingRoundTrips) {
     const WorkerMessage messages[] = {
         {W::ModelsStatus{{ModelStatus::State::downloading, 0.5, "half"}}},
         {W::ModelsStatus{{ModelStatus::State::ready, std::nullopt, std::nullopt}}},
+        {W::ModelsStatus{{ModelStatus::State::ready, std::nullopt, std::nullopt,
+                          ModelInfo{"PocketSphinx en-us", "pocketsphinx", 38797312, {"en"}}}}},
         {W::TranscriptFinal{"Hello. World", {7}}},
         {W::Error{"AUDIO_TOO_LONG", "too long"}},
         {W::WorkerStopped{}},

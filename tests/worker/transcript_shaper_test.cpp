@@ -151,3 +151,22 @@ TEST(TranscriptShaper, QuietRunsAreFoundRelativeToTheDictationsOwnLevels) {
     EXPECT_TRUE(TranscriptShaper::quietRuns(std::vector<float>(200, 40), 5).empty());
     EXPECT_TRUE(TranscriptShaper::quietRuns({}, 5).empty());
 }
+
+TEST(TranscriptShaper, AFinishedTranscriptEndsItsLastSentence) {
+    struct Case {
+        std::string text, ended;
+    };
+    const std::vector<Case> cases = {
+        {"Meet me at 3 tomorrow", "Meet me at 3 tomorrow."},
+        {"Is it done?", "Is it done?"},
+        {"Great!", "Great!"},
+        {"Send it. Thanks", "Send it. Thanks."},
+        {"One, two,", "One, two."},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        ShapedTranscript t{c.text, {}};
+        TranscriptShaper::endSentence(t);
+        EXPECT_EQ(t.text, c.ended) << c.text;
+    }
+}

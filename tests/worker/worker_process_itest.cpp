@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 #include "support/TestArchive.h"
 #include "support/WorkerProcess.h"
+#include "worker/WorkerRun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,30 +24,10 @@ using ipc::ModelStatus;
 using ipc::WorkerMessage;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using namespace sorvane::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-// One scratch folder (model copies, archives) for the test program, removed when it ends.
-const fs::path& scratch() {
-    static const sorvane::testing::TempFolder folder;
-    return folder.path();
-}
-
-ipc::Bytes speech(const std::string& text, const std::string& voice = "slt") {
-    return sorvane::testing::speechPcm(scratch(), text, voice);
-}
-
-ipc::Bytes silence(double seconds) {
-    return ipc::Bytes(static_cast<std::size_t>(seconds * 16000) * 2, 0);
-}
-
-ipc::Bytes concat(std::initializer_list<ipc::Bytes> parts) {
-    ipc::Bytes out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 
 // A small pocketsphinx model in `format`: the system's acoustic model with a two-word language model.
 fs::path tinyModelArchive(const std::string& format = "tar.gz") {
@@ -64,92 +45,6 @@ fs::path tinyModelArchive(const std::string& format = "tar.gz") {
              {{"name", "tiny-model/tiny.lm"}, {"source", (dir / "tiny.lm").string()}}});
     return out;
 }
-
-// One real worker behind a host, with everything it said.
-class WorkerRun {
-public:
-    explicit WorkerRun(const fs::path& home) {
-        host.onMessage = [this](const WorkerMessage& m) { messages.push_back(m); };
-        host.onFailure = [this](const std::string& f) { failures.push_back(f); };
-        host.start(home);
-    }
-    ~WorkerRun() { host.stop(); }
-
-    bool waitUntil(const std::function<bool()>& pred, int seconds = 120) {
-        QElapsedTimer t;
-        t.start();
-        while (!pred() && t.elapsed() < seconds * 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return pred();
-    }
-    std::vector<ModelStatus> statuses() const {
-        std::vector<ModelStatus> out;
-        for (const auto& m : messages)
-            if (const auto* s = std::get_if<WorkerMessage::ModelsStatus>(&m.value)) out.push_back(s->status);
-        return out;
-    }
-    bool lastStateIs(ModelStatus::State state) const {
-        const auto s = statuses();
-        return !s.empty() && s.back().state == state;
-    }
-    bool waitForState(ModelStatus::State state, int seconds = 120) {
-        return waitUntil([&] { return lastStateIs(state) || lastStateIs(ModelStatus::State::error); },
-                         seconds) &&
-               lastStateIs(state);
-    }
-    // transcript.final and error replies, the AUDIO_TOO_LONG notice excluded.
-    std::vector<WorkerMessage> replies() const {
-        std::vector<WorkerMessage> out;
-        for (const auto& m : messages) {
-            if (std::holds_alternative<WorkerMessage::TranscriptFinal>(m.value)) out.push_back(m);
-            if (const auto* e = std::get_if<WorkerMessage::Error>(&m.value); e && e->code != "AUDIO_TOO_LONG")
-                out.push_back(m);
-        }
-        return out;
-    }
-    void send(AppMessage m) { host.send(ipc::AppMessages::frame(m)); }
-    void sendAudio(const ipc::Bytes& pcm, std::size_t piece = 3200) {
-        for (std::size_t at = 0; at < pcm.size(); at += piece) {
-            const std::size_t n = std::min(piece, pcm.size() - at);
-            host.send(ipc::Framing::encode(ipc::FrameKind::audio, std::span(pcm).subspan(at, n)));
-        }
-    }
-    void dictate(const ipc::Bytes& pcm, std::size_t piece = 3200) {
-        send(AppMessage::dictationStart);
-        sendAudio(pcm, piece);
-        send(AppMessage::dictationStop);
-    }
-    std::string transcript(std::size_t index) const {
-        const auto r = replies();
-        if (index >= r.size()) return "<none>";
-        if (const auto* t = std::get_if<WorkerMessage::TranscriptFinal>(&r[index].value)) return t->text;
-        return "<error>";
-    }
-
-    app::WorkerHost host{app::Backends::workletRuntime(app::appResourceDir())};
-    std::vector<WorkerMessage> messages;
-    std::vector<std::string> failures;
-};
-
-fs::path sharedHome() {
-    return scratch() / "home";
-}
-
-int countWords(const std::string& text, const std::vector<std::string>& words) {
-    std::string lower;
-    for (char c : text)
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    int n = 0;
-    for (const auto& w : words)
-        n += lower.find(w) != std::string::npos;
-    return n;
-}
-
-struct EnvGuard {
-    explicit EnvGuard(const std::string& url) { ::setenv("SORVANE_MODEL_URL", url.c_str(), 1); }
-    EnvGuard() { ::unsetenv("SORVANE_MODEL_URL"); }
-    ~EnvGuard() { ::unsetenv("SORVANE_MODEL_URL"); }
-};
 
 } // namespace
 

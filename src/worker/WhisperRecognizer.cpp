@@ -1,0 +1,209 @@
+#include "worker/WhisperRecognizer.h"
+
+#include "worker/TranscriptShaper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <whisper.h>
+
+namespace sorvane::worker {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// whisper.cpp and ggml report their model details on standard error; only their errors are of use.
+void quietLog(ggml_log_level level, const char* text, void*) {
+    if (level == GGML_LOG_LEVEL_ERROR) std::fprintf(stderr, "sorvane-worker: whisper: %s", text);
+}
+
+bool processorSupportsEngine() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c") &&
+           __builtin_cpu_supports("bmi2");
+}
+
+std::string trimmed(std::string text) {
+    const auto first = text.find_first_not_of(" \t\n");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t\n");
+    return text.substr(first, last - first + 1);
+}
+
+// A window that heard no speech comes back as an annotation such as "[BLANK_AUDIO]" or "(music)".
+bool isAnnotation(const std::string& text) {
+    static const std::regex annotation(R"(^(\s*[\[\(][^\]\)]*[\]\)]\s*)+$)");
+    return std::regex_match(text, annotation);
+}
+
+} // namespace
+
+WhisperRecognizer::WhisperRecognizer(const std::filesystem::path& file, const WhisperModelInfo& info,
+                                     const RecognizerOptions& options)
+    : options_(options) {
+    if (!processorSupportsEngine())
+        throw std::runtime_error("this processor lacks the AVX2 and FMA instructions the Whisper engine needs");
+    whisper_log_set(quietLog, nullptr);
+    whisper_context_params params = whisper_context_default_params();
+    params.use_gpu = false;
+    context_ = whisper_init_from_file_with_params(file.c_str(), params);
+    if (!context_) throw std::runtime_error("whisper.cpp could not load the model");
+    language_ = languageFor(options.language, info.englishOnly);
+
+    description_.name = info.displayName();
+    description_.engine = "whisper";
+    if (info.englishOnly) {
+        description_.languages = {"en"};
+    } else {
+        // Multilingual models know 99 languages, large-v3 100: one language token each after the first 51765.
+        const int count = std::min(whisper_model_n_vocab(context_) - 51765 - 1, whisper_lang_max_id() + 1);
+        for (int id = 0; id < count; ++id)
+            description_.languages.emplace_back(whisper_lang_str(id));
+    }
+}
+
+WhisperRecognizer::~WhisperRecognizer() {
+    if (context_) whisper_free(context_);
+}
+
+int WhisperRecognizer::audioContextFor(std::size_t samples) {
+    const auto positions = (samples + 319) / 320 + 16;
+    return int(std::min<std::size_t>(positions, 1500));
+}
+
+int WhisperRecognizer::threadsFor(int cores, double load) {
+    const int idle = int(std::lround(double(cores) - load));
+    return std::clamp(idle, 1, std::clamp(cores, 1, 4));
+}
+
+int WhisperRecognizer::tokenCapFor(std::size_t samples, double tokensPerSecond) {
+    if (tokensPerSecond <= 0) return 0;
+    return int(std::ceil(double(samples) / sampleRate * tokensPerSecond)) + 8;
+}
+
+std::string WhisperRecognizer::languageFor(const std::string& requested, bool englishOnly) {
+    if (englishOnly) return "en";
+    if (requested.empty() || whisper_lang_id(requested.c_str()) < 0) return "auto";
+    return requested;
+}
+
+std::size_t WhisperRecognizer::cutPoint(std::span<const float> audio) {
+    const std::size_t frame = sampleRate / 100;
+    const std::size_t end = std::min(audio.size(), windowSamples);
+    const std::size_t from = end > cutSearchSamples ? end - cutSearchSamples : 0;
+    std::size_t best = end;
+    double quietest = INFINITY;
+    for (std::size_t at = from; at + frame <= end; at += frame) {
+        double energy = 0;
+        for (std::size_t i = at; i < at + frame; ++i)
+            energy += double(audio[i]) * audio[i];
+        if (energy < quietest) {
+            quietest = energy;
+            best = at;
+        }
+    }
+    return best > 0 ? best : end;
+}
+
+void WhisperRecognizer::begin() {
+    failure_.clear();
+    audio_.clear();
+    pieces_.clear();
+    windowsMs_ = 0;
+    lastMs_ = 0;
+}
+
+void WhisperRecognizer::feed(std::span<const std::int16_t> samples) {
+    audio_.reserve(audio_.size() + samples.size());
+    for (const std::int16_t s : samples)
+        audio_.push_back(float(s) / 32768.0f);
+    while (audio_.size() >= windowSamples)
+        decodeWindow();
+}
+
+void WhisperRecognizer::decodeWindow() {
+    const auto started = Clock::now();
+    const std::size_t cut = cutPoint(audio_);
+    try {
+        if (failure_.empty()) pieces_.push_back(decode(std::span<const float>(audio_.data(), cut)));
+    } catch (const std::exception& e) {
+        failure_ = e.what();
+    }
+    audio_.erase(audio_.begin(), audio_.begin() + std::ptrdiff_t(cut));
+    windowsMs_ += msSince(started);
+}
+
+std::string WhisperRecognizer::decode(std::span<const float> audio) {
+    std::vector<float> padded;
+    if (audio.size() < minimumSamples) {
+        padded.assign(audio.begin(), audio.end());
+        padded.resize(minimumSamples, 0.0f);
+        audio = padded;
+    }
+    whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+    double load = 0;
+    if (options_.threads > 0)
+        params.n_threads = options_.threads;
+    else
+        params.n_threads = threadsFor(int(std::thread::hardware_concurrency()), getloadavg(&load, 1) == 1 ? load : 0);
+    params.no_context = true;
+    params.no_timestamps = true;
+    params.print_progress = false;
+    params.print_realtime = false;
+    params.print_timestamps = false;
+    params.print_special = false;
+    params.temperature_inc = 0.0f;
+    params.language = language_.c_str();
+    params.audio_ctx = audioContextFor(audio.size());
+    params.max_tokens = tokenCapFor(audio.size(), options_.tokensPerSecond);
+    if (whisper_full(context_, params, audio.data(), int(audio.size())) != 0)
+        throw std::runtime_error("whisper.cpp could not decode the audio");
+    std::string text;
+    for (int i = 0; i < whisper_full_n_segments(context_); ++i)
+        text += whisper_full_get_segment_text(context_, i);
+    text = trimmed(std::move(text));
+    return isAnnotation(text) ? std::string() : text;
+}
+
+ShapedTranscript WhisperRecognizer::finish() {
+    const auto started = Clock::now();
+    std::vector<float> rest = std::move(audio_);
+    audio_.clear();
+    if (!failure_.empty()) {
+        pieces_.clear();
+        throw std::runtime_error(std::exchange(failure_, {}));
+    }
+    if (!rest.empty()) pieces_.push_back(decode(rest));
+    ShapedTranscript out;
+    for (const auto& piece : pieces_) {
+        if (piece.empty()) continue;
+        if (!out.text.empty()) {
+            const char last = out.text.back();
+            out.text += ' ';
+            // The windows were heard separately: a sentence end between two of them may be undone.
+            if (last == '.') out.softBreaks.push_back(TranscriptShaper::utf16Length(out.text));
+        }
+        out.text += piece;
+    }
+    pieces_.clear();
+    lastMs_ = msSince(started);
+    return out;
+}
+
+std::string WhisperRecognizer::finishTimes() const {
+    char line[96];
+    std::snprintf(line, sizeof line, "windows-while-speaking=%.1f last-window=%.1f", windowsMs_, lastMs_);
+    return line;
+}
+
+} // namespace sorvane::worker
