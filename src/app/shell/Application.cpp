@@ -72,7 +72,13 @@ void Application::launch() {
 
     settings_->applyAppearance();
     dictation_->muter().end(); // a mute left behind by an earlier run
+    const auto chosenModel = [this] {
+        return workerModelFor(settings_->speechModel(), settings_->speechLanguage());
+    };
+    asr_->useModel(chosenModel());
     asr_->start();
+    for (auto changed : {&AppSettings::speechModelChanged, &AppSettings::speechLanguageChanged})
+        connect(settings_.get(), changed, this, [this, chosenModel] { asr_->useModel(chosenModel()); });
 
     connect(asr_.get(), &ASRService::modelStatusChanged, permissions_.get(),
             &PermissionMonitor::needsAttentionChanged);

@@ -90,10 +90,11 @@ ASRService::ASRService(std::optional<std::filesystem::path> homeDir, HostFactory
 }
 
 ASRService::~ASRService() {
-    if (worker_) {
-        worker_->onMessage = nullptr;
-        worker_->onFailure = nullptr;
-        worker_->stop();
+    for (const auto& host : {worker_, switching_}) {
+        if (!host) continue;
+        host->onMessage = nullptr;
+        host->onFailure = nullptr;
+        host->stop();
     }
 }
 
@@ -107,17 +108,111 @@ bool ASRService::isReady() const {
 
 void ASRService::start() {
     if (worker_) return;
-    auto host = makeHost_();
-    worker_ = host;
-    std::weak_ptr<WorkerHost> weak = host;
+    worker_ = makeHost_();
+    listenToCurrent();
+    worker_->start(homeDir_, model_);
+}
+
+void ASRService::listenToCurrent() {
+    std::weak_ptr<WorkerHost> weak = worker_;
     // Only the current worker is listened to; a retired one may still deliver a last message.
-    host->onMessage = [this, weak](const WorkerMessage& message) {
+    worker_->onMessage = [this, weak](const WorkerMessage& message) {
         if (auto h = weak.lock(); h && h == worker_) handle(message);
     };
-    host->onFailure = [this, weak](const std::string& reason) {
+    worker_->onFailure = [this, weak](const std::string& reason) {
         if (auto h = weak.lock(); h && h == worker_) workerDied(QString::fromStdString(reason));
     };
-    host->start(homeDir_);
+}
+
+void ASRService::useModel(const WorkerModel& model) {
+    if (model == model_) {
+        endSwitch();
+        return;
+    }
+    if (!worker_ && !restarting_) { // not started, or stopped for good: the next start uses it
+        endSwitch();
+        model_ = model;
+        return;
+    }
+    if (switching_ && model == switchModel_) return;
+    endSwitch();
+    switchModel_ = model;
+    startSwitch();
+}
+
+void ASRService::startSwitch() {
+    auto host = makeHost_();
+    switching_ = host;
+    std::weak_ptr<WorkerHost> weak = host;
+    host->onMessage = [this, weak](const WorkerMessage& message) {
+        if (auto h = weak.lock(); h && h == switching_) handleSwitch(message);
+    };
+    host->onFailure = [this, weak](const std::string& reason) {
+        if (auto h = weak.lock(); !h || h != switching_) return;
+        systemLog("Sorvane: the worker bringing in the new model failed: " + QString::fromStdString(reason));
+        switching_->stop();
+        switching_ = nullptr;
+        switchStatus_ = ModelStatus{ModelStatus::State::error, std::nullopt,
+                                    "The speech engine stopped while it prepared the model."};
+        emit switchStatusChanged();
+    };
+    switchStatus_ = ModelStatus{ModelStatus::State::loading, 0.0};
+    emit switchStatusChanged();
+    host->start(homeDir_, switchModel_);
+}
+
+void ASRService::handleSwitch(const WorkerMessage& message) {
+    const auto* s = std::get_if<WorkerMessage::ModelsStatus>(&message.value);
+    if (!s) return; // it takes no dictations
+    switchStatus_ = s->status;
+    emit switchStatusChanged();
+    if (s->status.state == ModelStatus::State::error) {
+        switching_->stop(); // keeps the error shown; retry() starts it again
+        switching_ = nullptr;
+        return;
+    }
+    promoteWhenIdle();
+}
+
+void ASRService::promoteWhenIdle() {
+    if (!switching_ || !switchStatus_ || switchStatus_->state != ModelStatus::State::ready) return;
+    if (recording_ || outstanding_ > 0) return; // settle() comes back here
+    std::shared_ptr<WorkerHost> old = std::exchange(worker_, std::exchange(switching_, nullptr));
+    model_ = switchModel_;
+    listenToCurrent();
+    const ModelStatus ready = *switchStatus_;
+    switchStatus_.reset();
+    emit switchStatusChanged();
+    restartDelay_ = 1.0;
+    publish(ready);
+    if (old) {
+        auto retiring = [](ASRService* self, std::shared_ptr<WorkerHost> host) -> QCoro::Task<> {
+            co_await self->retire(host);
+            host->stop();
+        };
+        retiring(this, std::move(old));
+    }
+}
+
+void ASRService::endSwitch() {
+    if (switching_) {
+        switching_->onMessage = nullptr;
+        switching_->onFailure = nullptr;
+        switching_->stop();
+        switching_ = nullptr;
+    }
+    if (switchStatus_) {
+        switchStatus_.reset();
+        emit switchStatusChanged();
+    }
+}
+
+QString ASRService::switchState() const {
+    return switchStatus_ ? QString::fromUtf8(ModelStatus::rawValue(switchStatus_->state)) : QString();
+}
+
+QString ASRService::switchMessage() const {
+    return switchStatus_ ? QString::fromStdString(switchStatus_->message.value_or("")) : QString();
 }
 
 void ASRService::send(AppMessage message) {
@@ -221,6 +316,7 @@ void ASRService::settle(Result result) {
         return;
     }
     if (auto pending = std::exchange(pending_, nullptr)) pending->resolve(std::move(result));
+    if (switching_) QTimer::singleShot(0, this, [this] { promoteWhenIdle(); });
 }
 
 QCoro::Task<> ASRService::stopWorker() {
@@ -273,14 +369,29 @@ QCoro::Task<> ASRService::restartAfter(QCoro::Task<> stopped, double delay) {
 }
 
 void ASRService::pauseDownload() {
+    if (switching_) {
+        if (switchStatus_ && switchStatus_->state == ModelStatus::State::downloading)
+            switching_->send(ipc::AppMessages::frame(AppMessage::modelsPause));
+        return;
+    }
     if (status_.state == ModelStatus::State::downloading && worker_) send(AppMessage::modelsPause);
 }
 
 void ASRService::resumeDownload() {
+    if (switching_) {
+        if (switchStatus_ && switchStatus_->state == ModelStatus::State::paused)
+            switching_->send(ipc::AppMessages::frame(AppMessage::modelsResume));
+        return;
+    }
     if (status_.state == ModelStatus::State::paused && worker_) send(AppMessage::modelsResume);
 }
 
 void ASRService::retry() {
+    if (switchStatus_ && switchStatus_->state == ModelStatus::State::error) { // the switch failed
+        endSwitch();
+        startSwitch();
+        return;
+    }
     QCoro::Task<> stopped = stopWorker();
     publish({ModelStatus::State::loading, 0.0, std::nullopt});
     startWhenStopped(std::move(stopped));
@@ -293,6 +404,7 @@ QCoro::Task<> ASRService::startWhenStopped(QCoro::Task<> stopped) {
 }
 
 void ASRService::deleteModel(bool redownload) {
+    endSwitch();
     QCoro::Task<> stopped = stopWorker();
     if (redownload)
         publish({ModelStatus::State::loading, 0.0, std::nullopt});

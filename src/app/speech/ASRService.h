@@ -1,7 +1,9 @@
 #pragma once
 // The application's single entry point to speech recognition: keeps one worker alive (restarting it
 // after growing delays when it dies), publishes the model status, opens and closes dictations on it
-// and matches the worker's replies to them by order, and manages the model on disk.
+// and matches the worker's replies to them by order, and manages the model on disk. A newly chosen model
+// is brought in by a second worker while the first keeps dictating; it takes over once its model is
+// ready, and until then the first model stays in use (the switch's own status says how far it is).
 
 #include "app/speech/SpeechService.h"
 #include "app/speech/WorkerHost.h"
@@ -31,6 +33,10 @@ class ASRService : public QObject, public SpeechService {
     Q_PROPERTY(bool restarting READ restarting NOTIFY restartingChanged)
     Q_PROPERTY(int restartCount READ restartCount NOTIFY restartCountChanged)
     Q_PROPERTY(bool isReady READ isReady NOTIFY isReadyChanged)
+    // A model switch under way: the new model's state ("" when none), progress and message.
+    Q_PROPERTY(QString switchState READ switchState NOTIFY switchStatusChanged)
+    Q_PROPERTY(double switchProgress READ switchProgress NOTIFY switchStatusChanged)
+    Q_PROPERTY(QString switchMessage READ switchMessage NOTIFY switchStatusChanged)
 
 public:
     // Makes a new, not yet started host for each worker the service runs.
@@ -41,12 +47,23 @@ public:
     ~ASRService() override;
 
     void start();
+    // The model workers are started for. Before start() it is simply used; afterwards a different model
+    // is loaded by a second worker, which replaces the current one once it is ready (and no dictation is
+    // under way). Choosing the current model again ends a switch under way.
+    void useModel(const WorkerModel& model);
+    const WorkerModel& model() const { return model_; }
+    // The switch in progress, if any.
+    const std::optional<ipc::ModelStatus>& switchStatus() const { return switchStatus_; }
+    QString switchState() const;
+    double switchProgress() const { return switchStatus_ ? switchStatus_->progress.value_or(0) : 0; }
+    QString switchMessage() const;
     // Opens a dictation; fails with notReady or busy.
     QCoro::Task<AudioSink> begin() override;
     // Ends the open dictation and gives its transcript; fails with workerRestarted, notReady or worker.
     QCoro::Task<QString> finish() override;
     void cancel() override;
 
+    // Pause, resume and retry act on the switch's download while one is under way.
     void pauseDownload();
     void resumeDownload();
     void retry();
@@ -74,6 +91,7 @@ signals:
     void restartingChanged();
     void restartCountChanged();
     void isReadyChanged();
+    void switchStatusChanged();
 
 private:
     using Result = std::variant<QString, ASRError>;
@@ -89,6 +107,13 @@ private:
     QCoro::Task<> restartAfter(QCoro::Task<> stopped, double delay);
     QCoro::Task<> startWhenStopped(QCoro::Task<> stopped);
     QCoro::Task<> deleteWhenStopped(QCoro::Task<> stopped, bool redownload);
+    // Hands the current worker's messages and failures to this service.
+    void listenToCurrent();
+    void startSwitch();
+    void handleSwitch(const ipc::WorkerMessage& message);
+    void endSwitch();
+    // Makes the switch's worker the current one when its model is ready and no dictation is open.
+    void promoteWhenIdle();
 
     std::filesystem::path homeDir_;
     HostFactory makeHost_;
@@ -104,6 +129,10 @@ private:
     bool recording_ = false;
     double restartDelay_ = 1.0;
     bool wasReady_ = false;
+    WorkerModel model_;                        // what the current worker was started for
+    std::shared_ptr<WorkerHost> switching_;    // the worker bringing in the next model
+    WorkerModel switchModel_;
+    std::optional<ipc::ModelStatus> switchStatus_;
 };
 
 } // namespace sorvane::app

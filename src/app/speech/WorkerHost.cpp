@@ -25,7 +25,7 @@ WorkerHost::~WorkerHost() {
     stop();
 }
 
-void WorkerHost::start(const fs::path& homeDir) {
+void WorkerHost::start(const fs::path& homeDir, const WorkerModel& model) {
     if (started_ || isStopped()) return;
     started_ = true;
     try {
@@ -35,9 +35,7 @@ void WorkerHost::start(const fs::path& homeDir) {
         // The worker reports what it cannot do without its home.
     }
 
-    std::optional<std::string> modelUrl;
-    if (const char* url = std::getenv("SORVANE_MODEL_URL")) modelUrl = url;
-    const std::string environment = workerEnvironment(homeDir, modelUrl, bundledModel());
+    const std::string environment = workerEnvironment(homeDir, withEnvironmentOverride(model), bundledModel());
     try {
         worklet_->start("app", "bundle", {homeDir.string(), "app", environment});
     } catch (const platform::WorkletError& e) {

@@ -5,6 +5,7 @@
 // message and failure to the owner on the main thread.
 
 #include "app/speech/Outbox.h"
+#include "app/speech/WorkerEnvironment.h"
 #include "ipc/Messages.h"
 #include "platform/WorkletRuntime.h"
 
@@ -34,8 +35,9 @@ public:
     explicit WorkerHost(platform::WorkletRuntime& runtime, QObject* parent = nullptr);
     ~WorkerHost() override;
 
-    // Starts the worker once; its home directory is created first.
-    void start(const std::filesystem::path& homeDir);
+    // Starts the worker once for the model (SORVANE_MODEL_URL replaces its download); its home directory
+    // is created first.
+    void start(const std::filesystem::path& homeDir, const WorkerModel& model = {});
     // Stops writer and reader, closes the channel and terminates the worklet; safe more than once.
     void stop();
     bool isStopped() const { return shared_->stopped.load(); }

@@ -1,5 +1,7 @@
 #include "app/stores/AppSettings.h"
 
+#include <algorithm>
+
 #include "app/stores/StoredForm.h"
 #include "core/settings/BrandMigration.h"
 #include "platform/Log.h"
@@ -153,6 +155,8 @@ void AppSettings::load() {
     onboardingDone_ = store.boolean(Keys::onboardingDone);
     developerMode_ = store.boolean(Keys::developerMode);
     style_ = storedStyle(store);
+    if (const auto id = text(store, Keys::speechModel)) speechModel_ = *id;
+    if (const auto language = text(store, Keys::speechLanguage)) speechLanguage_ = *language;
     launchAtLogin_ = loginItem_.isEnabled();
 }
 
@@ -227,6 +231,20 @@ void AppSettings::setAppearance(core::Appearance appearance) {
 
 void AppSettings::setAutomaticUpdates(bool on) {
     update(automaticUpdates_, on, Keys::automaticUpdates, on, &AppSettings::automaticUpdatesChanged);
+}
+
+void AppSettings::setSpeechModelText(const QString& id) {
+    const auto* model = core::ModelCatalogue::find(id.toStdString());
+    if (!model) return;
+    update(speechModel_, std::string(model->id), Keys::speechModel, raw(model->id), &AppSettings::speechModelChanged);
+}
+
+void AppSettings::setSpeechLanguageText(const QString& language) {
+    const std::string code = language.toStdString();
+    const bool valid = code == "auto" || (code.size() >= 2 && code.size() <= 3 &&
+                                          std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; }));
+    if (!valid) return;
+    update(speechLanguage_, code, Keys::speechLanguage, raw(code), &AppSettings::speechLanguageChanged);
 }
 
 void AppSettings::setShowPillWhileIdle(bool on) {

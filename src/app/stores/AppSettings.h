@@ -18,6 +18,8 @@
 #include "platform/LoginItem.h"
 #include "platform/UserDefaults.h"
 
+#include "core/speech/ModelCatalogue.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -60,6 +62,10 @@ class AppSettings : public QObject {
     Q_PROPERTY(bool developerMode READ developerMode WRITE setDeveloperMode NOTIFY developerModeChanged)
     // The stored form of the style settings as a map ("removeFillers", …, "tones", "assigned").
     Q_PROPERTY(QVariantMap style READ styleMap WRITE setStyleMap NOTIFY styleChanged)
+    // The chosen speech model's catalogue id, and the spoken language ("auto" or a two-letter code).
+    Q_PROPERTY(QString speechModel READ speechModelText WRITE setSpeechModelText NOTIFY speechModelChanged)
+    Q_PROPERTY(QString speechLanguage READ speechLanguageText WRITE setSpeechLanguageText NOTIFY
+                   speechLanguageChanged)
     // Mirrors the autostart entry; change it with setLaunchAtLogin().
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
 
@@ -83,6 +89,8 @@ public:
         static constexpr const char* onboardingDone = "onboardingDone";
         static constexpr const char* developerMode = "developerMode";
         static constexpr const char* style = "style";
+        static constexpr const char* speechModel = "speechModel";
+        static constexpr const char* speechLanguage = "speechLanguage";
     };
 
     // userDefaults and devices are used during construction only; loginItem must outlive the settings.
@@ -160,6 +168,15 @@ public:
     QVariantMap styleMap() const;
     // A map that does not decode as style settings changes nothing.
     void setStyleMap(const QVariantMap& map);
+    // An id the catalogue does not know (stored by a later version) reads as the default model.
+    const core::SpeechModel& speechModel() const { return core::ModelCatalogue::orDefault(speechModel_); }
+    QString speechModelText() const { return QString::fromUtf8(speechModel().id.data(), qsizetype(speechModel().id.size())); }
+    // An unknown id changes nothing.
+    void setSpeechModelText(const QString& id);
+    const std::string& speechLanguage() const { return speechLanguage_; }
+    QString speechLanguageText() const { return QString::fromStdString(speechLanguage_); }
+    // "auto", or two to three lower-case letters; anything else changes nothing.
+    void setSpeechLanguageText(const QString& language);
 
 signals:
     void dictationKeyChanged();
@@ -179,6 +196,8 @@ signals:
     void onboardingDoneChanged();
     void developerModeChanged();
     void styleChanged();
+    void speechModelChanged();
+    void speechLanguageChanged();
     void launchAtLoginChanged();
 
 private:
@@ -210,6 +229,8 @@ private:
     bool onboardingDone_ = false;
     bool developerMode_ = false;
     core::StyleSettings style_;
+    std::string speechModel_{core::ModelCatalogue::defaultId};
+    std::string speechLanguage_ = "auto";
     bool launchAtLogin_ = false;
 };
 

@@ -283,6 +283,73 @@ TEST_F(SpeechService, DeleteWithoutRedownloadLeavesNoWorkerAndRemovesTheModels) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return launches() == 2 && asr->isReady(); }, 10000));
 }
 
+json readyWith(const std::string& model) {
+    return send({{"type", "models.status"}, {"state", "ready"}, {"modelName", model}, {"modelEngine", "whisper"}});
+}
+
+TEST_F(SpeechService, ANewModelTakesOverOnceReadyAndTheOldOneDictatesUntilThen) {
+    const json first = {{"onStart", {readyWith("Model A")}}};
+    const json second = {{"onStart",
+                          {send({{"type", "models.status"}, {"state", "downloading"}, {"progress", 0.5}}),
+                           {{"sleepMs", 600}},
+                           readyWith("Model B")}},
+                         {"on", {{"dictation.stop", {{transcript("from B")}}}}}};
+    script(json::array({first, second}));
+    startReady();
+    asr->useModel({"file:///models/b.bin"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asr->switchState() == "downloading"; }, 10000));
+    EXPECT_DOUBLE_EQ(asr->switchProgress(), 0.5);
+    // The first model still takes a dictation meanwhile.
+    EXPECT_TRUE(asr->isReady());
+    auto sink = awaitTask(asr->begin());
+    EXPECT_EQ(awaitTask(asr->finish()), "transcript 1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asr->switchState().isEmpty(); }, 10000));
+    EXPECT_EQ(asr->modelStatus().model->name, "Model B");
+    EXPECT_EQ(asr->model().url, "file:///models/b.bin");
+    EXPECT_TRUE(asr->isReady());
+    awaitTask(asr->begin());
+    EXPECT_EQ(awaitTask(asr->finish()), "from B");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().back() == "dictation.stop"; }, 5000));
+    const auto commands = received();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "worker.shutdown"), commands.end())
+        << "the first worker is retired";
+}
+
+TEST_F(SpeechService, ANewModelWaitsForTheOpenDictationBeforeItTakesOver) {
+    script(json::array({{{"onStart", {readyWith("Model A")}},
+                         {"on", {{"dictation.stop", {{{{"sleepMs", 800}}, transcript("from A")}}}}}},
+                        {{"onStart", {readyWith("Model B")}}}}));
+    startReady();
+    auto sink = awaitTask(asr->begin());
+    asr->useModel({"file:///models/b.bin"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asr->switchState() == "ready"; }, 10000));
+    EXPECT_EQ(asr->modelStatus().model->name, "Model A") << "not while recording";
+    EXPECT_EQ(awaitTask(asr->finish()), "from A");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asr->modelStatus().model->name == "Model B"; }, 5000));
+}
+
+TEST_F(SpeechService, AModelThatCannotBeBroughtInLeavesTheCurrentOneAndCanBeRetried) {
+    const json broken = {{"onStart", {send({{"type", "models.status"},
+                                             {"state", "error"},
+                                             {"message", "The download was refused"}})}}};
+    script(json::array({{{"onStart", {readyWith("Model A")}}}, broken, {{"onStart", {readyWith("Model B")}}}}));
+    startReady();
+    asr->useModel({"https://example.invalid/b.bin"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asr->switchState() == "error"; }, 10000));
+    EXPECT_EQ(asr->switchMessage(), "The download was refused");
+    EXPECT_EQ(asr->modelStatus().model->name, "Model A");
+    EXPECT_TRUE(asr->isReady());
+    awaitTask(asr->begin());
+    EXPECT_EQ(awaitTask(asr->finish()), "transcript 1");
+    asr->retry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asr->modelStatus().model->name == "Model B"; }, 10000));
+    EXPECT_EQ(launches(), 3);
+    // Choosing the model in use again ends nothing and starts nothing.
+    asr->useModel({"https://example.invalid/b.bin"});
+    QTest::qWait(200);
+    EXPECT_EQ(launches(), 3);
+}
+
 TEST(SpeechServiceDiskUsage, AddsFileSizesBelowTheModelsFolder) {
     QTemporaryDir dir;
     const std::filesystem::path home = dir.path().toStdString();

@@ -55,24 +55,47 @@ struct HostFixture : ::testing::Test {
 
 } // namespace
 
-TEST(WorkerEnvironment, ModelUrlAndModelPathOnlyWhenGiven) {
+TEST(WorkerEnvironment, ModelMembersOnlyWhenGiven) {
     struct Case {
-        std::optional<std::string> url;
+        app::WorkerModel model;
         std::optional<fs::path> path;
         nlohmann::json expected;
     };
+    const app::WorkerModel checked{"https://m.example/ggml-base.en.bin", "ab12", 147951465, "de"};
     const std::vector<Case> cases = {
-        {std::nullopt, std::nullopt, {{"HOME_DIR", "/h"}}},
-        {std::string(""), std::nullopt, {{"HOME_DIR", "/h"}, {"MODEL_URL", ""}}},
-        {std::string("file:///m.tar.gz"),
+        {{}, std::nullopt, {{"HOME_DIR", "/h"}, {"LANGUAGE", "auto"}}},
+        {{std::string("")}, std::nullopt, {{"HOME_DIR", "/h"}, {"LANGUAGE", "auto"}, {"MODEL_URL", ""}}},
+        {{std::string("file:///m.tar.gz")},
          fs::path("/r/Model/x.gguf"),
-         {{"HOME_DIR", "/h"}, {"MODEL_URL", "file:///m.tar.gz"}, {"MODEL_PATH", "/r/Model/x.gguf"}}},
+         {{"HOME_DIR", "/h"},
+          {"LANGUAGE", "auto"},
+          {"MODEL_URL", "file:///m.tar.gz"},
+          {"MODEL_PATH", "/r/Model/x.gguf"}}},
+        {checked,
+         std::nullopt,
+         {{"HOME_DIR", "/h"},
+          {"LANGUAGE", "de"},
+          {"MODEL_URL", "https://m.example/ggml-base.en.bin"},
+          {"MODEL_SHA1", "ab12"},
+          {"MODEL_BYTES", "147951465"}}},
+        // The checks belong to a download: without one they are not sent.
+        {{std::nullopt, "ab12", 5}, std::nullopt, {{"HOME_DIR", "/h"}, {"LANGUAGE", "auto"}}},
     };
     for (const auto& c : cases) {
-        const std::string env = app::workerEnvironment("/h", c.url, c.path);
+        const std::string env = app::workerEnvironment("/h", c.model, c.path);
         EXPECT_EQ(nlohmann::json::parse(env), c.expected) << env;
         EXPECT_EQ(env.find(' '), std::string::npos) << "compact JSON";
     }
+}
+
+TEST(WorkerEnvironment, TheEnvironmentsModelUrlReplacesTheChosenDownload) {
+    const app::WorkerModel chosen{"https://m.example/ggml-base.en.bin", "ab12", 5, "fr"};
+    ::unsetenv("SORVANE_MODEL_URL");
+    EXPECT_EQ(app::withEnvironmentOverride(chosen), chosen);
+    ::setenv("SORVANE_MODEL_URL", "file:///mine.bin", 1);
+    EXPECT_EQ(app::withEnvironmentOverride(chosen),
+              (app::WorkerModel{"file:///mine.bin", std::nullopt, std::nullopt, "fr"}));
+    ::unsetenv("SORVANE_MODEL_URL");
 }
 
 TEST(BundledModel, OnlyInTheOfflineEditionAndOnlyWhenTheFileExists) {
@@ -99,7 +122,7 @@ TEST_F(HostFixture, StartsTheAppBundleWithTheStartContractAndCreatesTheHome) {
     EXPECT_EQ(runtime.last->startedArgs[0], home.string());
     EXPECT_EQ(runtime.last->startedArgs[1], "app");
     EXPECT_EQ(nlohmann::json::parse(runtime.last->startedArgs[2]),
-              (nlohmann::json{{"HOME_DIR", home.string()}}));
+              (nlohmann::json{{"HOME_DIR", home.string()}, {"LANGUAGE", "auto"}}));
     EXPECT_TRUE(fs::is_directory(home));
     EXPECT_EQ(fs::status(home).permissions(), fs::perms::owner_all); // 0700
     host->stop();

@@ -87,6 +87,8 @@ TEST_F(SettingsFixture, AFreshStoreGivesTheDefaults) {
     EXPECT_FALSE(settings->onboardingDone());
     EXPECT_FALSE(settings->developerMode());
     EXPECT_EQ(settings->style(), StyleSettings());
+    EXPECT_EQ(settings->speechModel().id, "pocketsphinx-en-us");
+    EXPECT_EQ(settings->speechLanguage(), "auto");
     EXPECT_FALSE(settings->launchAtLogin());
     // Loading writes nothing back but the migration's flag.
     EXPECT_EQ(settings->defaults().keys(), std::vector<std::string>{"migratedToSorvane"});
@@ -107,6 +109,7 @@ TEST_F(SettingsFixture, ValuesThatDoNotDecodeFallBackAndTheOthersStay) {
               "style=\"@ByteArray({\\\"emoji\\\":\\\"yes\\\"})\"\n" // a switch of the wrong type
               "hotkeyMode=\\\"toggle\\\"\n"
               "developerMode=true\n"
+              "speechModel=\\\"whisper-huge.v9\\\"\n" // a model of a later version
               "inputDeviceUID=\\\"alsa_input.usb\\\"\n");
     const auto settings = open();
     EXPECT_EQ(settings->dictationKey(), DictationKey::rightControl);
@@ -118,6 +121,7 @@ TEST_F(SettingsFixture, ValuesThatDoNotDecodeFallBackAndTheOthersStay) {
     EXPECT_EQ(settings->onboardingStep(), 0);
     EXPECT_EQ(settings->correctShortcut(), std::nullopt);
     EXPECT_EQ(settings->style(), StyleSettings());
+    EXPECT_EQ(settings->speechModel().id, "pocketsphinx-en-us");
     // The keys that do decode are kept.
     EXPECT_EQ(settings->dictationKeyMode(), DictationKeyMode::toggle);
     EXPECT_TRUE(settings->developerMode());
@@ -151,6 +155,10 @@ TEST_F(SettingsFixture, EveryPreferenceSurvivesARestart) {
         settings->setOnboardingDone(true);
         settings->setDeveloperMode(true);
         settings->setStyle(style);
+        settings->setSpeechModelText("whisper-base.en");
+        settings->setSpeechLanguageText("de");
+        settings->setSpeechModelText("whisper-huge.v9"); // unknown: nothing changes
+        settings->setSpeechLanguageText("German");       // not a code: nothing changes
     }
     const auto settings = open();
     EXPECT_EQ(settings->dictationKey(), DictationKey::rightAlt);
@@ -170,6 +178,8 @@ TEST_F(SettingsFixture, EveryPreferenceSurvivesARestart) {
     EXPECT_TRUE(settings->onboardingDone());
     EXPECT_TRUE(settings->developerMode());
     EXPECT_EQ(settings->style(), style);
+    EXPECT_EQ(settings->speechModel().name, "Whisper base.en");
+    EXPECT_EQ(settings->speechLanguage(), "de");
     // The stored forms: raw values, real Bools and numbers, the style as data.
     EXPECT_EQ(stored("hotkey"), json("rightOption"));
     EXPECT_EQ(stored("sounds"), json(false));
