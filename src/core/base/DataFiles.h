@@ -39,6 +39,16 @@ std::filesystem::path resolvedTarget(const std::filesystem::path& file);
 // previous file is then untouched.
 void writeAtomically(const std::filesystem::path& file, std::string_view contents);
 
+// Replaces a file of this user's in a folder others may write to (a shared, sticky /tmp), never acting
+// on something planted there: a symbolic link, anything but a regular file, or a file another user owns
+// is refused (ELOOP, notRegularFile(), EPERM) and left as it is. Otherwise as writeAtomically, without
+// following links: the new file is 0600. Throws std::filesystem::filesystem_error.
+void writeOwnFile(const std::filesystem::path& file, std::string_view contents);
+
+// Throws std::filesystem::filesystem_error unless the path is a regular file (not a link) that belongs to
+// this user; its code is ENOENT when nothing is there.
+void checkOwnFile(const std::filesystem::path& file);
+
 // Removes the temporary files that interrupted writes of this file left beside its target.
 void removeStaleTemporaries(const std::filesystem::path& file);
 
