@@ -93,7 +93,7 @@ void createFolders(const fs::path& folder) {
     }
 }
 
-std::string read(const fs::path& file) {
+std::string read(const fs::path& file, std::optional<std::uintmax_t> maxBytes) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; it is refused below instead.
     Descriptor fd{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (fd.fd < 0) fail("couldn't read", file, errno);
@@ -101,6 +101,7 @@ std::string read(const fs::path& file) {
     if (::fstat(fd.fd, &info) != 0) fail("couldn't read", file, errno);
     if (S_ISDIR(info.st_mode)) fail("couldn't read", file, EISDIR);
     if (!S_ISREG(info.st_mode)) fail("couldn't read", file, notRegularFile());
+    if (maxBytes && static_cast<std::uintmax_t>(info.st_size) > *maxBytes) fail("couldn't read", file, EFBIG);
     // A regular file reads as usual from here on (no EAGAIN to spin on).
     const int flags = ::fcntl(fd.fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) fail("couldn't read", file, errno);
@@ -115,6 +116,7 @@ std::string read(const fs::path& file) {
         }
         if (n == 0) break;
         contents.append(buffer, static_cast<std::size_t>(n));
+        if (maxBytes && contents.size() > *maxBytes) fail("couldn't read", file, EFBIG); // it grew
     }
     return contents;
 }

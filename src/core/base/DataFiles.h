@@ -24,9 +24,9 @@ std::error_code notRegularFile();
 void createFolders(const std::filesystem::path& folder);
 
 // The whole file. Opening never blocks, and only a regular file is read (anything else fails with
-// notRegularFile()). Throws std::filesystem::filesystem_error; its code is ENOENT when nothing is
-// there.
-std::string read(const std::filesystem::path& file);
+// notRegularFile()); a file larger than maxBytes fails with EFBIG before anything is read. Throws
+// std::filesystem::filesystem_error; its code is ENOENT when nothing is there.
+std::string read(const std::filesystem::path& file, std::optional<std::uintmax_t> maxBytes = std::nullopt);
 
 // The file that writing to the path replaces: the path itself, or the end of its chain of symbolic
 // links (a relative link counts from the link's folder), which need not exist. Throws
