@@ -1,5 +1,6 @@
 #include "core/update/ReleasePackage.h"
 
+#include "core/base/DataFiles.h"
 #include "core/update/Version.h"
 
 #include <archive.h>
@@ -32,9 +33,13 @@ std::optional<ReleaseManifest> ReleaseManifest::decode(const nlohmann::json& jso
 }
 
 std::optional<ReleaseManifest> ReleaseManifest::load(const fs::path& appFolder) {
-    std::ifstream in(appFolder / fileName, std::ios::binary);
-    if (!in) return std::nullopt;
-    const auto json = nlohmann::json::parse(in, nullptr, false);
+    std::string contents;
+    try {
+        contents = DataFiles::read(appFolder / fileName);
+    } catch (const fs::filesystem_error&) {
+        return std::nullopt;
+    }
+    const auto json = nlohmann::json::parse(contents, nullptr, false);
     return json.is_discarded() ? std::nullopt : decode(json);
 }
 
