@@ -4,8 +4,11 @@
 #include "running_app.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using sorvane::testing::RunningApp;
 
@@ -72,6 +75,9 @@ TEST(Application, StatusFileShowsTheStateAndCommandsChangeIt) {
     EXPECT_EQ(QJsonDocument(status).toJson(QJsonDocument::Compact), raw) << "compact, keys sorted";
     EXPECT_EQ(status["styleTones"], "personal=formal work=formal email=formal other=formal");
     EXPECT_EQ(status["dictation"], "idle");
+    struct stat info {};
+    ASSERT_EQ(::stat(app.statusPath().toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "it shows the last transcript";
 
     app.command("rules-add-word Kubernetes | cooper netties, ,kuber nets\n"
                 "rules-add-word Quellix\n"
@@ -116,6 +122,41 @@ TEST(Application, StatusFileShowsTheStateAndCommandsChangeIt) {
     EXPECT_EQ(app.process().exitCode(), 0);
     EXPECT_FALSE(QFile::exists(app.statusPath() + ".cmd"));
     EXPECT_FALSE(QFile::exists(app.statusPath() + ".cmd.taken"));
+}
+
+// The hooks in a shared, sticky folder: a link another user planted at the status path is not followed
+// (its target keeps its contents), and a FIFO as the command file is refused without blocking the
+// application, which goes on carrying out the next command file.
+TEST(Application, HooksInASharedFolderFollowNothingPlantedAndNeverBlock) {
+    const QString shared = sorvane::testing::sessionFolder() + "/shared-hooks";
+    QDir(shared).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ::chmod(shared.toLocal8Bit().constData(), 01777);
+    const QString victim = sorvane::testing::sessionFolder() + "/victim.txt";
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("the victim's own text");
+    }
+    const QString status = shared + "/status.json";
+    ASSERT_EQ(::symlink(victim.toLocal8Bit().constData(), status.toLocal8Bit().constData()), 0);
+    if (::geteuid() == 0) ::lchown(status.toLocal8Bit().constData(), 65534, 65534); // another user's link
+    ASSERT_EQ(::mkfifo((status + ".cmd").toLocal8Bit().constData(), 0600), 0);
+
+    RunningApp app("shared", {}, {{"SORVANE_STATUS_FILE", status}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(status + ".cmd"); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.log().contains("is not carried out"); }, 30000))
+        << app.log().toStdString();
+    app.command("quit\n"); // the application is still listening
+    ASSERT_TRUE(app.waitForExit()) << app.log().toStdString();
+    EXPECT_EQ(app.process().exitCode(), 0);
+
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the victim's own text");
+    EXPECT_TRUE(QFileInfo(status).isSymLink());
+    EXPECT_TRUE(app.log().contains("the status file " + status + " is not written"))
+        << app.log().toStdString();
 }
 
 TEST(Application, ASecondLaunchAndCommandLinesReachTheRunningInstance) {

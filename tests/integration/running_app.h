@@ -31,8 +31,11 @@ class RunningApp {
 public:
     explicit RunningApp(const QString& name, const QStringList& arguments = {},
                         const std::map<QString, QString>& environment = {}) {
-        statusPath_ = sessionFolder() + "/" + name + ".status.json";
-        QFile::remove(statusPath_);
+        // A status path the test gives is used as it is (with whatever the test put there).
+        const auto given = environment.find("SORVANE_STATUS_FILE");
+        statusPath_ =
+            given != environment.end() ? given->second : sessionFolder() + "/" + name + ".status.json";
+        if (given == environment.end()) QFile::remove(statusPath_);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("SORVANE_STATUS_FILE", statusPath_);
         for (const auto& [key, value] : environment)

@@ -1,5 +1,6 @@
 #include "app/shell/SelfTest.h"
 
+#include "core/base/DataFiles.h"
 #include "ipc/PCMConverter.h"
 #include "platform/AudioFile.h"
 
@@ -84,11 +85,13 @@ std::vector<fs::path> SelfTest::filesOf(const fs::path& path, bool& isFolder) {
 
 ipc::Bytes SelfTest::loadAudio(const fs::path& file) {
     if (file.extension() == ".pcm") {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) throw std::runtime_error("the file cannot be opened");
-        ipc::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) throw std::runtime_error("the file cannot be read");
-        return bytes;
+        std::string contents;
+        try {
+            contents = core::DataFiles::read(file);
+        } catch (const fs::filesystem_error& e) {
+            throw std::runtime_error("the file cannot be read (" + e.code().message() + ")");
+        }
+        return ipc::Bytes(contents.begin(), contents.end());
     }
     std::unique_ptr<ipc::PCMConverter> converter;
     ipc::Bytes pcm;

@@ -1,6 +1,7 @@
 #include "app/shell/StatusReport.h"
 
 #include "app/shell/Application.h"
+#include "core/base/DataFiles.h"
 #include "core/settings/Shortcuts.h"
 #include "core/update/UpdatePresentation.h"
 #include "platform/Log.h"
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QMetaMethod>
 #include <QMetaObject>
-#include <QSaveFile>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -61,7 +61,8 @@ QString learnedList(const core::LearnedCorrections& learned) {
 std::optional<QString> StatusReport::pathFrom(const core::AppPaths::Environment& environment) {
     if (!environment) return std::nullopt;
     const auto path = environment("SORVANE_STATUS_FILE");
-    if (!path) return std::nullopt;
+    // Set but empty is unset: an empty path would put the command file in the working folder.
+    if (!path || path->empty()) return std::nullopt;
     return QString::fromStdString(*path);
 }
 
@@ -126,10 +127,18 @@ void StatusReport::schedule() {
 }
 
 void StatusReport::write() {
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(QJsonDocument(fields()).toJson(QJsonDocument::Compact));
-    file.commit();
+    // The file shows the last transcript and may sit in a shared folder: it is written 0600, and a link
+    // or a file someone else put at the path is refused rather than followed or replaced.
+    const QByteArray json = QJsonDocument(fields()).toJson(QJsonDocument::Compact);
+    QString problem;
+    try {
+        core::DataFiles::writeOwnFile(path_.toStdString(), std::string_view(json.constData(), json.size()));
+    } catch (const std::filesystem::filesystem_error& e) {
+        problem = QString::fromStdString(e.code().message());
+    }
+    if (problem != writeProblem_ && !problem.isEmpty())
+        platform::systemLog("Sorvane: the status file " + path_ + " is not written: " + problem);
+    writeProblem_ = problem;
 }
 
 QJsonObject StatusReport::fields() const {
@@ -198,13 +207,18 @@ void StatusReport::runCommands() {
     const QString claimed = commandFile + QStringLiteral(".taken");
     QFile::remove(claimed);
     if (!QFile::rename(commandFile, claimed)) return;
-    QFile file(claimed);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QString content = QString::fromUtf8(file.readAll());
-        file.close();
-        for (const QString& line : content.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            execute(line);
+    // Only a regular file of this user's is carried out, read without ever blocking (a FIFO would
+    // wait for a writer on the main thread).
+    std::string content;
+    try {
+        core::DataFiles::checkOwnFile(claimed.toStdString());
+        content = core::DataFiles::read(claimed.toStdString());
+    } catch (const std::filesystem::filesystem_error& e) {
+        platform::systemLog("Sorvane: the command file " + commandFile +
+                            " is not carried out: " + QString::fromStdString(e.code().message()));
     }
+    for (const QString& line : QString::fromStdString(content).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        execute(line);
     QFile::remove(claimed);
 }
 

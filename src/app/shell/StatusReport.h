@@ -24,7 +24,7 @@ class StatusReport : public QObject {
 public:
     static constexpr std::chrono::milliseconds commandInterval{1500};
 
-    // The status file's path from SORVANE_STATUS_FILE, or none.
+    // The status file's path from SORVANE_STATUS_FILE, or none (also when it is set but empty).
     static std::optional<QString> pathFrom(const core::AppPaths::Environment& environment);
 
     // Writes the file at once and again after every change of the application's services; runs the
@@ -33,9 +33,11 @@ public:
 
     // Every key of the status file with its value now.
     QJsonObject fields() const;
-    // Writes the file now (atomically; errors are ignored).
+    // Writes the file now (atomically, 0600); a symbolic link or another user's file at the path is
+    // refused and logged, other errors are ignored.
     void write();
-    // Claims "<status>.cmd" (renamed to "<status>.cmd.taken"), runs its lines and deletes it.
+    // Claims "<status>.cmd" (renamed to "<status>.cmd.taken"), runs its lines and deletes it; only a
+    // regular file this user owns is read.
     void runCommands();
     // Runs one command line; an unknown command is logged ("Sorvane: unknown test command …").
     void execute(const QString& line);
@@ -46,6 +48,7 @@ private slots:
 private:
     Application& app_;
     QString path_;
+    QString writeProblem_; // why the last write failed, so it is logged once
     bool scheduled_ = false;
     QTimer commands_;
     int soundsPlayed_ = 0;

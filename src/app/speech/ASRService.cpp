@@ -63,6 +63,10 @@ struct ASRService::Pending {
     }
 };
 
+std::chrono::milliseconds ASRService::ReplyDeadline::after(double audioSeconds) const {
+    return fixed + std::chrono::milliseconds(std::llround(std::max(0.0, audioSeconds) * perAudioSecond * 1000));
+}
+
 ASRError::ASRError(Case c, QString code, QString message)
     : case_(c), code_(std::move(code)), message_(std::move(message)), utf8_(text().toStdString()) {}
 
@@ -254,8 +258,11 @@ QCoro::Task<AudioSink> ASRService::begin() {
     if (worker_ != host) throw ASRError::notReady();
     send(AppMessage::dictationStart);
     recording_ = true;
-    co_return [host](std::span<const std::uint8_t> chunk) {
-        if (!chunk.empty()) host->send(ipc::Framing::encode(ipc::FrameKind::audio, chunk));
+    audioBytes_ = std::make_shared<std::atomic<std::int64_t>>(0);
+    co_return [host, bytes = audioBytes_](std::span<const std::uint8_t> chunk) {
+        if (chunk.empty()) return;
+        *bytes += static_cast<std::int64_t>(chunk.size());
+        host->send(ipc::Framing::encode(ipc::FrameKind::audio, chunk));
     };
 }
 
@@ -270,6 +277,15 @@ QCoro::Task<QString> ASRService::finish() {
     send(AppMessage::dictationStop);
     auto pending = std::make_shared<Pending>();
     pending_ = pending;
+    // 16 kHz mono 16-bit PCM: 32,000 bytes a second.
+    const auto deadline = replyDeadline_.after(static_cast<double>(audioBytes_->load()) / 32000.0);
+    std::weak_ptr<Pending> waiting = pending;
+    std::weak_ptr<WorkerHost> host = worker_;
+    QTimer::singleShot(deadline, this, [this, waiting, host, deadline] {
+        const auto p = waiting.lock();
+        if (!p || p != pending_ || host.lock() != worker_) return; // answered, or the worker is gone
+        workerDied(QStringLiteral("no transcript within %1 s").arg(seconds(deadline.count() / 1000.0)));
+    });
     OneShotAwaiter replied{pending->shot}; // named: see OneShotAwaiter
     co_await replied;
     if (auto* error = std::get_if<ASRError>(&*pending->result)) throw *error;

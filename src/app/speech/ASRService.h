@@ -12,6 +12,8 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -42,6 +44,16 @@ public:
     // Makes a new, not yet started host for each worker the service runs.
     using HostFactory = std::function<std::shared_ptr<WorkerHost>()>;
 
+    // How long a dictation's transcript may take once it is stopped: a fixed part (the worker's start of
+    // decoding, a loaded machine) and a part that grows with the dictation's audio. The engine decides the
+    // second part; the default leaves the reference engine, faster than real time, a wide margin. A worker
+    // that has not replied by then (hung, stopped) is retired as a crashed one is.
+    struct ReplyDeadline {
+        std::chrono::milliseconds fixed{15000};
+        double perAudioSecond = 2.0;
+        std::chrono::milliseconds after(double audioSeconds) const;
+    };
+
     // Without a home directory the application's data home is used.
     ASRService(std::optional<std::filesystem::path> homeDir, HostFactory makeHost, QObject* parent = nullptr);
     ~ASRService() override;
@@ -69,6 +81,8 @@ public:
     void retry();
     void deleteModel(bool redownload);
     std::int64_t modelDiskUsage() const;
+    void setReplyDeadline(ReplyDeadline deadline) { replyDeadline_ = deadline; }
+    const ReplyDeadline& replyDeadline() const { return replyDeadline_; }
     // The worker died (or a test says it did): stop it, and start a new one after the restart delay.
     void workerDied(const QString& reason);
 
@@ -133,6 +147,9 @@ private:
     std::shared_ptr<WorkerHost> switching_;    // the worker bringing in the next model
     WorkerModel switchModel_;
     std::optional<ipc::ModelStatus> switchStatus_;
+    ReplyDeadline replyDeadline_;
+    // Bytes of 16 kHz mono 16-bit audio sent in the open dictation (added to by the recorder's thread).
+    std::shared_ptr<std::atomic<std::int64_t>> audioBytes_ = std::make_shared<std::atomic<std::int64_t>>(0);
 };
 
 } // namespace sorvane::app

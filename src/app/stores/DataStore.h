@@ -30,10 +30,11 @@ signals:
 protected:
     DataStore(std::filesystem::path url, QObject* parent);
 
-    // The document at url, decoded with T::decode; empty data when it is missing, damaged or unreadable.
+    // The document at url, decoded with T::decode; empty data when it is missing, damaged, unreadable or
+    // larger than maxBytes.
     template <typename T>
-    T load() {
-        T value = core::JsonFiles::loadOrSetAside<T>(url_, report_);
+    T load(std::optional<std::uintmax_t> maxBytes = std::nullopt) {
+        T value = core::JsonFiles::loadOrSetAside<T>(url_, report_, maxBytes);
         loaded();
         return value;
     }

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 RulesStore::RulesStore(std::optional<fs::path> directory, QObject* parent)
     : DataStore(directory.value_or(core::AppPaths::home()) / "rules.json", parent) {
-    rules_ = load<core::TextRules>();
+    rules_ = load<core::TextRules>(core::TextRules::maxFileBytes);
 }
 
 void RulesStore::setRules(core::TextRules rules) {

@@ -8,6 +8,7 @@
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QFile>
+#include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -36,9 +37,15 @@ QString describeBytes(qint64 bytes) {
     return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
 }
 
+// Where the feed and the packages may come from: https, or plain http to this machine (the tests' server).
+// A file address would let whoever sets the feed read local files into the updater.
 bool webAddress(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
     const QString scheme = url.scheme();
-    return url.isValid() && (scheme == "http" || scheme == "https" || scheme == "file");
+    if (scheme == QLatin1String("https")) return true;
+    if (scheme != QLatin1String("http")) return false;
+    const QHostAddress address(url.host());
+    return url.host() == QLatin1String("localhost") || (!address.isNull() && address.isLoopback());
 }
 
 struct Checked {

@@ -1,5 +1,7 @@
 #include "core/about/Acknowledgements.h"
 
+#include "core/base/DataFiles.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -84,14 +86,15 @@ Acknowledgements Acknowledgements::decode(const json& document) {
 }
 
 Acknowledgements Acknowledgements::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw AcknowledgementsError("cannot read " + file.string() + ": " + std::strerror(errno));
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) throw AcknowledgementsError("cannot read " + file.string());
+    std::string contents;
+    try {
+        contents = DataFiles::read(file);
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw AcknowledgementsError("cannot read " + file.string() + ": " + e.code().message());
+    }
     json document;
     try {
-        document = json::parse(contents.str());
+        document = json::parse(contents);
     } catch (const json::exception& error) {
         throw AcknowledgementsError(file.string() + " is not valid JSON: " + error.what());
     }

@@ -1,5 +1,7 @@
 #include "core/apps/DesktopEntries.h"
 
+#include "core/base/DataFiles.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -84,12 +86,13 @@ std::string lower(std::string_view s) {
     return out;
 }
 
+// The entry's text; none unless it is a regular file (a FIFO among the entries must not block the scan).
 std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    try {
+        return DataFiles::read(path, std::uintmax_t(1) << 20);
+    } catch (const fs::filesystem_error&) {
+        return std::nullopt;
+    }
 }
 
 // The Name of the entry in file, unless it is hidden or has none.

@@ -93,7 +93,7 @@ void createFolders(const fs::path& folder) {
     }
 }
 
-std::string read(const fs::path& file) {
+std::string read(const fs::path& file, std::optional<std::uintmax_t> maxBytes) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; it is refused below instead.
     Descriptor fd{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (fd.fd < 0) fail("couldn't read", file, errno);
@@ -101,6 +101,7 @@ std::string read(const fs::path& file) {
     if (::fstat(fd.fd, &info) != 0) fail("couldn't read", file, errno);
     if (S_ISDIR(info.st_mode)) fail("couldn't read", file, EISDIR);
     if (!S_ISREG(info.st_mode)) fail("couldn't read", file, notRegularFile());
+    if (maxBytes && static_cast<std::uintmax_t>(info.st_size) > *maxBytes) fail("couldn't read", file, EFBIG);
     // A regular file reads as usual from here on (no EAGAIN to spin on).
     const int flags = ::fcntl(fd.fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) fail("couldn't read", file, errno);
@@ -115,6 +116,7 @@ std::string read(const fs::path& file) {
         }
         if (n == 0) break;
         contents.append(buffer, static_cast<std::size_t>(n));
+        if (maxBytes && contents.size() > *maxBytes) fail("couldn't read", file, EFBIG); // it grew
     }
     return contents;
 }
@@ -134,8 +136,11 @@ fs::path resolvedTarget(const fs::path& file) {
     fail("couldn't follow the link", file, ELOOP);
 }
 
-void writeAtomically(const fs::path& file, std::string_view contents) {
-    const fs::path target = resolvedTarget(file);
+namespace {
+
+// Writes contents to a new temporary file (0600) beside target, flushes it and renames it over target;
+// errors name `file`, the path the caller was given.
+void replaceWith(const fs::path& target, const fs::path& file, std::string_view contents) {
     const fs::path folder = folderOf(target);
     createFolders(folder);
 
@@ -170,6 +175,31 @@ void writeAtomically(const fs::path& file, std::string_view contents) {
         fail("couldn't replace", file, error);
     }
     syncFolder(folder, file);
+}
+
+} // namespace
+
+void writeAtomically(const fs::path& file, std::string_view contents) {
+    replaceWith(resolvedTarget(file), file, contents);
+}
+
+void checkOwnFile(const fs::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) fail("couldn't check", file, errno);
+    if (S_ISLNK(info.st_mode)) fail("refused the symbolic link", file, ELOOP);
+    if (!S_ISREG(info.st_mode)) fail("refused", file, notRegularFile());
+    if (info.st_uid != ::geteuid()) fail("refused a file another user owns:", file, EPERM);
+}
+
+void writeOwnFile(const fs::path& file, std::string_view contents) {
+    try {
+        checkOwnFile(file);
+    } catch (const fs::filesystem_error& e) {
+        if (e.code() != std::errc::no_such_file_or_directory) throw;
+    }
+    // The rename replaces the name itself: a link planted after the check is replaced, never its target
+    // (and in a sticky folder another user's entry cannot be replaced at all).
+    replaceWith(file, file, contents);
 }
 
 void removeStaleTemporaries(const fs::path& file) {

@@ -24,9 +24,9 @@ std::error_code notRegularFile();
 void createFolders(const std::filesystem::path& folder);
 
 // The whole file. Opening never blocks, and only a regular file is read (anything else fails with
-// notRegularFile()). Throws std::filesystem::filesystem_error; its code is ENOENT when nothing is
-// there.
-std::string read(const std::filesystem::path& file);
+// notRegularFile()); a file larger than maxBytes fails with EFBIG before anything is read. Throws
+// std::filesystem::filesystem_error; its code is ENOENT when nothing is there.
+std::string read(const std::filesystem::path& file, std::optional<std::uintmax_t> maxBytes = std::nullopt);
 
 // The file that writing to the path replaces: the path itself, or the end of its chain of symbolic
 // links (a relative link counts from the link's folder), which need not exist. Throws
@@ -38,6 +38,16 @@ std::filesystem::path resolvedTarget(const std::filesystem::path& file);
 // A symbolic link stays and its target is replaced. Throws std::filesystem::filesystem_error; the
 // previous file is then untouched.
 void writeAtomically(const std::filesystem::path& file, std::string_view contents);
+
+// Replaces a file of this user's in a folder others may write to (a shared, sticky /tmp), never acting
+// on something planted there: a symbolic link, anything but a regular file, or a file another user owns
+// is refused (ELOOP, notRegularFile(), EPERM) and left as it is. Otherwise as writeAtomically, without
+// following links: the new file is 0600. Throws std::filesystem::filesystem_error.
+void writeOwnFile(const std::filesystem::path& file, std::string_view contents);
+
+// Throws std::filesystem::filesystem_error unless the path is a regular file (not a link) that belongs to
+// this user; its code is ENOENT when nothing is there.
+void checkOwnFile(const std::filesystem::path& file);
 
 // Removes the temporary files that interrupted writes of this file left beside its target.
 void removeStaleTemporaries(const std::filesystem::path& file);

@@ -54,14 +54,15 @@ struct LoadReport {
 
 // The document in file decoded with T::decode (which throws a DecodingError). First removes what
 // interrupted saves left behind. A missing file gives empty data; a file that does not decode is set
-// aside (never overwritten) and gives empty data; a file that cannot be read gives empty data and a
-// report that forbids replacing it.
+// aside (never overwritten) and gives empty data; a file that cannot be read, or is larger than
+// maxBytes, gives empty data and a report that forbids replacing it.
 template <typename T>
-T loadOrSetAside(const std::filesystem::path& file, LoadReport& report) {
+T loadOrSetAside(const std::filesystem::path& file, LoadReport& report,
+                 std::optional<std::uintmax_t> maxBytes = std::nullopt) {
     DataFiles::removeStaleTemporaries(file);
     std::string text;
     try {
-        text = DataFiles::read(file);
+        text = DataFiles::read(file, maxBytes);
     } catch (const std::filesystem::filesystem_error& e) {
         // Nothing there (or a folder on the way is a file): nothing a save could lose.
         const bool missing =

@@ -194,11 +194,11 @@ TextRules TextRules::load(const std::filesystem::path& file) {
 }
 
 TextRules TextRules::load(const std::filesystem::path& file, JsonFiles::LoadReport& report) {
-    return JsonFiles::loadOrSetAside<TextRules>(file, report);
+    return JsonFiles::loadOrSetAside<TextRules>(file, report, maxFileBytes);
 }
 
 TextRules TextRules::read(const std::filesystem::path& file) {
-    return decode(DataFiles::read(file));
+    return decode(DataFiles::read(file, maxFileBytes));
 }
 
 void TextRules::save(const std::filesystem::path& file) const {

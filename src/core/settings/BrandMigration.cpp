@@ -33,8 +33,6 @@ bool BrandMigration::migrateDefaults(const std::vector<std::optional<Preferences
                                      KeyValueStore& into) {
     const std::string flag(migratedFlag);
     if (into.boolean(flag)) return false;
-    // Set first, so an interrupted migration never runs twice.
-    into.setValue(flag, true);
     bool copied = false;
     for (const auto& domain : legacy) {
         if (!domain) continue;
@@ -44,6 +42,9 @@ bool BrandMigration::migrateDefaults(const std::vector<std::optional<Preferences
             copied = true;
         }
     }
+    // Set last: a migration cut short (a crash, a failing store) runs again at the next launch, which
+    // copies only what is still missing.
+    into.setValue(flag, true);
     return copied;
 }
 

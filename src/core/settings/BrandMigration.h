@@ -33,7 +33,7 @@ Outcome migrateDirectory(const std::vector<std::filesystem::path>& fromFirstOf,
 using Preferences = std::map<std::string, nlohmann::json>;
 // Copies the former domains' values (one optional dictionary per entry of legacyDomains, in order)
 // into the store, never replacing a value it already has; runs once per store, guarded by the flag
-// "migratedToSorvane". Returns whether anything was copied.
+// "migratedToSorvane", which is set once everything has been copied. Returns whether anything was copied.
 bool migrateDefaults(const std::vector<std::optional<Preferences>>& legacy, KeyValueStore& into);
 
 } // namespace BrandMigration

@@ -1,5 +1,6 @@
 #include "core/update/ReleasePackage.h"
 
+#include "core/base/DataFiles.h"
 #include "core/update/Version.h"
 
 #include <archive.h>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace sorvane::core {
@@ -31,9 +33,13 @@ std::optional<ReleaseManifest> ReleaseManifest::decode(const nlohmann::json& jso
 }
 
 std::optional<ReleaseManifest> ReleaseManifest::load(const fs::path& appFolder) {
-    std::ifstream in(appFolder / fileName, std::ios::binary);
-    if (!in) return std::nullopt;
-    const auto json = nlohmann::json::parse(in, nullptr, false);
+    std::string contents;
+    try {
+        contents = DataFiles::read(appFolder / fileName);
+    } catch (const fs::filesystem_error&) {
+        return std::nullopt;
+    }
+    const auto json = nlohmann::json::parse(contents, nullptr, false);
     return json.is_discarded() ? std::nullopt : decode(json);
 }
 
@@ -67,7 +73,55 @@ bool isTopFolder(const char* name) {
     return n == "." || n == "./";
 }
 
-void writeFile(archive* in, const fs::path& target, bool executable) {
+std::optional<std::uint64_t> systemFreeSpace(const fs::path& path) {
+    struct statvfs info {};
+    if (::statvfs(path.c_str(), &info) != 0) return std::nullopt;
+    return std::uint64_t(info.f_bavail) * info.f_frsize;
+}
+
+// Counts what unpacking writes against the limits.
+class Budget {
+public:
+    Budget(const ReleasePackage::UnpackLimits& limits, fs::path destination)
+        : limits_(limits), destination_(std::move(destination)) {
+        checkFreeSpace();
+    }
+
+    void entry() {
+        if (++entries_ > limits_.maxEntries)
+            throw PackageError("the package holds more than " + std::to_string(limits_.maxEntries) +
+                               " entries");
+    }
+    // Before writing a file's bytes up to `end` (its size so far: `had`).
+    void admit(std::uint64_t had, std::uint64_t end) {
+        if (end <= had) return;
+        const std::uint64_t more = end - had;
+        if (written_ + more > limits_.maxBytes)
+            throw PackageError("the package unpacks to more than " + std::to_string(limits_.maxBytes >> 20) +
+                               " MB");
+        written_ += more;
+        sinceCheck_ += more;
+        if (sinceCheck_ >= (1u << 20)) {
+            sinceCheck_ = 0;
+            checkFreeSpace();
+        }
+    }
+
+private:
+    void checkFreeSpace() const {
+        const auto free = limits_.freeSpace ? limits_.freeSpace(destination_) : systemFreeSpace(destination_);
+        if (free && *free < limits_.keepFreeBytes)
+            throw PackageError("the disk is too full to unpack the update");
+    }
+
+    const ReleasePackage::UnpackLimits& limits_;
+    fs::path destination_;
+    std::uint64_t entries_ = 0;
+    std::uint64_t written_ = 0;
+    std::uint64_t sinceCheck_ = 0;
+};
+
+void writeFile(archive* in, const fs::path& target, bool executable, Budget& budget) {
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           executable ? 0755 : 0644);
     if (fd < 0) throw PackageError("cannot write " + target.string() + ": " + std::strerror(errno));
@@ -77,7 +131,13 @@ void writeFile(archive* in, const fs::path& target, bool executable) {
     la_int64_t written = 0;
     int status;
     while ((status = archive_read_data_block(in, &block, &size, &offset)) == ARCHIVE_OK) {
-        // Sparse entries leave holes: seek over them.
+        // Sparse entries leave holes: seek over them (they count as written: the file is that long).
+        try {
+            budget.admit(static_cast<std::uint64_t>(written), static_cast<std::uint64_t>(offset) + size);
+        } catch (const PackageError&) {
+            ::close(fd);
+            throw;
+        }
         if (offset != written && ::lseek(fd, offset, SEEK_SET) < 0) break;
         const char* p = static_cast<const char*>(block);
         std::size_t left = size;
@@ -102,7 +162,9 @@ void writeFile(archive* in, const fs::path& target, bool executable) {
         throw PackageError("cannot write " + target.string() + ": " + std::strerror(errno));
 }
 
-void unpackInto(const fs::path& archivePath, const fs::path& destination) {
+void unpackInto(const fs::path& archivePath, const fs::path& destination,
+                const ReleasePackage::UnpackLimits& limits) {
+    Budget budget(limits, destination);
     std::unique_ptr<archive, ArchiveCloser> in(archive_read_new());
     archive_read_support_filter_gzip(in.get());
     archive_read_support_format_tar(in.get());
@@ -113,6 +175,7 @@ void unpackInto(const fs::path& archivePath, const fs::path& destination) {
     bool any = false;
     int status;
     while ((status = archive_read_next_header(in.get(), &entry)) == ARCHIVE_OK) {
+        budget.entry();
         const char* name = archive_entry_pathname(entry);
         const auto type = archive_entry_filetype(entry);
         const fs::path relative = relativeName(name);
@@ -128,7 +191,7 @@ void unpackInto(const fs::path& archivePath, const fs::path& destination) {
         std::error_code ec;
         fs::create_directories(type == AE_IFDIR ? target : target.parent_path(), ec);
         if (ec) throw PackageError("cannot write " + target.string() + ": " + ec.message());
-        if (type == AE_IFREG) writeFile(in.get(), target, archive_entry_perm(entry) & 0100);
+        if (type == AE_IFREG) writeFile(in.get(), target, archive_entry_perm(entry) & 0100, budget);
         any = true;
     }
     if (status != ARCHIVE_EOF)
@@ -138,14 +201,15 @@ void unpackInto(const fs::path& archivePath, const fs::path& destination) {
 
 } // namespace
 
-void ReleasePackage::unpack(const fs::path& archivePath, const fs::path& destination) {
+void ReleasePackage::unpack(const fs::path& archivePath, const fs::path& destination,
+                            const UnpackLimits& limits) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(destination, ec)))
         throw PackageError(destination.string() + " is in the way");
     if (::mkdir(destination.c_str(), 0755) != 0)
         throw PackageError("cannot write " + destination.string() + ": " + std::strerror(errno));
     try {
-        unpackInto(archivePath, destination);
+        unpackInto(archivePath, destination, limits);
     } catch (...) {
         fs::remove_all(destination, ec);
         throw;

@@ -1,6 +1,7 @@
 #include "platform/desktop/MachineFacts.h"
 
 #include "core/about/FeedbackMail.h"
+#include "core/base/DataFiles.h"
 
 #include <fstream>
 #include <sstream>
@@ -11,14 +12,11 @@ namespace {
 
 // A small system file's text; none when it cannot be read (larger files are not what we look for).
 std::optional<std::string> read(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error) || std::filesystem::file_size(file, error) > 65536)
+    try {
+        return core::DataFiles::read(file, 65536);
+    } catch (const std::filesystem::filesystem_error&) {
         return std::nullopt;
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    }
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "platform/ini/IniUserDefaults.h"
 
 #include "core/base/DataFiles.h"
-#include "core/base/JsonFiles.h"
+#include "core/settings/StoredValue.h"
 #include "platform/Log.h"
 
 #include <QSettings>
 #include <QStringList>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sorvane::platform {
 
@@ -30,6 +33,27 @@ QString fileName(const fs::path& file) {
     return QString::fromStdString(file.filename().string());
 }
 
+// Gets the file ready for QSettings, which would create a missing folder 0755 and a new file 0644: the
+// preferences are private like the data files, the folder 0700 and the file 0600 (QSettings keeps the
+// mode of a file it replaces).
+void makePrivate(const fs::path& file) {
+    try {
+        core::DataFiles::createFolders(file.parent_path());
+    } catch (const fs::filesystem_error&) {
+        return; // QSettings reports that it cannot write
+    }
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, core::DataFiles::fileMode);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 077) != 0)
+        ::chmod(file.c_str(), core::DataFiles::fileMode);
+}
+
 bool isPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
@@ -46,6 +70,7 @@ IniKeyValueStore::IniKeyValueStore(fs::path file) : file_(std::move(file)) {
         return;
     }
     const QString path = QString::fromStdString(file_.string());
+    makePrivate(file_);
     settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
     if (settings_->status() == QSettings::FormatError) {
         settings_.reset();
@@ -53,6 +78,7 @@ IniKeyValueStore::IniKeyValueStore(fs::path file) : file_(std::move(file)) {
         systemLog("Sorvane: " + fileName(file_) + " unreadable, kept as " +
                   (keptAs ? fileName(*keptAs) : QStringLiteral("(could not be moved)")));
         if (!keptAs) return; // never write over it
+        makePrivate(file_);
         settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
     }
 }
@@ -64,10 +90,10 @@ QVariant IniKeyValueStore::encode(const nlohmann::json& value) {
         const auto& bytes = value.get_binary();
         return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     }
-    return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return QString::fromStdString(core::StoredValue::encode(value));
 }
 
-nlohmann::json IniKeyValueStore::decode(const QVariant& stored) {
+std::optional<nlohmann::json> IniKeyValueStore::decode(const QVariant& stored) {
     if (stored.typeId() == QMetaType::QByteArray) {
         const QByteArray bytes = stored.toByteArray();
         return nlohmann::json::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -79,19 +105,14 @@ nlohmann::json IniKeyValueStore::decode(const QVariant& stored) {
             list.push_back(item.toStdString());
         return list;
     }
-    const std::string text = stored.toString().toStdString();
-    try {
-        return core::JsonFiles::parse(text);
-    } catch (const core::DecodingError&) {
-        return text; // written by hand, without the quotes of JSON text
-    }
+    return core::StoredValue::decode(stored.toString().toStdString());
 }
 
 std::optional<nlohmann::json> IniKeyValueStore::value(const std::string& key) const {
     if (!settings_) return memory_.value(key);
     const QVariant stored = settings_->value(QString::fromStdString(key));
     if (!stored.isValid()) return std::nullopt;
-    return decode(stored);
+    return decode(stored); // none for a value nested too deep
 }
 
 void IniKeyValueStore::setValue(const std::string& key, const nlohmann::json& value) {
@@ -148,7 +169,8 @@ IniUserDefaults::persistentDomain(const std::string& domain) {
     const QSettings settings(QString::fromStdString(file.string()), QSettings::IniFormat);
     core::BrandMigration::Preferences preferences;
     for (const QString& key : settings.allKeys())
-        preferences[key.toStdString()] = IniKeyValueStore::decode(settings.value(key));
+        if (auto value = IniKeyValueStore::decode(settings.value(key)))
+            preferences[key.toStdString()] = std::move(*value);
     return preferences;
 }
 

@@ -5,7 +5,8 @@
 //
 // INI reads every value back as text, so each value is stored with its type: as its JSON text
 // (true, 3, "fn", [..], {..}), and binary data as QSettings' @ByteArray. A value written by hand
-// that is not JSON reads as the text it is.
+// that is not JSON reads as the text it is, and one nested deeper than any preference as absent. The
+// folder is made 0700 and the files 0600.
 
 #include "core/settings/KeyValueStore.h"
 #include "platform/UserDefaults.h"
@@ -38,7 +39,8 @@ public:
 
     // The stored form of a value, and the value of a stored form.
     static QVariant encode(const nlohmann::json& value);
-    static nlohmann::json decode(const QVariant& stored);
+    // None for a value nested deeper than any preference (core::StoredValue::maxDepth).
+    static std::optional<nlohmann::json> decode(const QVariant& stored);
 
 private:
     void sync();

@@ -63,3 +63,14 @@ TEST(DictationStateText, CaseNameThenThePayload) {
         EXPECT_EQ(c.state.describe(), c.text);
     EXPECT_EQ(S::listening(core::Date::now()).describe().rfind("listening(", 0), 0u);
 }
+
+TEST(StatusFilePath, OnlyASetAndNonEmptyVariableTurnsTheHooksOn) {
+    const auto with = [](std::optional<std::string> value) {
+        return app::StatusReport::pathFrom([value](const std::string& name) {
+            return name == "SORVANE_STATUS_FILE" ? value : std::nullopt;
+        });
+    };
+    EXPECT_EQ(with(std::nullopt), std::nullopt);
+    EXPECT_EQ(with(""), std::nullopt);
+    EXPECT_EQ(with("/tmp/run/status.json"), QStringLiteral("/tmp/run/status.json"));
+}

@@ -235,6 +235,25 @@ TEST_F(SpeechService, DeathWhileAReplyIsOwedFailsTheWaitingFinish) {
     EXPECT_EQ(failureOf(asr->finish()).text(), "The speech engine restarted. Please try again.");
 }
 
+// A worker that stops answering (stopped with SIGSTOP after the speech) does not hold dictation for ever:
+// past the deadline the waiting finish fails, the worker is replaced, and the next dictation works.
+TEST_F(SpeechService, AWorkerThatStopsAnsweringIsRetiredAfterTheReplyDeadline) {
+    script(json::array({{{"on", {{"dictation.stop", {{{{"freeze", true}}}}}}}}, {}}));
+    startReady();
+    asr->setReplyDeadline({std::chrono::milliseconds(300), 0.5});
+    auto sink = awaitTask(asr->begin());
+    const std::vector<std::uint8_t> second(32000, 0); // one second of audio: 300 ms + 500 ms
+    sink(second);
+    EXPECT_EQ(failureOf(asr->finish()).text(), "The speech engine restarted. Please try again.");
+    EXPECT_EQ(log.matching("Sorvane: worker failed: no transcript within 0.8 s; restarting in 1.0s").size(), 1)
+        << log.lines.join('\n').toStdString();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asr->isReady(); }, 10000));
+    EXPECT_EQ(asr->restartCount(), 1);
+    awaitTask(asr->begin());
+    EXPECT_EQ(awaitTask(asr->finish()), "transcript 1");
+}
+
 TEST_F(SpeechService, RestartDelaysDoubleUntilReadyResetsThem) {
     const json dies = {{"onStart", {{{"exit", 1}}}}};
     const json readyThenDies = {{"onStart", {ready(), {{"sleepMs", 300}}, {{"exit", 1}}}}};

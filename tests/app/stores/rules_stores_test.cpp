@@ -8,6 +8,7 @@
 #include "support/FixedLanguage.h"
 
 #include <QSignalSpy>
+#include <fstream>
 #include <set>
 #include <sys/stat.h>
 
@@ -155,6 +156,23 @@ TEST_F(RulesFixture, FilesThatCannotBeReadAreNeverReplaced) {
     EXPECT_EQ(lines[2], "Sorvane: could not save rules: rules.json couldn't be read when Sorvane started, so "
                         "it is not replaced");
     EXPECT_EQ(lines[3].rfind("Sorvane: couldn't save learned.json: ", 0), 0u);
+}
+
+// A rules file past any real dictionary's size is refused before it is read (decoding 100 MB took
+// seconds and gigabytes), said so, and never replaced; importing it is refused the same way.
+TEST_F(RulesFixture, ARulesFileTooLargeIsRefusedWithAMessageAndKept) {
+    fs::create_directories(home());
+    const fs::path file = home() / "rules.json";
+    { std::ofstream(file) << "{"; }
+    fs::resize_file(file, TextRules::maxFileBytes + 1); // sparse: nothing is really written
+    CapturedLog log;
+    const auto store = rules();
+    EXPECT_EQ(store->problem(),
+              "rules.json can't be read (File too large), so Sorvane doesn't save over it.");
+    EXPECT_TRUE(store->rules().dictionary.empty());
+    store->save(snippet("brb", "be right back"));
+    EXPECT_EQ(fs::file_size(file), TextRules::maxFileBytes + 1);
+    EXPECT_THROW(store->importFrom(file), fs::filesystem_error);
 }
 
 TEST_F(RulesFixture, SaveFailuresAreLoggedAndTheRulesStay) {

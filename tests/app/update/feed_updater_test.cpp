@@ -366,6 +366,22 @@ const BadCase badCases[] = {
      },
      {Kind::package},
      true},
+    {"PackageAtAFileAddress",
+     [](FeedUpdaterTest& t) {
+         const auto p = t.makePackage("0.2.0");
+         const std::string local = "file://" + (t.scratch / "dist" / p.name).string();
+         t.server.serve("feed.xml", {feedXml({feedItem("0.2.0", local, long(p.bytes.size()), p.signature)})});
+     },
+     {Kind::feed},
+     false},
+    {"PackageOverPlainHttpFromAnotherMachine",
+     [](FeedUpdaterTest& t) {
+         const auto p = t.makePackage("0.2.0");
+         t.server.serve("feed.xml", {feedXml({feedItem("0.2.0", "http://updates.example.org/" + p.name,
+                                                       long(p.bytes.size()), p.signature)})});
+     },
+     {Kind::feed},
+     false},
     {"SignedPackageHoldingALink",
      [](FeedUpdaterTest& t) {
          auto entries = packageEntries("0.2.0", "p", manifestJson("0.2.0"));
@@ -444,6 +460,11 @@ TEST_F(FeedUpdaterTest, DoesNotStartWhereItMayNotOrCannotUpdate) {
         {"a malformed key", [](FeedUpdater::Setup& s) { s.publicKey = "abc"; }, "key"},
         {"a feed that is no web address",
          [](FeedUpdater::Setup& s) { s.builtInFeed = QUrl("ftp://example.org/f"); }, "not a web address"},
+        {"a feed in a local file", [](FeedUpdater::Setup& s) { s.builtInFeed = QUrl("file:///etc/passwd"); },
+         "not a web address"},
+        {"a feed over plain http from another machine",
+         [](FeedUpdater::Setup& s) { s.builtInFeed = QUrl("http://updates.example.org/feed.xml"); },
+         "not a web address"},
     };
     for (const auto& c : cases) {
         auto s = setup();

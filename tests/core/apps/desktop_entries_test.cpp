@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 using namespace sorvane::core;
 using sorvane::testing::TempFolder;
@@ -55,6 +56,10 @@ TEST(DesktopEntries, FindsTheEntryOfAWindow) {
     write(system / "applications/org.example.Notes.desktop", "Notes");
     write(home / "applications/org.example.Notes.desktop", "My Notes"); // the user's own entry wins
     write(system / "applications/org.example.Gone.desktop", "Gone", "Hidden=true\n");
+    // A FIFO among the user's entries, named like an application and like its class: skipped at once,
+    // where opening it would wait for a writer (it held the main thread).
+    ASSERT_EQ(::mkfifo((home / "applications/lxterminal.desktop").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((home / "applications/a-chrome.desktop").c_str(), 0600), 0);
     const std::vector<std::filesystem::path> folders = {home / "applications", system / "applications"};
 
     struct Case {

@@ -1,6 +1,6 @@
 // The data files' mechanics: private modes, reading only regular files without blocking, writing
-// through symbolic links, cleaning up after interrupted saves, set-aside copies that are never
-// overwritten, and strict JSON documents.
+// through symbolic links, refusing what others planted in a shared folder, cleaning up after interrupted
+// saves, set-aside copies that are never overwritten, and strict JSON documents.
 
 #include "core/base/DataFiles.h"
 #include "core/base/JsonFiles.h"
@@ -116,6 +116,50 @@ TEST(DataFiles, SavingThroughASymbolicLinkReplacesItsTarget) {
     ::symlink("loop", (folder / "home/loop").c_str());
     EXPECT_THROW(DataFiles::writeAtomically(folder / "home/loop", "x"), fs::filesystem_error);
     EXPECT_TRUE(fs::is_symlink(folder / "home/loop"));
+}
+
+// A file in a shared, sticky folder: what another user planted there is neither followed nor replaced.
+TEST(DataFiles, OwnFilesInASharedFolderRefuseLinksAndOtherUsersFiles) {
+    TempFolder folder;
+    const fs::path shared = folder / "shared";
+    ::mkdir(shared.c_str(), 0700);
+    ::chmod(shared.c_str(), 01777);
+    folder.write("victim", "victim");
+    ::symlink((folder / "victim").c_str(), (shared / "status.json").c_str());
+    ::mkfifo((shared / "fifo.json").c_str(), 0600);
+
+    const auto writeError = [](const fs::path& file) {
+        try {
+            DataFiles::writeOwnFile(file, "{}");
+        } catch (const fs::filesystem_error& e) {
+            return e.code();
+        }
+        return std::error_code();
+    };
+    EXPECT_EQ(writeError(shared / "status.json"), std::errc::too_many_symbolic_link_levels);
+    EXPECT_EQ(folder.read("victim"), "victim");
+    EXPECT_TRUE(fs::is_symlink(shared / "status.json"));
+    EXPECT_EQ(writeError(shared / "fifo.json"), DataFiles::notRegularFile());
+
+    // A new file is private to this user, and replacing it keeps it so.
+    EXPECT_EQ(writeError(shared / "own.json"), std::error_code());
+    EXPECT_EQ(modeOf(shared / "own.json"), 0600u);
+    ::chmod((shared / "own.json").c_str(), 0644);
+    EXPECT_EQ(writeError(shared / "own.json"), std::error_code());
+    EXPECT_EQ(modeOf(shared / "own.json"), 0600u);
+    EXPECT_NO_THROW(DataFiles::checkOwnFile(shared / "own.json"));
+
+    // Another user's file (the ownership needs root to set up).
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    const uid_t other = 65534;
+    folder.write("shared/theirs.json", "theirs");
+    ASSERT_EQ(::chown((shared / "theirs.json").c_str(), other, other), 0);
+    ASSERT_EQ(::lchown((shared / "status.json").c_str(), other, other), 0);
+    EXPECT_EQ(writeError(shared / "theirs.json"), std::errc::operation_not_permitted);
+    EXPECT_EQ(folder.read("shared/theirs.json"), "theirs");
+    EXPECT_EQ(writeError(shared / "status.json"), std::errc::too_many_symbolic_link_levels);
+    EXPECT_EQ(folder.read("victim"), "victim");
+    EXPECT_THROW(DataFiles::checkOwnFile(shared / "theirs.json"), fs::filesystem_error);
 }
 
 TEST(DataFiles, StaleTemporariesAreRemovedAndNothingElse) {

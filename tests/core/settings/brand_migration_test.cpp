@@ -87,3 +87,25 @@ TEST(MigrateDefaults, RunsOncePerStoreAndSetsTheFlagEvenWithNothingToCopy) {
     EXPECT_FALSE(BrandMigration::migrateDefaults(changed, store));
     EXPECT_FALSE(store.contains("hotkey"));
 }
+
+// A migration cut short (here the store fails on one key) is not marked done: the next launch copies
+// what is still missing.
+TEST(MigrateDefaults, IsMarkedDoneOnlyAfterEverythingWasCopied) {
+    struct FailingOnce : MemoryKeyValueStore {
+        bool fail = true;
+        void setValue(const std::string& key, const nlohmann::json& value) override {
+            if (fail && key == "sounds") throw std::runtime_error("the store failed");
+            MemoryKeyValueStore::setValue(key, value);
+        }
+    } store;
+    const std::vector<std::optional<BrandMigration::Preferences>> legacy = {
+        BrandMigration::Preferences{{"onboardingDone", true}, {"sounds", false}}, std::nullopt};
+    EXPECT_THROW(BrandMigration::migrateDefaults(legacy, store), std::runtime_error);
+    EXPECT_FALSE(store.contains("migratedToSorvane"));
+
+    store.fail = false;
+    EXPECT_TRUE(BrandMigration::migrateDefaults(legacy, store));
+    EXPECT_EQ(store.value("sounds"), nlohmann::json(false));
+    EXPECT_EQ(store.value("onboardingDone"), nlohmann::json(true));
+    EXPECT_TRUE(store.boolean("migratedToSorvane"));
+}

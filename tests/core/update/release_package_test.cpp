@@ -109,3 +109,42 @@ TEST(ReleaseManifest, DecodesTheFourMembersAndAValidVersion) {
           R"({"version": 2, "build": "7", "edition": "standard", "architecture": "x"})", R"(["0.2.0"])"})
         EXPECT_FALSE(ReleaseManifest::decode(nlohmann::json::parse(text))) << text;
 }
+
+// A small signed package must not inflate without bound: the unpacked size, the number of entries and
+// the free space to keep are bounded like a model archive's, and what was written is removed.
+TEST_F(ReleasePackageTest, EachBoundStopsTheUnpackingAndRemovesWhatWasWritten) {
+    sorvane::testing::writeTarGz(
+        archive,
+        {{"./sorvane", "p", 0755}, {"resources/zeros", std::string(3 << 20, '\0')}, {"resources/more", "x"}});
+    ASSERT_LT(fs::file_size(archive), 64u * 1024) << "the package is far smaller than what it unpacks to";
+    const auto plenty = [](const fs::path&) { return std::optional<std::uint64_t>(std::uint64_t(1) << 40); };
+    struct Case {
+        const char* name;
+        ReleasePackage::UnpackLimits limits;
+        const char* message;
+    } cases[] = {
+        {"size", {1 << 20, 100, 0, plenty}, "unpacks to more than 1 MB"},
+        {"entries", {std::uint64_t(1) << 30, 2, 0, plenty}, "more than 2 entries"},
+        {"free space at the start",
+         {std::uint64_t(1) << 30, 100, 1 << 20,
+          [](const fs::path&) { return std::optional<std::uint64_t>(1000); }},
+         "too full"},
+        {"free space while writing",
+         {std::uint64_t(1) << 30, 100, 1 << 20,
+          [calls = std::make_shared<int>(0)](const fs::path&) {
+              return std::optional<std::uint64_t>(++*calls == 1 ? std::uint64_t(1) << 40 : 1000);
+          }},
+         "too full"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ReleasePackage::unpack(archive, destination, c.limits);
+            ADD_FAILURE() << c.name << ": unpacked";
+        } catch (const PackageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+        }
+        EXPECT_FALSE(fs::exists(destination)) << c.name;
+    }
+    ReleasePackage::unpack(archive, destination, {std::uint64_t(4) << 20, 3, 1 << 20, plenty});
+    EXPECT_EQ(fs::file_size(destination / "resources/zeros"), 3u << 20);
+}

@@ -1,6 +1,7 @@
 // User defaults in INI files: values keep their types through the file, hand-written values read as
 // text, damaged or unreadable files are never written over, and suite and domain names map to files.
 
+#include "core/settings/StoredValue.h"
 #include "platform/ini/IniUserDefaults.h"
 #include "support/TempFolder.h"
 
@@ -125,4 +126,66 @@ TEST(IniUserDefaults, FormerDomainsAreReadFromTheirFiles) {
     EXPECT_FALSE(defaults.persistentDomain("com.quellix../zefo"));
     ::mkfifo((config / "quellix/pelna.conf").c_str(), 0600);
     EXPECT_FALSE(defaults.persistentDomain("com.quellix.pelna"));
+}
+
+// A former settings file with a value nested far deeper than any preference (which once overflowed the
+// stack when the migration wrote it back): that value reads as absent and every other one is carried over.
+TEST(IniUserDefaults, AValueNestedTooDeepReadsAsAbsentAndTheRestMigrates) {
+    TempFolder config;
+    fs::create_directories(config / "quellix");
+    const std::size_t levels = 200000;
+    const std::string deep = std::string(levels, '[') + std::string(levels, ']');
+    config.write("quellix/zefo.conf",
+                 "[General]\nonboardingDone=true\nsounds=false\nnested=" + deep + "\nshallow=[[1]]\n");
+    IniUserDefaults defaults(config.path());
+    const auto zefo = defaults.persistentDomain("com.quellix.zefo");
+    ASSERT_TRUE(zefo);
+    EXPECT_FALSE(zefo->contains("nested"));
+    const auto standard = defaults.standard();
+    sorvane::core::BrandMigration::migrateDefaults({zefo, std::nullopt}, *standard);
+
+    const IniKeyValueStore reopened(config / "quellix/sorvane.conf");
+    EXPECT_EQ(reopened.value("onboardingDone"), json(true));
+    EXPECT_EQ(reopened.value("sounds"), json(false));
+    EXPECT_EQ(reopened.value("shallow"), json::array({json::array({1})}));
+    EXPECT_FALSE(reopened.value("nested"));
+    EXPECT_EQ(reopened.value("migratedToSorvane"), json(true));
+    // The same bound holds for the store's own file.
+    EXPECT_FALSE(IniKeyValueStore(config / "quellix/zefo.conf").value("nested"));
+}
+
+TEST(StoredValue, DepthCountsArraysAndObjectsOutsideStrings) {
+    using sorvane::core::StoredValue::nestingDepth;
+    const struct {
+        std::string text;
+        std::size_t depth;
+    } cases[] = {
+        {"true", 0}, {"[]", 1},         {R"({"a":[{"b":1}]})", 3}, {R"(["[[[[", "\"[["])", 1},
+        {"]]][", 1}, {"[[]][[[]]]", 3}, {"hand [written", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nestingDepth(c.text), c.depth) << c.text;
+    const std::string limit = std::string(64, '[') + std::string(64, ']');
+    EXPECT_TRUE(sorvane::core::StoredValue::decode(limit));
+    EXPECT_FALSE(sorvane::core::StoredValue::decode("[" + limit + "]"));
+}
+
+// Preferences are as private as the data files: a new folder 0700 and file 0600, and a file left 0644
+// by an earlier version is made 0600.
+TEST(IniUserDefaults, TheFolderAndFilesArePrivate) {
+    TempFolder config;
+    const auto modeOf = [](const fs::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
+    };
+    IniUserDefaults defaults(config.path());
+    defaults.standard()->setValue("sounds", false);
+    EXPECT_EQ(modeOf(config / "quellix"), 0700u);
+    EXPECT_EQ(modeOf(config / "quellix/sorvane.conf"), 0600u);
+
+    config.write("quellix/old.conf", "[General]\nsounds=false\n");
+    ::chmod((config / "quellix/old.conf").c_str(), 0644);
+    defaults.suite("old")->setValue("hotkey", "fn");
+    EXPECT_EQ(modeOf(config / "quellix/old.conf"), 0600u);
 }

@@ -8,7 +8,8 @@
 //   {"launches": [ {"onStart": [actions], "on": {"dictation.stop": [[actions], [actions], ...]}} ]}
 // Launch n (counted in HOME/launches across processes) uses entry min(n, last). For each command
 // type, the k-th occurrence uses action list min(k, last). Actions: {"send": {json}},
-// {"sleepMs": n}, {"exit": code}. Without a script entry the worker reports ready at start, answers
+// {"sleepMs": n}, {"exit": code}, {"freeze": true} (stops itself with SIGSTOP, like a hung worker).
+// Without a script entry the worker reports ready at start, answers
 // the k-th dictation.stop with "transcript k" and answers worker.shutdown with worker.stopped and exit.
 // Every command received is appended to HOME/received.log ("audio <bytes>" for audio frames).
 
@@ -17,6 +18,7 @@
 #include "ipc/StartArguments.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -57,6 +59,7 @@ void run(const json& actions) {
         if (action.contains("sleepMs"))
             std::this_thread::sleep_for(std::chrono::milliseconds(action["sleepMs"].get<int>()));
         if (action.contains("exit")) std::_Exit(action["exit"].get<int>());
+        if (action.contains("freeze")) ::raise(SIGSTOP);
     }
 }
 
