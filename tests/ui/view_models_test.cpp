@@ -331,28 +331,14 @@ TEST_F(AboutModelTest, ShippedDocumentsLoadAndLicencesFallBackToTheirName) {
 // An installation the package manager owns: its updater cannot start, and the page says why instead of
 // offering a check or a switch that would do nothing.
 TEST_F(AboutModelTest, ASystemInstallationShowsWhyItDoesNotUpdateInsteadOfTheUpdateActions) {
-    struct SystemUpdater : app::SoftwareUpdater {
-        std::optional<app::UpdaterError> start() override {
-            return app::UpdaterError(app::UpdaterError::Kind::start,
-                                     "Installed by the system in /usr/lib/sorvane: updates come from your "
-                                     "package manager.");
-        }
-        bool canCheckForUpdates() const override { return false; }
-        void checkForUpdatesInBackground() override {}
-        void checkForUpdates() override {}
-    };
     AboutModel own(updates);
     EXPECT_EQ(own.updatesNote(), "");
     EXPECT_EQ(own.versionAction(), "check");
     EXPECT_TRUE(own.showsUpdateRows());
 
-    auto inputs = updateInputs();
-    inputs.makeUpdater = [](app::UpdaterDriver&) { return std::make_unique<SystemUpdater>(); };
-    app::UpdateController system(inputs);
-    system.start();
-    AboutModel about(system);
-    EXPECT_TRUE(about.updatesNote().contains("updates come from your package manager"))
-        << about.updatesNote().toStdString();
+    const auto system = systemInstallationUpdates();
+    AboutModel about(*system);
+    EXPECT_EQ(about.updatesNote(), t::SystemInstallationUpdater::reason);
     EXPECT_EQ(about.versionAction(), "");
     EXPECT_FALSE(about.showsUpdateRows());
     EXPECT_EQ(about.versionRow(), "Sorvane 0.1.0");
