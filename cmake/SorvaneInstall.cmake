@@ -62,18 +62,21 @@ function(sorvane_install_finish)
   ")
 endfunction()
 
-# sorvane_install_manual(<page>) installs a manual page (troff, "name.<section>") compressed, where man
-# looks for it: <prefix>/share/man/man<section>/.
+# sorvane_install_manual(<page>) installs a manual page (troff, "name.<section>.in", where @PROJECT_VERSION@
+# and @SORVANE_RELEASE_DATE@ name this version and its date in the changelog) compressed, where man looks
+# for it: <prefix>/share/man/man<section>/.
 find_program(SORVANE_GZIP gzip REQUIRED)
 function(sorvane_install_manual page)
   get_filename_component(name ${page} NAME)
+  string(REGEX REPLACE "\\.in$" "" name ${name})
   string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${name})
-  set(packed ${CMAKE_CURRENT_BINARY_DIR}/man/${name}.gz)
+  set(text ${CMAKE_CURRENT_BINARY_DIR}/man/${name})
+  set(packed ${text}.gz)
+  configure_file(${page} ${text} @ONLY)
   # -n: no name or time stamp inside, so the same page packs to the same bytes.
   add_custom_command(OUTPUT ${packed}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
-    COMMAND ${SORVANE_GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/${page} > ${packed}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${page}
+    COMMAND ${SORVANE_GZIP} -9nc ${text} > ${packed}
+    DEPENDS ${text}
     COMMENT "Packing the manual page ${name}")
   add_custom_target(manual_${name} ALL DEPENDS ${packed})
   install(FILES ${packed} DESTINATION share/man/man${section})
