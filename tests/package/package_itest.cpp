@@ -112,7 +112,7 @@ TEST(Package, InstallsRunsUpgradesOverItselfAndRemovesCleanlyLeavingTheUsersData
             << "a sorvane package is already installed on this machine; it is not this test's to remove";
     }
 
-    // The user's data and preferences from before the package came.
+    // The user's data from before the package came.
     const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/Sorvane";
     const QString rules = data + "/rules.json";
     const QByteArray rulesBefore = R"({
@@ -131,6 +131,12 @@ TEST(Package, InstallsRunsUpgradesOverItselfAndRemovesCleanlyLeavingTheUsersData
 })";
     write(rules, rulesBefore);
 
+    // A failure half way leaves no package of ours on the machine.
+    struct Removal {
+        ~Removal() {
+            if (installed()) apt({"remove", "sorvane"});
+        }
+    } removal;
     const Result install = apt({"install", deb});
     ASSERT_EQ(install.status, 0) << install.output.toStdString();
     EXPECT_TRUE(installed());
@@ -149,6 +155,9 @@ TEST(Package, InstallsRunsUpgradesOverItselfAndRemovesCleanlyLeavingTheUsersData
     EXPECT_EQ(contents(data + "/history.json"), history);
     EXPECT_TRUE(dictates("reinstalled"));
     const QByteArray historyAfter = contents(data + "/history.json");
+    const QString preferences = qEnvironmentVariable("XDG_CONFIG_HOME") + "/quellix/sorvane.conf";
+    const QByteArray preferencesAfter = contents(preferences);
+    EXPECT_FALSE(preferencesAfter.isEmpty());
 
     const QStringList paths = packedPaths(deb);
     ASSERT_TRUE(paths.contains("/usr/bin/sorvane")) << paths.join(' ').toStdString();
@@ -164,5 +173,6 @@ TEST(Package, InstallsRunsUpgradesOverItselfAndRemovesCleanlyLeavingTheUsersData
     EXPECT_EQ(QJsonDocument::fromJson(contents(rules)), QJsonDocument::fromJson(rulesBefore))
         << "the user's rules stay";
     EXPECT_EQ(contents(data + "/history.json"), historyAfter) << "the user's history stays";
+    EXPECT_EQ(contents(preferences), preferencesAfter) << "the user's preferences stay";
     ::close(lock);
 }
