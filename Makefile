@@ -7,7 +7,7 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
 CTEST_ARGS ?=
 
-.PHONY: deps configure build run test unit integration sanitize bench bench-e2e bench-asr eval-nlp fuzz install-user release clean
+.PHONY: deps configure build run test unit integration sanitize bench bench-e2e bench-asr eval-nlp fuzz install-user package release clean
 
 deps:
 	@scripts/install-deps
@@ -88,6 +88,11 @@ fuzz: deps
 # A per-user installation in ~/.local (lib/sorvane/<version>, links in bin), which updates itself.
 install-user: build
 	@cmake --install $(BUILD_DIR) --prefix $(HOME)/.local
+
+# The Debian package, dist/sorvane_<version>_<arch>.deb (CPack, from the install rules; README).
+package: build
+	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)/package >/dev/null
+	@mkdir -p dist && cp $(BUILD_DIR)/package/sorvane_*.deb dist/ && ls dist/sorvane_*.deb
 
 # A signed release package and its feed item: make release SIGNING_KEY=path RELEASE_URL=https://…/
 release:

@@ -25,6 +25,14 @@ endfunction()
 # resources under another name (the worker as "app.bundle").
 function(sorvane_install_resource target name)
   install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${SORVANE_APP_RESOURCE_INSTALL_DIR} RENAME ${name})
+  # install(PROGRAMS) is not stripped by `--strip` (or a package's stripping) as a program is: done here.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\"
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${SORVANE_APP_RESOURCE_INSTALL_DIR}/${name}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  ")
 endfunction()
 
 # sorvane_install_finish() comes after every other install rule: it adds "release.json" (which version,
@@ -52,4 +60,24 @@ function(sorvane_install_finish)
       message(STATUS \"Link: \${prefix}/bin/\${name}\")
     endforeach()
   ")
+endfunction()
+
+# sorvane_install_manual(<page>) installs a manual page (troff, "name.<section>.in", where @PROJECT_VERSION@
+# and @SORVANE_RELEASE_DATE@ name this version and its date in the changelog) compressed, where man looks
+# for it: <prefix>/share/man/man<section>/.
+find_program(SORVANE_GZIP gzip REQUIRED)
+function(sorvane_install_manual page)
+  get_filename_component(name ${page} NAME)
+  string(REGEX REPLACE "\\.in$" "" name ${name})
+  string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${name})
+  set(text ${CMAKE_CURRENT_BINARY_DIR}/man/${name})
+  set(packed ${text}.gz)
+  configure_file(${page} ${text} @ONLY)
+  # -n: no name or time stamp inside, so the same page packs to the same bytes.
+  add_custom_command(OUTPUT ${packed}
+    COMMAND ${SORVANE_GZIP} -9nc ${text} > ${packed}
+    DEPENDS ${text}
+    COMMENT "Packing the manual page ${name}")
+  add_custom_target(manual_${name} ALL DEPENDS ${packed})
+  install(FILES ${packed} DESTINATION share/man/man${section})
 endfunction()

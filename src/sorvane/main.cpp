@@ -1,12 +1,14 @@
 // sorvane: the application. Builds the concrete backends, hands them to the application and its
 // interface, and launches; or runs one of the scripted modes instead (SORVANE_SELFTEST,
 // SORVANE_PERMISSIONS), or hands a command line to the running instance (`--toggle`, `--paste-last`,
-// `--correct-last`; a plain second launch shows the running instance's main window).
+// `--correct-last`; a plain second launch shows the running instance's main window), or answers
+// `--help` and `--version`.
 
 #include "app/AppFacts.h"
 #include "app/Backends.h"
 #include "app/shell/Application.h"
 #include "app/shell/Autopilot.h"
+#include "app/shell/CommandLine.h"
 #include "app/shell/Permissions.h"
 #include "app/shell/RemoteControl.h"
 #include "app/shell/SelfTest.h"
@@ -54,6 +56,10 @@ void exitWith(int status) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // --help and --version answer before Qt needs a display.
+    if (const auto status = app::CommandLine::answer({argv + 1, argv + argc}, std::cout, std::cerr))
+        return *status;
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorvane"));
     QApplication::setDesktopFileName(QStringLiteral("sorvane"));
@@ -97,7 +103,8 @@ int main(int argc, char** argv) {
     app::Actions& actions = sorvane.actions();
     QObject::connect(&remote, &app::RemoteControl::toggleRequested, &actions, &app::Actions::toggleDictation);
     QObject::connect(&remote, &app::RemoteControl::pasteLastRequested, &actions, &app::Actions::pasteLast);
-    QObject::connect(&remote, &app::RemoteControl::correctLastRequested, &actions, &app::Actions::correctLast);
+    QObject::connect(&remote, &app::RemoteControl::correctLastRequested, &actions,
+                     &app::Actions::correctLast);
     QObject::connect(&remote, &app::RemoteControl::showMainRequested, &actions, [&] { actions.showMain(); });
 
     sorvane.launch();

@@ -6,8 +6,8 @@
 
 #include "app/dictation/DictationController.h"
 #include "app/dictation/TranscriptDelivery.h"
-#include "app/shell/Actions.h"
 #include "app/insertion/insertion_fakes.h"
+#include "app/shell/Actions.h"
 #include "app/stores/store_fixture.h"
 #include "app/update/UpdateController.h"
 #include "support/FakeKeyboard.h"
@@ -82,6 +82,18 @@ struct RecordingWindows : app::WindowHost {
     void beep() override { ++beeps; }
 };
 
+// The updater of an installation the package manager owns: it cannot start, and says why.
+struct SystemInstallationUpdater : app::SoftwareUpdater {
+    static constexpr const char* reason =
+        "Installed by the system in /usr/lib/sorvane: updates come from your package manager.";
+    std::optional<app::UpdaterError> start() override {
+        return app::UpdaterError(app::UpdaterError::Kind::start, reason);
+    }
+    bool canCheckForUpdates() const override { return false; }
+    void checkForUpdatesInBackground() override {}
+    void checkForUpdates() override {}
+};
+
 class AppFixture : public StoreFixture {
 protected:
     ScriptedSpeech speech;
@@ -93,8 +105,8 @@ protected:
     FakeWorkspace workspace;
     FakeClipboard clipboard;
     SilentSounds sounds;
-    app::TranscriptDelivery delivery{
-        app::TranscriptDelivery::Services{history, rules, learned, settings, inserter, workspace, clipboard, nl}};
+    app::TranscriptDelivery delivery{app::TranscriptDelivery::Services{history, rules, learned, settings,
+                                                                       inserter, workspace, clipboard, nl}};
     app::DictationController dictation{app::DictationController::Services{
         speech, delivery, settings, sounds, std::make_shared<FakeSystem>(world),
         std::make_unique<FakeKeyboardHook>(), [] { return std::make_unique<SilentOutput>(); }}};
@@ -114,6 +126,14 @@ protected:
         in.currentVersion = QStringLiteral("0.1.0");
         in.environment = QProcessEnvironment();
         return in;
+    }
+    // An update controller of a system installation, started.
+    static std::unique_ptr<app::UpdateController> systemInstallationUpdates() {
+        auto in = updateInputs();
+        in.makeUpdater = [](app::UpdaterDriver&) { return std::make_unique<SystemInstallationUpdater>(); };
+        auto controller = std::make_unique<app::UpdateController>(in);
+        controller->start();
+        return controller;
     }
 
     // Writes a history file with these entries (newest first) into the data folder, for a store made after.

@@ -2,10 +2,10 @@
 // shortcut labels and enabled states, the recent transcripts and their copying, the microphone choice,
 // and its actions reaching the controller and the windows. And the pill's binding to the controller.
 #include "app_fixture.h"
+#include "support/DictationStates.h"
 #include "ui/pill/PillBinding.h"
 #include "ui/tray/TrayMenu.h"
 #include "view_harness.h"
-#include "support/DictationStates.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -75,6 +75,19 @@ TEST_F(TrayMenuTest, ItemsTextsAndEnabledStatesWhenReady) {
                                   "menu.pasteLast", "menu.recent", "menu.recent.empty", "menu.recent.0",
                                   "menu.recent.1", "menu.recent.2", "menu.microphone", "menu.settings",
                                   "menu.update", "menu.feedback", "menu.quit"}));
+}
+
+TEST_F(TrayMenuTest, ASystemInstallationOffersNoUpdateCheckAndSaysWhy) {
+    make();
+    EXPECT_TRUE(item("menu.update").isEnabled());
+    const auto system = systemInstallationUpdates();
+    TrayMenu menu(TrayMenu::Inputs{settings, speech, dictation, delivery, history, *system, audio, clipboard,
+                                   [] { return false; }, [] { return true; }, views.theme},
+                  actions, TrayMenu::Links{[](const QUrl&) {}, [] { return QUrl(); }});
+    QAction* update = menu.action("menu.update");
+    ASSERT_TRUE(update);
+    EXPECT_FALSE(update->isEnabled());
+    EXPECT_EQ(update->toolTip(), t::SystemInstallationUpdater::reason);
 }
 
 TEST_F(TrayMenuTest, NotReadyAttentionAndModelStatus) {

@@ -166,8 +166,9 @@ protected:
     std::vector<bool> recordings;
     ShortcutRecorder recorder{settings, shortcuts, [this] { ++beeps; }};
     QDateTime now = QDateTime::currentDateTime();
-    SettingsModel model{{settings, shortcuts, history, audio, recorder, nullptr, "Sorvane 0.1.0 (1)", false, {}, {}},
-                        [this] { return now; }};
+    SettingsModel model{
+        {settings, shortcuts, history, audio, recorder, nullptr, "Sorvane 0.1.0 (1)", false, {}, {}},
+        [this] { return now; }};
     SettingsModelTest() {
         QObject::connect(&recorder, &ShortcutRecorder::recordingChanged,
                          [this] { recordings.push_back(recorder.recording()); });
@@ -325,6 +326,22 @@ TEST_F(AboutModelTest, ShippedDocumentsLoadAndLicencesFallBackToTheirName) {
     EXPECT_TRUE(sawFallback);
     EXPECT_FALSE(about.changes().isEmpty()) << "the running version's shipped changes";
     EXPECT_EQ(AboutModel::linkText("not a url"), "");
+}
+
+// An installation the package manager owns: its updater cannot start, and the page says why instead of
+// offering a check or a switch that would do nothing.
+TEST_F(AboutModelTest, ASystemInstallationShowsWhyItDoesNotUpdateInsteadOfTheUpdateActions) {
+    AboutModel own(updates);
+    EXPECT_EQ(own.updatesNote(), "");
+    EXPECT_EQ(own.versionAction(), "check");
+    EXPECT_TRUE(own.showsUpdateRows());
+
+    const auto system = systemInstallationUpdates();
+    AboutModel about(*system);
+    EXPECT_EQ(about.updatesNote(), t::SystemInstallationUpdater::reason);
+    EXPECT_EQ(about.versionAction(), "");
+    EXPECT_FALSE(about.showsUpdateRows());
+    EXPECT_EQ(about.versionRow(), "Sorvane 0.1.0");
 }
 
 } // namespace

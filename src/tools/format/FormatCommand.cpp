@@ -105,6 +105,7 @@ const char* usage() {
            "                                    result are written as \\n\n"
            "  --detect                          print the detected language code, or none\n"
            "  --explain                         print the text after every step, labelled\n"
+           "  --version                         print the version\n"
            "  --help                            print this help\n"
            "\n"
            "A transcript that says nothing (only hesitations, punctuation or \"scratch that\") gives no\n"
@@ -138,6 +139,8 @@ std::variant<FormatCommand, std::string> parseArguments(const std::vector<std::s
         std::optional<std::string> problem;
         if (name == "--help") {
             problem = flag(command.help);
+        } else if (name == "--version") {
+            problem = flag(command.version);
         } else if (name == "--lines") {
             problem = flag(command.lines);
         } else if (name == "--detect") {
@@ -210,6 +213,10 @@ int runFormat(const std::vector<std::string>& args, std::istream& in, std::ostre
     FormatCommand& command = std::get<FormatCommand>(parsed);
     if (command.help) {
         out << usage();
+        return exitOk;
+    }
+    if (command.version) {
+        out << program << ' ' << SORVANE_VERSION << '\n';
         return exitOk;
     }
 

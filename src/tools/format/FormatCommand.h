@@ -28,6 +28,7 @@ struct FormatCommand {
     bool detectOnly = false;
     bool explain = false;
     bool help = false;
+    bool version = false;
 };
 
 // The usage text of --help.

@@ -59,13 +59,14 @@ QString AboutModel::versionRow() const {
     return qs(updates_.presentation().versionRow);
 }
 QString AboutModel::versionAction() const {
+    if (!updatesNote().isEmpty()) return {};
     return actionName(updates_.presentation().versionAction);
 }
 QString AboutModel::whatsNewVersion() const {
     return qs(updates_.presentation().whatsNewVersion);
 }
 bool AboutModel::showsUpdateRows() const {
-    return updates_.presentation().showsUpdateRows;
+    return updates_.presentation().showsUpdateRows && updatesNote().isEmpty();
 }
 
 QStringList AboutModel::changes() const {

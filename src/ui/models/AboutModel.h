@@ -1,5 +1,6 @@
 #pragma once
-// The About page and the acknowledgements sheet: the update presentation's rows and actions, the changes
+// The About page and the acknowledgements sheet: the update presentation's rows and actions (or why this
+// copy does not update itself), the changes
 // "What's new" lists (the shipped changelog for the running version, else the pending update's), and the
 // credits and libraries of the shipped acknowledgements with their licence texts. The changelog and the
 // acknowledgements are resources of the application (":/sorvane/about/…").
@@ -25,6 +26,9 @@ class AboutModel : public QObject {
     Q_PROPERTY(QString versionAction READ versionAction NOTIFY changed)
     Q_PROPERTY(QString whatsNewVersion READ whatsNewVersion NOTIFY changed)
     Q_PROPERTY(bool showsUpdateRows READ showsUpdateRows NOTIFY changed)
+    // Why this copy does not update itself (a system installation: the package manager updates it);
+    // empty when it does.
+    Q_PROPERTY(QString updatesNote READ updatesNote NOTIFY changed)
     Q_PROPERTY(QStringList changes READ changes NOTIFY changed)
     Q_PROPERTY(bool hasAcknowledgements READ hasAcknowledgements CONSTANT)
     // {name, by, licence, note, url, link}: the application's credits.
@@ -45,7 +49,10 @@ public:
     QString versionRow() const;
     QString versionAction() const;
     QString whatsNewVersion() const;
+    // A copy that does not update itself shows no update action and no automatic-updates switch, only
+    // the note saying why.
     bool showsUpdateRows() const;
+    QString updatesNote() const { return updates_.unavailableReason(); }
     QStringList changes() const;
     bool hasAcknowledgements() const { return acknowledgements_.has_value(); }
     QVariantList credits() const;

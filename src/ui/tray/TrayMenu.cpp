@@ -38,6 +38,8 @@ QIcon dot(const QColor& color) {
 TrayMenu::TrayMenu(Inputs inputs, app::Actions& actions, Links links, QObject* parent)
     : QObject(parent), in_(std::move(inputs)), actions_(actions), links_(std::move(links)),
       menu_(std::make_unique<QMenu>()) {
+    // Only items given a tooltip of their own show one (the update item of a system installation).
+    menu_->setToolTipsVisible(true);
     open_ = add(QStringLiteral("menu.open"), QStringLiteral("Open Sorvane"),
                 [this] { actions_.showMain(app::MainSection::home); });
     status_ = add(QStringLiteral("menu.status"), {});
@@ -145,7 +147,11 @@ void TrayMenu::refresh() {
 void TrayMenu::updateRow() {
     const core::UpdatePresentation p = in_.updates.presentation();
     update_->setText(qs(p.menuTitle));
-    update_->setEnabled(p.menuAction.has_value());
+    // A copy that does not update itself (a system installation) offers no check; the item says why.
+    const QString& reason = in_.updates.unavailableReason();
+    update_->setEnabled(p.menuAction.has_value() && reason.isEmpty());
+    update_->setToolTip(reason); // empty: the item's text
+    update_->setStatusTip(reason);
 }
 
 void TrayMenu::refreshMicrophones() {

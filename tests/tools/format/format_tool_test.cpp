@@ -109,6 +109,7 @@ TEST_F(FormatTool, BadOptionsExitWithStatus2) {
         {"--bogus"},
         {"some", "text"},
         {"--help=now"},
+        {"--version=1"},
         {"--detect", "--explain"},
         {"--rules"},
     };
@@ -124,9 +125,17 @@ TEST_F(FormatTool, BadOptionsExitWithStatus2) {
 TEST_F(FormatTool, HelpListsTheOptions) {
     const ToolRun r = run({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--tone", "--fillers", "--backtracking", "--lists", "--emoji", "--language",
-                               "--soft-breaks", "--rules", "--learned", "--lines", "--detect", "--explain"})
+    for (const char* option :
+         {"--tone", "--fillers", "--backtracking", "--lists", "--emoji", "--language", "--soft-breaks",
+          "--rules", "--learned", "--lines", "--detect", "--explain", "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(FormatTool, VersionPrintsTheProgramAndItsVersion) {
+    const ToolRun r = run({"--version"}, "not read");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("sorvane-format ") + SORVANE_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(FormatTool, FilesThatCannotBeReadOrDecodedExitWithStatus1) {

@@ -34,6 +34,15 @@ Basic.ScrollView {
                 SecondaryButton { objectName: "about.checkForUpdates"; visible: page.about.versionAction === "check"
                     text: "Check for Updates"; onClicked: page.about.checkForUpdates() }
             }
+            RowDivider { visible: page.about.updatesNote !== "" }
+            SettingRow {
+                objectName: "about.updatesNote"
+                visible: page.about.updatesNote !== ""
+                height: visible ? implicitHeight : 0
+                title: "Updates"
+                subtitle: page.about.updatesNote
+                Accessible.description: page.about.updatesNote
+            }
             RowDivider {}
             Item {
                 objectName: "about.whatsNew"
