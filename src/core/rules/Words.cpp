@@ -1,5 +1,6 @@
 #include "core/rules/Words.h"
 
+#include "text/Atoms.h"
 #include "text/Chars.h"
 
 #include <algorithm>
@@ -28,11 +29,17 @@ std::vector<Token> tokens(const icu::UnicodeString& text) {
     out.reserve(static_cast<std::size_t>(n / 5 + 1));
     std::int32_t pos = 0;
     while (pos < n) {
-        if (!text::Chars::isWordStart(text.char32At(pos))) {
+        // An address or path is one word, matched (if at all) as a whole: a dictionary entry for "email"
+        // never reaches into "info.email@example.com".
+        std::int32_t end = pos;
+        if (const auto address = text::Atoms::address(text, pos)) {
+            end = address->end;
+        } else if (text::Chars::isWordStart(text.char32At(pos))) {
+            end = text::Atoms::wordEnd(text, pos, isInnerMark);
+        } else {
             pos = text::Chars::clusterEnd(text, pos);
             continue;
         }
-        const std::int32_t end = text::Chars::wordEnd(text, pos, isInnerMark);
         out.push_back({pos, end, text::Chars::key(icu::UnicodeString(text, pos, end - pos))});
         pos = end;
     }

@@ -3,7 +3,9 @@
 // digits (whole characters, combining marks included) with single apostrophes, right single quotation
 // marks or hyphens inside ("rock'n'roll", "e-mail"); "U.S." gives "u" and "s". It reads characters as
 // the style rules' tokens do (text/Chars.h: wordEnd) but joins fewer parts: the style tokens also keep
-// "a@b.c", "5:30" and "e.g" whole, which the user's dictionary entries never span.
+// "e.g" and "snake_case" whole, which the user's dictionary entries never span. Like the style tokens,
+// it keeps every atom (text/Atoms.h) whole: an address or path ("info.email@example.com") and a number
+// with its separators ("3,50", "5:30") are one word each.
 
 #include "core/rules/Phrase.h"
 
