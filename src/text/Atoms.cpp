@@ -1,5 +1,6 @@
 #include "text/Atoms.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <unicode/uchar.h>
@@ -12,6 +13,21 @@ namespace {
 using icu::UnicodeString;
 
 constexpr std::int32_t none = -1;
+
+// No atom is longer: a scan stops there, so that a run of characters that almost makes an address costs
+// at most this much at each of its word starts (the tokenizers try every one).
+constexpr std::int32_t longest = 2048;
+
+// The text from an atom's first possible character to where it must end at the latest.
+struct Span {
+    const UnicodeString& text;
+    std::int32_t limit;
+
+    UChar32 at(std::int32_t i) const { return i < limit ? text.char32At(i) : U_SENTINEL; }
+    // The same text, ending no later than length units after from.
+    Span upTo(std::int32_t from, std::int32_t length) const { return {text, std::min(limit, from + length)}; }
+    char16_t unit(std::int32_t i) const { return text.charAt(i); }
+};
 
 bool isMark(UChar32 c) {
     return (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0;
@@ -35,10 +51,6 @@ bool isOneOf(UChar32 c, std::u16string_view set) {
     return c < 0x80 && set.find(static_cast<char16_t>(c)) != std::u16string_view::npos;
 }
 
-UChar32 at(const UnicodeString& text, std::int32_t i) {
-    return i < text.length() ? text.char32At(i) : U_SENTINEL;
-}
-
 // Characters of a web address after its host: RFC 3986's unreserved, reserved and percent characters,
 // and letters of any script (internationalised addresses).
 bool isUrlChar(UChar32 c) {
@@ -51,27 +63,27 @@ bool isPathChar(UChar32 c) {
 
 // The end of the run of characters from i for which accept holds.
 template <typename Accept>
-std::int32_t scan(const UnicodeString& text, std::int32_t i, Accept&& accept) {
-    while (i < text.length()) {
-        const UChar32 c = text.char32At(i);
+std::int32_t scan(const Span& text, std::int32_t i, Accept&& accept) {
+    while (i < text.limit) {
+        const UChar32 c = text.text.char32At(i);
         if (!accept(c)) break;
         i += U16_LENGTH(c);
     }
     return i;
 }
 
-std::int32_t count(const UnicodeString& text, std::int32_t start, std::int32_t end, char16_t c) {
+std::int32_t count(const Span& text, std::int32_t start, std::int32_t end, char16_t c) {
     std::int32_t n = 0;
     for (std::int32_t i = start; i < end; ++i)
-        if (text.charAt(i) == c) ++n;
+        if (text.unit(i) == c) ++n;
     return n;
 }
 
 // end, less the punctuation that closes the sentence or clause around the address rather than belonging
 // to it: a final ".,:;!?'\"*", and a closing parenthesis or bracket that nothing inside opened.
-std::int32_t trimmed(const UnicodeString& text, std::int32_t start, std::int32_t end) {
+std::int32_t trimmed(const Span& text, std::int32_t start, std::int32_t end) {
     while (end > start) {
-        const char16_t last = text.charAt(end - 1);
+        const char16_t last = text.unit(end - 1);
         if (std::u16string_view(u".,:;!?'\"*").find(last) != std::u16string_view::npos) {
             --end;
         } else if (last == u')' && count(text, start, end, u'(') < count(text, start, end, u')')) {
@@ -85,9 +97,9 @@ std::int32_t trimmed(const UnicodeString& text, std::int32_t start, std::int32_t
     return end;
 }
 
-bool hasAlnum(const UnicodeString& text, std::int32_t start, std::int32_t end) {
+bool hasAlnum(const Span& text, std::int32_t start, std::int32_t end) {
     for (std::int32_t i = start; i < end;) {
-        const UChar32 c = text.char32At(i);
+        const UChar32 c = text.text.char32At(i);
         if (Chars::isWordStart(c)) return true;
         i += U16_LENGTH(c);
     }
@@ -95,11 +107,12 @@ bool hasAlnum(const UnicodeString& text, std::int32_t start, std::int32_t end) {
 }
 
 // A word carries on at i: a letter or number, or a joiner between word characters ("example.com's").
-bool continuesWord(const UnicodeString& text, std::int32_t i) {
-    const UChar32 c = at(text, i);
+bool continuesWord(const Span& span, std::int32_t i) {
+    const Span whole{span.text, span.text.length()};
+    const UChar32 c = whole.at(i);
     if (c == U_SENTINEL) return false;
     if (isAlnum(c)) return true;
-    return Chars::isJoiner(c) && Chars::isWordStart(at(text, i + U16_LENGTH(c)));
+    return Chars::isJoiner(c) && Chars::isWordStart(whole.at(i + U16_LENGTH(c)));
 }
 
 struct Host {
@@ -109,20 +122,23 @@ struct Host {
 };
 
 // Dot-separated labels of letters, numbers and inner hyphens from i ("mail.example.co.uk").
-Host host(const UnicodeString& text, std::int32_t i) {
+Host host(const Span& whole, std::int32_t i) {
+    // A host name has at most 253 characters; a longer run is none.
+    const Span text = whole.upTo(i, 254);
+    const std::int32_t from = i;
     Host h;
     while (true) {
-        if (!Chars::isWordStart(at(text, i))) break;
+        if (!Chars::isWordStart(text.at(i))) break;
         const std::int32_t start = i;
         i = scan(text, i, [](UChar32 c) { return isAlnum(c) || c == u'-'; });
-        if (text.charAt(i - 1) == u'-') break; // a label never ends with a hyphen
+        if (text.unit(i - 1) == u'-') break; // a label never ends with a hyphen
         ++h.labels;
         h.lastLabel = start;
         h.end = i;
-        if (at(text, i) != u'.' || !Chars::isWordStart(at(text, i + 1))) break;
+        if (text.at(i) != u'.' || !Chars::isWordStart(text.at(i + 1))) break;
         ++i;
     }
-    if (h.end == none) h.labels = 0;
+    if (h.end == none || h.end - from > 253) h.labels = 0;
     return h;
 }
 
@@ -141,10 +157,10 @@ bool isTopLevelDomain(const UnicodeString& label) {
     return false;
 }
 
-bool allLetters(const UnicodeString& text, std::int32_t start, std::int32_t end) {
+bool allLetters(const Span& text, std::int32_t start, std::int32_t end) {
     if (end - start < 2) return false;
     for (std::int32_t i = start; i < end;) {
-        const UChar32 c = text.char32At(i);
+        const UChar32 c = text.text.char32At(i);
         if (!Chars::isLetter(c)) return false;
         i += U16_LENGTH(c);
     }
@@ -152,15 +168,15 @@ bool allLetters(const UnicodeString& text, std::int32_t start, std::int32_t end)
 }
 
 // "https://…", "ftp://…", "mailto:…".
-std::int32_t schemeAddress(const UnicodeString& text, std::int32_t pos) {
-    if (!isAsciiLetter(at(text, pos))) return none;
-    const std::int32_t schemeEnd =
-        scan(text, pos, [](UChar32 c) { return c < 0x80 && (u_isalnum(c) || isOneOf(c, u"+.-")); });
-    if (schemeEnd - pos > 32 || at(text, schemeEnd) != u':') return none;
+std::int32_t schemeAddress(const Span& text, std::int32_t pos) {
+    if (!isAsciiLetter(text.at(pos))) return none;
+    const std::int32_t schemeEnd = scan(
+        text.upTo(pos, 33), pos, [](UChar32 c) { return c < 0x80 && (u_isalnum(c) || isOneOf(c, u"+.-")); });
+    if (schemeEnd - pos > 32 || text.at(schemeEnd) != u':') return none;
     std::int32_t rest = schemeEnd + 1;
-    if (at(text, rest) == u'/' && at(text, rest + 1) == u'/') {
+    if (text.at(rest) == u'/' && text.at(rest + 1) == u'/') {
         rest += 2;
-    } else if (!Chars::lowerEquals(UnicodeString(text, pos, schemeEnd - pos), u"mailto")) {
+    } else if (!Chars::lowerEquals(UnicodeString(text.text, pos, schemeEnd - pos), u"mailto")) {
         return none;
     }
     const std::int32_t end = trimmed(text, rest, scan(text, rest, isUrlChar));
@@ -168,70 +184,72 @@ std::int32_t schemeAddress(const UnicodeString& text, std::int32_t pos) {
 }
 
 // "info.email@example.com", "anna+news@mail.example.de".
-std::int32_t emailAddress(const UnicodeString& text, std::int32_t pos) {
-    const std::int32_t local = scan(text, pos, [](UChar32 c) { return isAlnum(c) || isOneOf(c, u"._%+-'"); });
-    if (local == pos || at(text, local) != u'@' || text.charAt(local - 1) == u'.') return none;
+std::int32_t emailAddress(const Span& text, std::int32_t pos) {
+    const std::int32_t local =
+        scan(text.upTo(pos, 65), pos, [](UChar32 c) { return isAlnum(c) || isOneOf(c, u"._%+-'"); });
+    if (local == pos || text.at(local) != u'@' || text.unit(local - 1) == u'.') return none;
     const Host h = host(text, local + 1);
     if (h.labels < 2 || !allLetters(text, h.lastLabel, h.end)) return none;
     return continuesWord(text, h.end) ? none : h.end;
 }
 
 // "example.com", "www.example.org:8080/docs?id=5#top".
-std::int32_t hostAddress(const UnicodeString& text, std::int32_t pos) {
+std::int32_t hostAddress(const Span& text, std::int32_t pos) {
     const Host h = host(text, pos);
     if (h.labels < 2) return none;
-    const bool www = h.labels >= 3 && Chars::lowerEquals(UnicodeString(text, pos, 4), u"www.");
-    const UnicodeString tld(text, h.lastLabel, h.end - h.lastLabel);
+    const bool www = h.labels >= 3 && Chars::lowerEquals(UnicodeString(text.text, pos, 4), u"www.");
+    const UnicodeString tld(text.text, h.lastLabel, h.end - h.lastLabel);
     if (!(www ? allLetters(text, h.lastLabel, h.end) : isTopLevelDomain(tld))) return none;
     std::int32_t end = h.end;
-    if (at(text, end) == u':' && isDigit(at(text, end + 1))) end = scan(text, end + 1, isDigit);
-    const UChar32 next = at(text, end);
+    if (text.at(end) == u':' && isDigit(text.at(end + 1))) end = scan(text, end + 1, isDigit);
+    const UChar32 next = text.at(end);
     if (next == u'/' || next == u'?' || next == u'#') end = trimmed(text, end, scan(text, end, isUrlChar));
     return continuesWord(text, end) ? none : end;
 }
 
 // "/etc/hosts", "~/notes.txt", "./run.sh", "../lib".
-std::int32_t rootedPath(const UnicodeString& text, std::int32_t pos) {
+std::int32_t rootedPath(const Span& text, std::int32_t pos) {
     std::int32_t rest = pos;
-    const UChar32 c = at(text, pos);
-    if (c == u'~' && at(text, pos + 1) == u'/') {
+    const UChar32 c = text.at(pos);
+    if (c == u'~' && text.at(pos + 1) == u'/') {
         rest = pos + 2;
-    } else if (c == u'.' && at(text, pos + 1) == u'/') {
+    } else if (c == u'.' && text.at(pos + 1) == u'/') {
         rest = pos + 2;
-    } else if (c == u'.' && at(text, pos + 1) == u'.' && at(text, pos + 2) == u'/') {
+    } else if (c == u'.' && text.at(pos + 1) == u'.' && text.at(pos + 2) == u'/') {
         rest = pos + 3;
     } else if (c == u'/') {
-        const UChar32 next = at(text, pos + 1);
+        const UChar32 next = text.at(pos + 1);
         if (!(isAlnum(next) || isOneOf(next, u"._-~"))) return none;
         rest = pos + 1;
     } else {
         return none;
     }
-    const std::int32_t end = trimmed(text, rest, scan(text, rest, isPathChar));
-    return hasAlnum(text, rest, end) ? end : none;
+    // A letter or number within the first 255 characters, before the whole path is read.
+    if (!hasAlnum(text, rest, scan(text.upTo(rest, 255), rest, isPathChar))) return none;
+    return trimmed(text, rest, scan(text, rest, isPathChar));
 }
 
 // "src/main.cpp", "docs/README.md": two or more segments, the last with an extension.
-std::int32_t relativePath(const UnicodeString& text, std::int32_t pos) {
+std::int32_t relativePath(const Span& text, std::int32_t pos) {
     auto segmentChar = [](UChar32 c) { return isAlnum(c) || isOneOf(c, u"._-~+"); };
     std::int32_t i = pos, lastSegment = pos;
     int segments = 0;
+    // At most 32 segments of at most 255 characters each: a longer chain of words and slashes is none.
     while (true) {
-        const std::int32_t end = scan(text, i, segmentChar);
-        if (end == i) return none;
-        ++segments;
+        const std::int32_t end = scan(text.upTo(i, 256), i, segmentChar);
+        if (end == i || end - i > 255 || ++segments > 32) return none;
         lastSegment = i;
         i = end;
-        if (at(text, i) != u'/' || !segmentChar(at(text, i + 1))) break;
+        if (text.at(i) != u'/' || !segmentChar(text.at(i + 1))) break;
         ++i;
     }
     const std::int32_t end = trimmed(text, lastSegment, i);
     if (segments < 2 || end <= lastSegment) return none;
-    const std::int32_t dot = text.lastIndexOf(u'.', lastSegment, end - lastSegment);
+    const std::int32_t dot = text.text.lastIndexOf(u'.', lastSegment, end - lastSegment);
     if (dot <= lastSegment || dot + 1 >= end || end - dot - 1 > 10) return none;
     bool letter = false;
     for (std::int32_t k = dot + 1; k < end; ++k) {
-        const char16_t e = text.charAt(k);
+        const char16_t e = text.unit(k);
         if (!(e < 0x80 && u_isalnum(e))) return none;
         letter = letter || isAsciiLetter(e);
     }
@@ -243,24 +261,23 @@ std::int32_t relativePath(const UnicodeString& text, std::int32_t pos) {
 std::optional<Address> address(const icu::UnicodeString& text, std::int32_t pos) {
     if (pos < 0 || pos >= text.length()) return std::nullopt;
     if (pos > 0 && isAlnum(text.char32At(pos - 1))) return std::nullopt;
+    const Span span{text, std::min(text.length(), pos + longest)};
     const UChar32 c = text.char32At(pos);
     if (c == u'/' || c == u'~' || c == u'.') {
-        const std::int32_t end = rootedPath(text, pos);
+        const std::int32_t end = rootedPath(span, pos);
         if (end == none) return std::nullopt;
         return Address{end, Kind::filePath};
     }
     if (!Chars::isWordStart(c)) return std::nullopt;
-    // Most words hold none of the characters every address needs; they are turned away at once.
-    bool candidate = false;
-    scan(text, pos, [&](UChar32 k) {
-        candidate = k == u'@' || k == u'.' || k == u'/' || k == u':';
-        return !candidate && !Chars::isWhitespace(k);
-    });
-    if (!candidate) return std::nullopt;
-    if (const auto end = schemeAddress(text, pos); end != none) return Address{end, Kind::webAddress};
-    if (const auto end = emailAddress(text, pos); end != none) return Address{end, Kind::emailAddress};
-    if (const auto end = hostAddress(text, pos); end != none) return Address{end, Kind::webAddress};
-    if (const auto end = relativePath(text, pos); end != none) return Address{end, Kind::filePath};
+    // Every other address has an "@", ".", "/" or ":" after its first run of letters and numbers (with
+    // the inner marks of a user name or host); most words have none and are turned away at once.
+    const UChar32 after =
+        span.at(scan(span, pos, [](UChar32 k) { return isAlnum(k) || isOneOf(k, u"-_+%'~"); }));
+    if (!(after == u'@' || after == u'.' || after == u'/' || after == u':')) return std::nullopt;
+    if (const auto end = schemeAddress(span, pos); end != none) return Address{end, Kind::webAddress};
+    if (const auto end = emailAddress(span, pos); end != none) return Address{end, Kind::emailAddress};
+    if (const auto end = hostAddress(span, pos); end != none) return Address{end, Kind::webAddress};
+    if (const auto end = relativePath(span, pos); end != none) return Address{end, Kind::filePath};
     return std::nullopt;
 }
 
@@ -277,12 +294,13 @@ std::int32_t digitJoin(const icu::UnicodeString& text, std::int32_t pos) {
     if (std::u16string_view(u".,:/'\u2019-").find(c) != std::u16string_view::npos)
         return isDigit(text.char32At(pos + 1)) ? 1 : 0;
     if (c == u'\u00A0' || c == u'\u202F' || c == u'\u2009') {
+        const Span span{text, text.length()};
         std::int32_t i = pos + 1;
         for (int k = 0; k < 3; ++k) {
-            if (!isDigit(at(text, i))) return 0;
+            if (!isDigit(span.at(i))) return 0;
             i += U16_LENGTH(text.char32At(i));
         }
-        return isDigit(at(text, i)) ? 0 : 1;
+        return isDigit(span.at(i)) ? 0 : 1;
     }
     return 0;
 }

@@ -82,6 +82,16 @@ TEST(AtomsAddress, RecognisesAddressesAndPathsAndLeavesTheClosingPunctuation) {
         EXPECT_EQ(addressAtStart(c.text), c.expected) << c.text;
 }
 
+TEST(AtomsAddress, ALongerRunThanAnyAddressIsNone) {
+    std::string segments;
+    for (int i = 0; i < 33; ++i)
+        segments += "a/";
+    EXPECT_EQ(addressAtStart(segments + "x.txt"), "none");
+    EXPECT_EQ(addressAtStart(segments.substr(6) + "x.txt"), "path:" + segments.substr(6) + "x.txt");
+    EXPECT_EQ(addressAtStart(std::string(250, 'a') + ".com"), "none");
+    EXPECT_EQ(addressAtStart(std::string(240, 'a') + ".com"), "web:" + std::string(240, 'a') + ".com");
+}
+
 TEST(AtomsAddress, BeginsOnlyWhereAWordMayBegin) {
     // After a letter, a slash is no path and a host no address: "and/or" is two words and a slash.
     EXPECT_FALSE(Atoms::address(U("and/or"), 3));
