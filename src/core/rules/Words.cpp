@@ -23,7 +23,7 @@ bool isBlankOrTab(char16_t c) {
 
 } // namespace
 
-std::vector<Token> tokens(const icu::UnicodeString& text) {
+std::vector<Token> tokens(const icu::UnicodeString& text, Split split) {
     std::vector<Token> out;
     const std::int32_t n = text.length();
     out.reserve(static_cast<std::size_t>(n / 5 + 1));
@@ -32,10 +32,12 @@ std::vector<Token> tokens(const icu::UnicodeString& text) {
         // An address or path is one word, matched (if at all) as a whole: a dictionary entry for "email"
         // never reaches into "info.email@example.com".
         std::int32_t end = pos;
-        if (const auto address = text::Atoms::address(text, pos)) {
+        const bool whole = split == Split::keepAtoms;
+        if (const auto address = whole ? text::Atoms::address(text, pos) : std::nullopt) {
             end = address->end;
         } else if (text::Chars::isWordStart(text.char32At(pos))) {
-            end = text::Atoms::wordEnd(text, pos, isInnerMark);
+            end = whole ? text::Atoms::wordEnd(text, pos, isInnerMark)
+                        : text::Chars::wordEnd(text, pos, isInnerMark);
         } else {
             pos = text::Chars::clusterEnd(text, pos);
             continue;
@@ -46,9 +48,9 @@ std::vector<Token> tokens(const icu::UnicodeString& text) {
     return out;
 }
 
-std::vector<icu::UnicodeString> keys(const icu::UnicodeString& text) {
+std::vector<icu::UnicodeString> keys(const icu::UnicodeString& text, Split split) {
     std::vector<icu::UnicodeString> out;
-    std::vector<Token> words = tokens(text);
+    std::vector<Token> words = tokens(text, split);
     out.reserve(words.size());
     for (auto& token : words)
         out.push_back(std::move(token.key));

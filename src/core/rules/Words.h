@@ -27,10 +27,14 @@ struct Token {
 // A test on the text between two matched words, or on a replacement.
 using TextTest = std::function<bool(const icu::UnicodeString&)>;
 
+// How atoms are read: kept whole (one word each), or split into their words as if they were none — for
+// a dictionary entry spelled "Node.js", whose words the recogniser may also write apart ("node js").
+enum class Split { keepAtoms, insideAtoms };
+
 // The words of text, in order.
-std::vector<Token> tokens(const icu::UnicodeString& text);
+std::vector<Token> tokens(const icu::UnicodeString& text, Split split = Split::keepAtoms);
 // The keys of those words.
-std::vector<icu::UnicodeString> keys(const icu::UnicodeString& text);
+std::vector<icu::UnicodeString> keys(const icu::UnicodeString& text, Split split = Split::keepAtoms);
 
 // Replaces every occurrence of a phrase's words in text by its replacement: longer phrases first,
 // equally long ones in the given order; words match by key and every gap between matched words must

@@ -175,4 +175,6 @@ TEST_F(AtomsInEveryStep, AStepMayStillReplaceAWholeAtom) {
     EXPECT_EQ(format(emoji())("That is 100 emoji"), "That is \U0001F4AF");
     EXPECT_EQ(dictionary("sorvane.app", {"sorvane app"})("visit Sorvane.app or sorvane app"),
               "visit sorvane.app or sorvane.app");
+    // An entry spelled as an address still corrects its words written apart.
+    EXPECT_EQ(dictionary("Node.js")("we use node js, not node.js"), "we use Node.js, not Node.js");
 }
