@@ -35,7 +35,12 @@ bool isMark(UChar32 c) {
 
 // A letter, number or combining mark: what the labels of a host name and the segments of a path are
 // made of, in any script.
+bool isAsciiAlnum(UChar32 c) {
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
+
 bool isAlnum(UChar32 c) {
+    if (c < 0x80) return isAsciiAlnum(c);
     return Chars::isWordStart(c) || isMark(c);
 }
 
@@ -256,6 +261,21 @@ std::int32_t relativePath(const Span& text, std::int32_t pos) {
     return letter ? end : none;
 }
 
+// The end of the run of letters, numbers and "-_+%'~" from pos; plain ASCII is read unit by unit, as
+// this runs at the start of every word.
+std::int32_t userOrHostRun(const Span& text, std::int32_t pos) {
+    const char16_t* units = text.text.getBuffer();
+    std::int32_t i = pos;
+    while (i < text.limit) {
+        const char16_t c = units[i];
+        if (c >= 0x80) break;
+        if (!(isAsciiAlnum(c) || c == u'-' || c == u'_' || c == u'+' || c == u'%' || c == u'\'' || c == u'~'))
+            return i;
+        ++i;
+    }
+    return scan(text, i, [](UChar32 k) { return isAlnum(k) || isOneOf(k, u"-_+%'~"); });
+}
+
 } // namespace
 
 std::optional<Address> address(const icu::UnicodeString& text, std::int32_t pos) {
@@ -269,11 +289,14 @@ std::optional<Address> address(const icu::UnicodeString& text, std::int32_t pos)
         return Address{end, Kind::filePath};
     }
     if (!Chars::isWordStart(c)) return std::nullopt;
-    // Every other address has an "@", ".", "/" or ":" after its first run of letters and numbers (with
-    // the inner marks of a user name or host); most words have none and are turned away at once.
-    const UChar32 after =
-        span.at(scan(span, pos, [](UChar32 k) { return isAlnum(k) || isOneOf(k, u"-_+%'~"); }));
-    if (!(after == u'@' || after == u'.' || after == u'/' || after == u':')) return std::nullopt;
+    // Every other address goes on after its first run of letters and numbers (with the inner marks of a
+    // user name or host) with an "@", "." or "/" before a letter or number, or a ":" before a slash or
+    // one; most words ("Tuesday.") have none and are turned away at once.
+    const std::int32_t run = userOrHostRun(span, pos);
+    const UChar32 mark = span.at(run), next = span.at(run + 1);
+    const bool goesOn =
+        isAlnum(next) || (mark == u':' && next == u'/') || (mark == u'/' && isOneOf(next, u"._-~"));
+    if (!(mark == u'@' || mark == u'.' || mark == u'/' || mark == u':') || !goesOn) return std::nullopt;
     if (const auto end = schemeAddress(span, pos); end != none) return Address{end, Kind::webAddress};
     if (const auto end = emailAddress(span, pos); end != none) return Address{end, Kind::emailAddress};
     if (const auto end = hostAddress(span, pos); end != none) return Address{end, Kind::webAddress};
