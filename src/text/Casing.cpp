@@ -1,5 +1,6 @@
 #include "text/Casing.h"
 
+#include "text/Atoms.h"
 #include "text/Backtracking.h"
 #include "text/Style.h"
 #include "text/WordTables.h"
@@ -218,9 +219,16 @@ std::optional<bool> startsSentence(const std::vector<Tok>& tokens, std::size_t i
     if (i == 1) return true;
     const Tok& beforeEnd = tokens[i - 2];
     if (!beforeEnd.isWord) return true;
-    if (Graphemes::has(beforeEnd.text, u'.')) return std::nullopt;
-    if (WordTables::abbreviations().contains(beforeEnd.text)) return std::nullopt;
+    if (isAbbreviation(beforeEnd)) return std::nullopt;
     return true;
+}
+
+bool isAbbreviation(const Tok& token) {
+    if (!token.isWord) return false;
+    if (WordTables::abbreviations().contains(token.text)) return true;
+    // The dots of an address abbreviate nothing. A number's stay undecided: "am 1.5. treffen wir uns"
+    // writes a German date, whose last dot ends no sentence.
+    return Graphemes::has(token.text, u'.') && !Tokens::isAddress(token);
 }
 
 bool keepsCapital(const icu::UnicodeString& word, const icu::UnicodeString& text, std::int32_t offset,
@@ -263,9 +271,7 @@ bool endsWithAbbreviation(const icu::UnicodeString& text) {
     }
     const auto tokens = Tokens::split(UnicodeString(text, from, end - from));
     if (tokens.empty()) return false;
-    const Tok& last = tokens.back();
-    return last.isWord &&
-           (Graphemes::has(last.text, u'.') || WordTables::abbreviations().contains(last.text));
+    return isAbbreviation(tokens.back());
 }
 
 bool spaceAfter(const icu::UnicodeString& ch) {
@@ -312,7 +318,7 @@ icu::UnicodeString rejoin(const icu::UnicodeString& text, const SoftBreaks& soft
         // The last dot of "..." is no sentence end to take back: deleting it would leave "..".
         if (b >= 3 && text.charAt(b - 3) == u'.') continue;
         const UnicodeString word = firstWord(UnicodeString(text, b));
-        if (word.isEmpty() || !Chars::firstIsUppercase(word)) continue;
+        if (word.isEmpty() || !Chars::firstIsUppercase(word) || Atoms::address(text, b)) continue;
         if (endsWithAbbreviation(UnicodeString(text, 0, b - 2))) continue;
         if (keepsCapitalWith(word, b, language, keepCasing, taggers)) continue;
         const std::int32_t n = Chars::clusterEnd(out, b) - b;
@@ -352,7 +358,7 @@ icu::UnicodeString normalize(const icu::UnicodeString& text, const KeepCasing& k
 
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         Tok& t = tokens[i];
-        if (!t.isWord || Chars::clusterCount(t.text) < 2) continue;
+        if (!t.isWord || Chars::clusterCount(t.text) < 2 || Tokens::isAddress(t)) continue;
         const UnicodeString lowered = Chars::lower(t.text);
         if (Chars::upper(t.text) != t.text || lowered == t.text) continue;
         if (shouted().contains(lowered) || (isShouted && !keepCasing.contains(t.text))) {
@@ -419,7 +425,7 @@ void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> lan
         Tok& token = tokens[j];
         if (!token.isWord) continue;
         const auto starts = startsSentence(tokens, j);
-        if (!starts) continue;
+        if (!starts || Tokens::isAddress(token)) continue;
         if (*starts && tone != Tone::veryCasual) {
             if (j > 0 && plainLowercase(token.text)) Tokens::capitalize(token);
             continue;
@@ -452,7 +458,8 @@ icu::UnicodeString fit(const icu::UnicodeString& text, const icu::UnicodeString&
         const bool endsSentence = last.length() == 1 && sentenceEnds().indexOf(last.charAt(0)) >= 0;
         if (!endsSentence) {
             auto tokens = Tokens::split(text);
-            if (!tokens.empty() && tokens[0].isWord && Chars::firstIsUppercase(tokens[0].text)) {
+            if (!tokens.empty() && tokens[0].isWord && Chars::firstIsUppercase(tokens[0].text) &&
+                !Tokens::isAddress(tokens[0])) {
                 const StyleLanguage language = effectiveLanguage(std::nullopt, text, nl);
                 Tok& word = tokens[0];
                 if (language == StyleLanguage::de) {

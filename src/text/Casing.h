@@ -66,7 +66,11 @@ std::optional<bool> startsSentence(const std::vector<Tok>& tokens, std::size_t i
 bool capitalisesNouns(const icu::UnicodeString& text, const NaturalLanguage& nl);
 // The leading run of letters, numbers, "'", "’" and "-".
 icu::UnicodeString firstWord(const icu::UnicodeString& text);
-// Whether the last token of text is a word containing "." or an abbreviation such as "etc".
+// Whether the token is a word after whose full stop a sentence may go on: one containing "." ("z.B",
+// "p.m", "1.5" of a German date) or an abbreviation such as "etc". The dots of an address or path
+// abbreviate nothing: "example.com." ends a sentence.
+bool isAbbreviation(const Tok& token);
+// Whether the last token of text is an abbreviation (isAbbreviation).
 bool endsWithAbbreviation(const icu::UnicodeString& text);
 // Whether a blank belongs after the character ch (one grapheme cluster) before inserted text.
 bool spaceAfter(const icu::UnicodeString& ch);

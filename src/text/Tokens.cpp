@@ -1,5 +1,6 @@
 #include "text/Tokens.h"
 
+#include "text/Atoms.h"
 #include "text/Chars.h"
 #include "text/TokenBuffer.h"
 
@@ -26,6 +27,10 @@ bool isSentenceEnd(const Tok& token) {
     return c == u'.' || c == u'?' || c == u'!' || c == u'\u2026';
 }
 
+bool isAddress(const Tok& token) {
+    return token.isWord && Atoms::isAddress(token.text);
+}
+
 bool hasLineBreak(const icu::UnicodeString& space) {
     for (std::int32_t i = 0, n = space.length(); i < n; ++i)
         if (Chars::isLineBreak(space.charAt(i))) return true;
@@ -47,11 +52,18 @@ TokenList split(const icu::UnicodeString& text) {
             pos = end;
             continue;
         }
-        const bool isWord = Chars::isWordStart(c);
-        const std::int32_t tokenEnd =
-            isWord ? Chars::wordEnd(text, pos,
-                                    [](UChar32 joiner, UChar32, UChar32) { return Chars::isJoiner(joiner); })
-                   : end;
+        // An address or path is one word whatever it holds; a number keeps its decimal comma and its
+        // thousands separators ("3,50", "1 000").
+        bool isWord = true;
+        std::int32_t tokenEnd = end;
+        if (const auto address = Atoms::address(text, pos)) {
+            tokenEnd = address->end;
+        } else if (Chars::isWordStart(c)) {
+            tokenEnd = Atoms::wordEnd(
+                text, pos, [](UChar32 joiner, UChar32, UChar32) { return Chars::isJoiner(joiner); });
+        } else {
+            isWord = false;
+        }
         Tok& token = tokens.emplace_back();
         token.isWord = isWord;
         if (pos > pendingStart) token.space.setTo(text, pendingStart, pos - pendingStart);
@@ -78,7 +90,7 @@ icu::UnicodeString join(const TokenList& tokens) {
 
 void capitalize(Tok& token) {
     icu::UnicodeString& text = token.text;
-    if (text.isEmpty()) return;
+    if (text.isEmpty() || isAddress(token)) return;
     const std::int32_t firstEnd = Chars::clusterEnd(text, 0);
     for (std::int32_t i = firstEnd, n = text.length(); i < n;) {
         const std::int32_t e = Chars::clusterEnd(text, i);

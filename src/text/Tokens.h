@@ -28,12 +28,13 @@ namespace Tokens {
 // The characters that may join two word parts into one word.
 inline constexpr std::array<char16_t, 7> joiners = {u'\'', u'\u2019', u'-', u'.', u'@', u'_', u':'};
 
-// Splits text into tokens. Whitespace after the last token is dropped.
+// Splits text into tokens. Whitespace after the last token is dropped. An address, a path and a number
+// with its separators are one word each (text/Atoms.h).
 TokenList split(const icu::UnicodeString& text);
 // Rebuilds text: the first token's text, then each following token's space and text.
 icu::UnicodeString join(const TokenList& tokens);
 // Upper-cases the first letter of the token, unless a later character is already uppercase
-// ("iPhone"); a leading "ij" becomes "IJ".
+// ("iPhone") or the token is an address or path; a leading "ij" becomes "IJ".
 void capitalize(Tok& token);
 // Deletes tokens [start, end) and repairs the spacing of the token that follows the gap; a removed
 // sentence-initial capital passes to the following word.
@@ -49,6 +50,9 @@ bool atSentenceStart(const TokenBuffer& tokens, std::size_t i);
 bool isMark(const Tok& token, char16_t mark);
 // Whether the token is one of the non-words ".", "?", "!", "…".
 bool isSentenceEnd(const Tok& token);
+// Whether the token is a web address, e-mail address or file path (text/Atoms.h), whose letters no
+// rule re-cases.
+bool isAddress(const Tok& token);
 // Whether the text holds a line break.
 bool hasLineBreak(const icu::UnicodeString& space);
 

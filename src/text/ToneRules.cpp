@@ -1,8 +1,6 @@
 #include "text/ToneRules.h"
 
 #include "text/Casing.h"
-#include "text/WordTables.h"
-#include "text/internal/Graphemes.h"
 
 namespace sorvane::text::ToneRules {
 
@@ -21,10 +19,7 @@ void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> lan
 
     // Final full stop, kept after an abbreviation ("etc.", "p.m.").
     if (tokens.size() > 1 && !tokens.back().isWord && tokens.back().text == u".") {
-        const Tok& before = tokens[tokens.size() - 2];
-        const bool abbreviation = before.isWord && (Graphemes::has(before.text, u'.') ||
-                                                    WordTables::abbreviations().contains(before.text));
-        if (!abbreviation) tokens.pop_back();
+        if (!Casing::isAbbreviation(tokens[tokens.size() - 2])) tokens.pop_back();
     }
 
     // "Hey, are you free" → "Hey are you free".

@@ -296,3 +296,52 @@ TEST(Application, CorrectingTheLastDictationLearnsTheFixAndUndoForgetsIt) {
         },
         20000));
 }
+
+TEST(Application, FinishesNumbersAndAddressesAsSorvaneFormatDoes) {
+    sorvane::testing::presetPreferences({{"onboardingDone", "true"}, {"learnFromCorrections", "false"}});
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/Sorvane/";
+    for (const char* file : {"rules.json", "learned.json"})
+        QFile::remove(data + file);
+    RunningApp app("atoms");
+    ASSERT_TRUE(app.waitForModel());
+    app.command("rules-add-word e-mail | email\n"
+                "style-tone personal casual\nstyle-tone work casual\nstyle-tone email casual\n"
+                "style-tone other casual\n");
+    ASSERT_TRUE(app.commandTaken());
+    ASSERT_TRUE(app.waitFor([](const QJsonObject& s) {
+        return s["dictionaryCount"] == 1 &&
+               s["styleTones"] == "personal=casual work=casual email=casual other=casual";
+    }));
+
+    const struct {
+        QString transcript, expected;
+    } cases[] = {
+        {"Das kostet 3,50 Euro, nein, 4,50 Euro", "Das kostet 4,50 Euro"},
+        {"check out https://example.com/docs?id=5. it has everything",
+         "Check out https://example.com/docs?id=5. It has everything"},
+        {"write to info.email@example.com today", "Write to info.email@example.com today"},
+    };
+    for (const auto& c : cases) {
+        // The tool, with the application's own rules file and tone, detecting the language as it does.
+        QProcess tool;
+        tool.start(SORVANE_BUILD_DIR "/src/tools/format/sorvane-format",
+                   {"--tone", "casual", "--rules", data + "rules.json"});
+        ASSERT_TRUE(tool.waitForStarted());
+        tool.write(c.transcript.toUtf8());
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(20000));
+        const QString fromTool = QString::fromUtf8(tool.readAllStandardOutput()).chopped(1);
+        EXPECT_EQ(fromTool, c.expected) << tool.readAllStandardError().toStdString();
+
+        app.command("next-transcript " + c.transcript + "\n");
+        ASSERT_TRUE(app.commandTaken());
+        ASSERT_EQ(QProcess::execute(SORVANE_APP_PROGRAM, {"--toggle"}), 0);
+        ASSERT_TRUE(app.waitForDictation("listening"));
+        QTest::qWait(400);
+        ASSERT_EQ(QProcess::execute(SORVANE_APP_PROGRAM, {"--toggle"}), 0);
+        EXPECT_TRUE(app.waitFor([&](const QJsonObject& s) { return s["lastTranscript"] == fromTool; }))
+            << c.transcript.toStdString() << "\n"
+            << QJsonDocument(app.status()).toJson().toStdString();
+        ASSERT_TRUE(app.waitForDictation("idle"));
+    }
+}

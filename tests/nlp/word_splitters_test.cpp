@@ -51,14 +51,16 @@ TEST(WordSplitters, AgreeOnCharactersAndDifferOnlyInJoiners) {
          {"e-mail", "rock'n'roll", "l\u2019\u00e9t\u00e9"},
          {"e-mail", "rock'n'roll", "l\u2019\u00e9t\u00e9"},
          {"e-mail", "rock'n'roll", "l\u2019\u00e9t\u00e9"}},
-        // Style tokens keep abbreviations, addresses and times whole; the others split them.
+        // Style tokens keep abbreviations whole; the others split them.
         {"U.S. plans", {"U.S", "plans"}, {"U", "S", "plans"}, {"U", "S", "plans"}},
+        // Addresses and times are atoms to the style tokens and the rules' words; the tagger's lexicons
+        // know words, so it splits them.
         {"mail a@b.com at 5:30",
          {"mail", "a@b.com", "at", "5:30"},
-         {"mail", "a", "b", "com", "at", "5", "30"},
+         {"mail", "a@b.com", "at", "5:30"},
          {"mail", "a", "b", "com", "at", "5", "30"}},
-        // The tagger reads a decimal or grouped number as one word.
-        {"3.5 or 1,000", {"3.5", "or", "1", "000"}, {"3", "5", "or", "1", "000"}, {"3.5", "or", "1,000"}},
+        // All three read a decimal or grouped number as one word.
+        {"3.5 or 1,000", {"3.5", "or", "1,000"}, {"3.5", "or", "1,000"}, {"3.5", "or", "1,000"}},
         {"", {}, {}, {}},
     };
     for (const auto& c : cases) {

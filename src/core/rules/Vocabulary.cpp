@@ -76,9 +76,19 @@ Compiled::Compiled(const std::vector<DictionaryEntry>& entries) {
             keys.push_back(token.key);
         const std::size_t w = words.size();
         words.push_back({word, joined(keys)});
-        if (isOwnVariant(word, tokens)) add(std::move(keys), w);
-        for (const auto& variant : entry.soundsLike)
-            add(Words::keys(icu::UnicodeString::fromUTF8(variant)), w);
+        // A variant that holds an atom matches it whole ("node.js") and, as before, its words as the
+        // recogniser may write them apart ("node js").
+        auto addVariant = [&](const icu::UnicodeString& variant, std::vector<icu::UnicodeString> whole) {
+            std::vector<icu::UnicodeString> split = Words::keys(variant, Words::Split::insideAtoms);
+            const bool same = split == whole;
+            add(std::move(whole), w);
+            if (!same) add(std::move(split), w);
+        };
+        if (isOwnVariant(word, tokens)) addVariant(word, std::move(keys));
+        for (const auto& variant : entry.soundsLike) {
+            const icu::UnicodeString v = icu::UnicodeString::fromUTF8(variant);
+            addVariant(v, Words::keys(v));
+        }
     }
 
     std::vector<Phrase>& phrases = phrases_;

@@ -1,5 +1,6 @@
 #include "core/rules/Words.h"
 
+#include "text/Atoms.h"
 #include "text/Chars.h"
 
 #include <algorithm>
@@ -22,26 +23,34 @@ bool isBlankOrTab(char16_t c) {
 
 } // namespace
 
-std::vector<Token> tokens(const icu::UnicodeString& text) {
+std::vector<Token> tokens(const icu::UnicodeString& text, Split split) {
     std::vector<Token> out;
     const std::int32_t n = text.length();
     out.reserve(static_cast<std::size_t>(n / 5 + 1));
     std::int32_t pos = 0;
     while (pos < n) {
-        if (!text::Chars::isWordStart(text.char32At(pos))) {
+        // An address or path is one word, matched (if at all) as a whole: a dictionary entry for "email"
+        // never reaches into "info.email@example.com".
+        std::int32_t end = pos;
+        const bool whole = split == Split::keepAtoms;
+        if (const auto address = whole ? text::Atoms::address(text, pos) : std::nullopt) {
+            end = address->end;
+        } else if (text::Chars::isWordStart(text.char32At(pos))) {
+            end = whole ? text::Atoms::wordEnd(text, pos, isInnerMark)
+                        : text::Chars::wordEnd(text, pos, isInnerMark);
+        } else {
             pos = text::Chars::clusterEnd(text, pos);
             continue;
         }
-        const std::int32_t end = text::Chars::wordEnd(text, pos, isInnerMark);
         out.push_back({pos, end, text::Chars::key(icu::UnicodeString(text, pos, end - pos))});
         pos = end;
     }
     return out;
 }
 
-std::vector<icu::UnicodeString> keys(const icu::UnicodeString& text) {
+std::vector<icu::UnicodeString> keys(const icu::UnicodeString& text, Split split) {
     std::vector<icu::UnicodeString> out;
-    std::vector<Token> words = tokens(text);
+    std::vector<Token> words = tokens(text, split);
     out.reserve(words.size());
     for (auto& token : words)
         out.push_back(std::move(token.key));

@@ -3,7 +3,9 @@
 // digits (whole characters, combining marks included) with single apostrophes, right single quotation
 // marks or hyphens inside ("rock'n'roll", "e-mail"); "U.S." gives "u" and "s". It reads characters as
 // the style rules' tokens do (text/Chars.h: wordEnd) but joins fewer parts: the style tokens also keep
-// "a@b.c", "5:30" and "e.g" whole, which the user's dictionary entries never span.
+// "e.g" and "snake_case" whole, which the user's dictionary entries never span. Like the style tokens,
+// it keeps every atom (text/Atoms.h) whole: an address or path ("info.email@example.com") and a number
+// with its separators ("3,50", "5:30") are one word each.
 
 #include "core/rules/Phrase.h"
 
@@ -25,10 +27,14 @@ struct Token {
 // A test on the text between two matched words, or on a replacement.
 using TextTest = std::function<bool(const icu::UnicodeString&)>;
 
+// How atoms are read: kept whole (one word each), or split into their words as if they were none — for
+// a dictionary entry spelled "Node.js", whose words the recogniser may also write apart ("node js").
+enum class Split { keepAtoms, insideAtoms };
+
 // The words of text, in order.
-std::vector<Token> tokens(const icu::UnicodeString& text);
+std::vector<Token> tokens(const icu::UnicodeString& text, Split split = Split::keepAtoms);
 // The keys of those words.
-std::vector<icu::UnicodeString> keys(const icu::UnicodeString& text);
+std::vector<icu::UnicodeString> keys(const icu::UnicodeString& text, Split split = Split::keepAtoms);
 
 // Replaces every occurrence of a phrase's words in text by its replacement: longer phrases first,
 // equally long ones in the given order; words match by key and every gap between matched words must

@@ -195,6 +195,30 @@ TEST_F(FormatTool, OptionsChangeTheResult) {
     EXPECT_EQ(run({"--emoji", "on"}, "great job thumbs up emoji").out, "Great job \U0001F44D\n");
 }
 
+TEST_F(FormatTool, NumbersAndAddressesComeOutAsTheyWentIn) {
+    const auto email = file("email.json", R"({"dictionary": [{"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F",
+        "soundsLike": ["email"], "word": "e-mail"}], "snippets": []})");
+    const struct {
+        std::vector<std::string> args;
+        std::string input, expected;
+    } cases[] = {
+        {{"--language", "de"}, "Das kostet 3,50 Euro, nein, 4,50 Euro", "Das kostet 4,50 Euro\n"},
+        {{"--language", "en", "--tone", "casual"},
+         "check out https://example.com/docs?id=5. it has everything",
+         "Check out https://example.com/docs?id=5. It has everything\n"},
+        {{"--language", "en", "--rules", email},
+         "write to info.email@example.com today",
+         "Write to info.email@example.com today\n"},
+        // The dictionary still corrects the word standing on its own.
+        {{"--language", "en", "--rules", email}, "send an email to me", "Send an e-mail to me\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = run(c.args, c.input);
+        EXPECT_EQ(r.status, exitOk) << r.err;
+        EXPECT_EQ(r.out, c.expected) << c.input;
+    }
+}
+
 TEST_F(FormatTool, LinesModeWritesOneLinePerTranscript) {
     const ToolRun r =
         run({"--lines", "--rules", file("rules.json", rules)},
