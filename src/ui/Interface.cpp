@@ -96,6 +96,7 @@ Interface::Interface(app::Application& app, std::unique_ptr<platform::ColorSchem
     connect(&permissions, &app::PermissionMonitor::permissionsChanged, m.onboarding.get(),
             &OnboardingModel::permissionsUpdated);
     m.about = std::make_unique<AboutModel>(app_.updates());
+    m.speechModel = std::make_unique<ModelFacts>(app_.asr(), &app_.asr(), app_.settings());
     // The practice field takes the dictation only while onboarding's window shows.
     app_.delivery().isCaptureTargetVisible = [this] { return isVisible(app::AppWindow::onboarding); };
 
@@ -204,6 +205,7 @@ QQuickWindow* Interface::make(app::AppWindow kind) {
                       {"settingsModel", QVariant::fromValue<QObject*>(m.settings.get())},
                       {"onboarding", QVariant::fromValue<QObject*>(m.onboarding.get())},
                       {"about", QVariant::fromValue<QObject*>(m.about.get())},
+                      {"speechModel", QVariant::fromValue<QObject*>(m.speechModel.get())},
                       {"settings", QVariant::fromValue<QObject*>(&app_.settings())},
                       {"actions", QVariant::fromValue<QObject*>(&app_.actions())}};
     } else if (kind == app::AppWindow::onboarding) {
@@ -212,6 +214,7 @@ QQuickWindow* Interface::make(app::AppWindow kind) {
         properties = {{"onboarding", QVariant::fromValue<QObject*>(m.onboarding.get())},
                       {"status", QVariant::fromValue<QObject*>(m.status.get())},
                       {"settingsModel", QVariant::fromValue<QObject*>(m.settings.get())},
+                      {"speechModel", QVariant::fromValue<QObject*>(m.speechModel.get())},
                       {"settings", QVariant::fromValue<QObject*>(&app_.settings())}};
     } else {
         return nullptr; // the correct-last window is made by showCorrectLast

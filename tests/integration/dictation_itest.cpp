@@ -32,11 +32,13 @@ protected:
         QFile(notes).open(QIODevice::WriteOnly);
     }
 
-    void start(const std::map<QString, QString>& preferences = {}) {
+    void start(const std::map<QString, QString>& preferences = {},
+               const std::map<QString, QString>& environment = {}) {
         auto all = preferences;
         all.emplace("onboardingDone", "true");
+        all.emplace("speechModel", "\"pocketsphinx-en-us\""); // the preferences outlive each test
         presetPreferences(all);
-        app = std::make_unique<RunningApp>("dictation");
+        app = std::make_unique<RunningApp>("dictation", QStringList{}, environment);
         ASSERT_TRUE(app->waitForModel()) << app->log().toStdString();
         historyBefore = app->status()["history"].toInt(); // the session's data folder outlives each test
     }
@@ -90,6 +92,25 @@ TEST_F(Dictation, TheToggleShortcutStartsAndStops) {
     ASSERT_TRUE(app->waitForDictation("done"));
     EXPECT_FALSE(transcript().isEmpty());
     EXPECT_EQ(focusedText(zenity.pid())->text, transcript()) << app->status()["lastOutcome"].toString().toStdString();
+}
+
+TEST_F(Dictation, AWhisperModelChosenInTheSettingsTypesItsText) {
+    // The Whisper engine on a model of the real tiny architecture with random weights: its text is
+    // noise, but it is the model's, and it lands in the field like any other.
+    start({{"speechModel", "\"whisper-tiny.en\""}},
+          {{"SORVANE_MODEL_URL", QStringLiteral("file://") + SORVANE_WHISPER_TINY_EN},
+           {"SORVANE_WHISPER_TOKENS_PER_SECOND", "3"}});
+    const QJsonObject ready = app->status();
+    EXPECT_EQ(ready["modelName"], "Whisper tiny.en");
+    EXPECT_EQ(ready["modelEngine"], "whisper");
+    EXPECT_EQ(ready["modelChoice"], "whisper-tiny.en");
+    Program zenity("zenity", {"--text-info", "--editable", "--filename=" + notes});
+    ASSERT_TRUE(zenity.waitForFocus());
+    holdAndSpeak();
+    EXPECT_FALSE(transcript().isEmpty());
+    EXPECT_FALSE(transcript().contains("fox", Qt::CaseInsensitive)) << "random weights hear no words";
+    EXPECT_EQ(focusedText(zenity.pid())->text, transcript());
+    EXPECT_EQ(app->status()["lastOutcome"].toString().left(9), "inserted(");
 }
 
 TEST_F(Dictation, EscapeCancelsWithNothingTyped) {

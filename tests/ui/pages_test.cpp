@@ -64,6 +64,7 @@ protected:
         m.onboarding = std::make_unique<OnboardingModel>(OnboardingModel::Inputs{
             settings, dictation, delivery, history, nullptr, [this] { return permissions; }, {}, {}, false});
         m.about = std::make_unique<AboutModel>(updates);
+        m.speechModel = std::make_unique<ModelFacts>(speech, nullptr, settings);
     }
 
     QQuickItem* showMain() {
@@ -76,6 +77,7 @@ protected:
                            {"settingsModel", object(m.settings.get())},
                            {"onboarding", object(m.onboarding.get())},
                            {"about", object(m.about.get())},
+                           {"speechModel", object(m.speechModel.get())},
                            {"settings", object(&settings)},
                            {"actions", object(&actions)}},
                           QSize(1040, 720));
@@ -118,6 +120,53 @@ TEST_F(PagesTest, SidebarSelectsThePageAndShowsTheModelStatus) {
     views.click(find("sidebar.dictionary"));
     EXPECT_EQ(m.selection->section(), "dictionary");
     EXPECT_TRUE(find("dictionary.empty")->isVisible());
+}
+
+// Every text the items below show.
+static void collectTexts(QQuickItem* item, QStringList& out) {
+    const QVariant text = item->property("text");
+    if (text.isValid() && item->isVisible()) out << text.toString();
+    for (QQuickItem* child : item->childItems())
+        collectTexts(child, out);
+}
+
+TEST_F(PagesTest, TheModelRowsSayWhatTheLoadedModelIs) {
+    speech.ready = true;
+    speech.status = {ipc::ModelStatus::State::ready, std::nullopt, std::nullopt,
+                     ipc::ModelInfo{"Whisper base", "whisper", 147951465, {"en", "de", "fr"}}};
+    m.selection->setSection("settings");
+    ASSERT_TRUE(showMain());
+    m.status->update();
+    m.speechModel->update();
+    settle();
+    EXPECT_EQ(find("sidebar.model")->property("text"), "Whisper base · 141 MB");
+    EXPECT_EQ(find("settings.modelStatus")->property("subtitle"), "Whisper base · 141 MB — Ready · works offline");
+    QQuickItem* language = find("settings.language");
+    ASSERT_TRUE(language && language->isVisible()) << "a multilingual model offers its languages";
+    EXPECT_EQ(language->property("options").toList().size(), 4);
+    EXPECT_EQ(m.speechModel->languagesText(), "English, German, French");
+    QStringList texts;
+    collectTexts(views.window.contentItem(), texts);
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains("Sonitra") || text.contains("305 MB")) << text.toStdString();
+
+    // An English-only model has no language to choose; choosing a model stores it.
+    speech.status.model = ipc::ModelInfo{"PocketSphinx en-us", "pocketsphinx", 38797312, {"en"}};
+    m.speechModel->update();
+    settle();
+    EXPECT_FALSE(find("settings.language")->isVisible());
+    EXPECT_TRUE(find("settings.languageFixed")->isVisible());
+    EXPECT_EQ(m.speechModel->languagesText(), "English");
+    QMetaObject::invokeMethod(find("settings.model"), "chosen", Q_ARG(QVariant, QVariant("whisper-small")));
+    EXPECT_EQ(settings.speechModel().id, "whisper-small");
+}
+
+TEST(ModelFactsText, LanguagesAreNamedAndLongListsShortened) {
+    EXPECT_EQ(ModelFacts::languageName("de"), "German");
+    EXPECT_EQ(ModelFacts::languageName("yue"), "Cantonese");
+    EXPECT_EQ(ModelFacts::languageName("zz"), "zz");
+    EXPECT_EQ(ModelFacts::languageList({"en", "zh", "de", "es", "ru", "ko"}), "English, Chinese, German, Spanish and 2 more");
+    EXPECT_EQ(ModelFacts::languageList({"en", "fr"}), "English, French");
 }
 
 TEST_F(PagesTest, AWordAddedInTheEditorReachesTheRulesFile) {
@@ -226,6 +275,7 @@ TEST_F(PagesTest, OnboardingWalksItsStepsAndNeedsThePermissions) {
                            {{"onboarding", object(m.onboarding.get())},
                             {"status", object(m.status.get())},
                             {"settingsModel", object(m.settings.get())},
+                            {"speechModel", object(m.speechModel.get())},
                             {"settings", object(&settings)}},
                            QSize(720, 580)));
     views.click(visible(views.window.contentItem(), "onboarding.next"));

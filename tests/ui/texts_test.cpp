@@ -111,8 +111,14 @@ TEST(Texts, ModelStatusOfSettingsAndOnboarding) {
     EXPECT_EQ(texts::settingsModelStatus({State::ready, 1.0, std::nullopt}), "Ready · works offline");
     EXPECT_EQ(texts::settingsModelStatus(failed), "offline");
     EXPECT_EQ(texts::settingsModelStatus(silent), "Not available");
-    EXPECT_EQ(texts::onboardingModelStatus(down), "42% · 129 of 305 MB");
-    EXPECT_EQ(texts::onboardingModelStatus(paused), "Paused at 50% · 153 of 305 MB");
+    // The download's size comes from the catalogue; the ready model's from the worker.
+    EXPECT_EQ(texts::onboardingModelStatus(down, 142u << 20), "42% · 60 of 142 MB");
+    EXPECT_EQ(texts::onboardingModelStatus(paused, 142u << 20), "Paused at 50% · 71 of 142 MB");
+    EXPECT_EQ(texts::onboardingModelStatus(down), "42%");
+    EXPECT_EQ(texts::onboardingModelStatus({State::ready, 1.0, std::nullopt,
+                                            ipc::ModelInfo{"Whisper base.en", "whisper", 147964211, {"en"}}}),
+              "Ready. 141 MB on this computer.");
+    EXPECT_EQ(texts::onboardingModelStatus({State::ready}), "Ready.");
     EXPECT_EQ(texts::onboardingModelStatus({State::loading, std::nullopt, std::nullopt}), "Preparing…");
     EXPECT_EQ(texts::onboardingModelStatus(silent), "Download failed: unknown error. Check your connection.");
     EXPECT_EQ(texts::onboardingModelProgress(down), 0.424);

@@ -154,6 +154,10 @@ QJsonObject StatusReport::fields() const {
     QJsonObject o;
     o["model"] = text(ipc::ModelStatus::rawValue(status.state));
     o["modelMessage"] = QString::fromStdString(status.message.value_or(""));
+    o["modelName"] = status.model ? QString::fromStdString(status.model->name) : QString();
+    o["modelEngine"] = status.model ? QString::fromStdString(status.model->engine) : QString();
+    o["modelChoice"] = settings.speechModelText();
+    o["modelSwitch"] = asr.switchState();
     o["restarts"] = asr.restartCount();
     o["dictation"] = dictationText;
     o["hotkey"] = app_.permissions().dictationKeyActive();

@@ -46,7 +46,7 @@ QString StatusFacts::settingsModelStatus() const {
 }
 
 QString StatusFacts::onboardingModelStatus() const {
-    return texts::onboardingModelStatus(asr_.modelStatus());
+    return texts::onboardingModelStatus(asr_.modelStatus(), settings_.speechModel().bytes);
 }
 
 double StatusFacts::onboardingModelProgress() const {

@@ -19,14 +19,16 @@ QString percentText(const ipc::ModelStatus& status) {
     return QString::number(status.percent()) + u'%';
 }
 
-// "42% · 128 of 305 MB".
-QString downloadedText(const ipc::ModelStatus& status) {
-    const double progress = status.progress.value_or(0);
-    return percentText(status) + QStringLiteral(" · ") + QString::number(std::lround(progress * 305)) +
-           QStringLiteral(" of 305 MB");
-}
-
 } // namespace
+
+QString downloaded(const ipc::ModelStatus& status, std::uint64_t totalBytes) {
+    QString text = percentText(status);
+    if (totalBytes > 0) {
+        const double mb = double(totalBytes) / (1024.0 * 1024.0);
+        text += QStringLiteral(" · %1 of %2 MB").arg(std::lround(status.progress.value_or(0) * mb)).arg(std::lround(mb));
+    }
+    return text;
+}
 
 QString describe(const SpeechFacts& asr, const core::DictationState& dictation) {
     if (dictation.which == Case::transcribing) return QStringLiteral("Transcribing…");
@@ -130,16 +132,19 @@ QString settingsModelStatus(const ipc::ModelStatus& status) {
     return {};
 }
 
-QString onboardingModelStatus(const ipc::ModelStatus& status) {
+QString onboardingModelStatus(const ipc::ModelStatus& status, std::uint64_t downloadBytes) {
     switch (status.state) {
     case State::loading:
         return QStringLiteral("Preparing…");
     case State::downloading:
-        return downloadedText(status);
+        return downloaded(status, downloadBytes);
     case State::paused:
-        return QStringLiteral("Paused at ") + downloadedText(status);
+        return QStringLiteral("Paused at ") + downloaded(status, downloadBytes);
     case State::ready:
-        return QStringLiteral("Ready. 305 MB on this computer.");
+        if (status.model && status.model->bytes > 0)
+            return QStringLiteral("Ready. ") + QString::number(std::lround(double(status.model->bytes) / (1024.0 * 1024.0))) +
+                   QStringLiteral(" MB on this computer.");
+        return QStringLiteral("Ready.");
     case State::error:
         return QStringLiteral("Download failed: ") +
                (status.message ? QString::fromStdString(*status.message) : QStringLiteral("unknown error")) +

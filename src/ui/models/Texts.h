@@ -51,7 +51,9 @@ QString homeSubtitle(core::DictationKey key, core::DictationKeyMode mode);
 // works offline", the error message or "Not available".
 QString settingsModelStatus(const ipc::ModelStatus& status);
 // The onboarding model row's status and progress.
-QString onboardingModelStatus(const ipc::ModelStatus& status);
+QString onboardingModelStatus(const ipc::ModelStatus& status, std::uint64_t downloadBytes = 0);
+// A download's progress: "42% · 57 of 135 MB" for one of about totalBytes, "42%" when its size is unknown.
+QString downloaded(const ipc::ModelStatus& status, std::uint64_t totalBytes);
 double onboardingModelProgress(const ipc::ModelStatus& status);
 // The practice step's instruction for the key and mode.
 QString practiceInstruction(core::DictationKey key, core::DictationKeyMode mode);

@@ -4,6 +4,7 @@
 #include "ui/models/AboutModel.h"
 #include "ui/models/HistoryModel.h"
 #include "ui/models/MainSelection.h"
+#include "ui/models/ModelFacts.h"
 #include "ui/models/OnboardingModel.h"
 #include "ui/models/RulesModel.h"
 #include "ui/models/SettingsModel.h"
@@ -23,6 +24,7 @@ struct ViewModels {
     std::unique_ptr<SettingsModel> settings;
     std::unique_ptr<OnboardingModel> onboarding;
     std::unique_ptr<AboutModel> about;
+    std::unique_ptr<ModelFacts> speechModel;
 };
 
 } // namespace sorvane::ui

@@ -13,6 +13,7 @@ Rectangle {
     required property SettingsModel settingsModel
     required property OnboardingModel onboarding
     required property AboutModel about
+    required property ModelFacts speechModel
     required property AppSettings settings
     required property Actions actions
 
@@ -111,7 +112,8 @@ Rectangle {
                         elide: Text.ElideRight
                     }
                 }
-                Text { text: "Sonitra 250M · 305 MB"; font: Theme.caption; color: Theme.textSecondary }
+                Text { objectName: "sidebar.model"; text: main.speechModel.summary; font: Theme.caption; color: Theme.textSecondary
+                    width: parent.width; elide: Text.ElideRight }
                 Text { text: "No account, no word limits"; font: Theme.caption; color: Theme.textSecondary }
             }
         }
@@ -140,7 +142,8 @@ Rectangle {
     Component { id: stylePage; StylePage { style: main.style } }
     Component {
         id: settingsPage
-        SettingsPage { model: main.settingsModel; settings: main.settings; status: main.status; onboarding: main.onboarding }
+        SettingsPage { model: main.settingsModel; settings: main.settings; status: main.status; onboarding: main.onboarding
+            speechModel: main.speechModel }
     }
     Component { id: aboutPage; AboutPage { about: main.about; settings: main.settings } }
 }

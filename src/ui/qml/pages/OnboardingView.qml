@@ -9,6 +9,7 @@ Rectangle {
     required property OnboardingModel onboarding
     required property StatusFacts status
     required property SettingsModel settingsModel
+    required property ModelFacts speechModel
     required property AppSettings settings
     color: Theme.bgWindow
     implicitWidth: 720
@@ -76,17 +77,35 @@ Rectangle {
             }
             RowDivider {}
             SettingRow {
-                title: "Speech model"; subtitle: "One-time download, then fully offline"
+                title: "Speech model"; subtitle: view.speechModel.summary
                 Column {
                     spacing: 4
-                    ThinProgress { objectName: "onboarding.modelProgress"; value: view.status.onboardingModelProgress; width: 140 }
+                    ThinProgress { objectName: "onboarding.modelProgress"; value: view.status.onboardingModelProgress; width: 160 }
                     Text { objectName: "onboarding.modelStatus"; text: view.status.onboardingModelStatus; font: Theme.caption; color: Theme.textSecondary
-                        width: 140; elide: Text.ElideRight }
+                        width: 160; wrapMode: Text.Wrap }
                 }
                 SecondaryButton { objectName: "onboarding.retry"; visible: view.status.modelState === "error"; text: "Retry"; onClicked: view.settingsModel.downloadModel() }
                 SecondaryButton { objectName: "onboarding.pause"; visible: view.status.modelState === "downloading"; text: "Pause"; onClicked: view.settingsModel.pauseDownload() }
                 SecondaryButton { objectName: "onboarding.resume"; visible: view.status.modelState === "paused"; text: "Resume"; onClicked: view.settingsModel.downloadModel() }
                 Text { visible: view.status.modelState === "ready"; text: "Ready"; font: Theme.bodyEmphasized; color: Theme.statusSuccess }
+            }
+            RowDivider { visible: recommendation.visible }
+            SettingRow {
+                id: recommendation
+                objectName: "onboarding.recommendedModel"
+                visible: !view.speechModel.recommendedChosen || view.speechModel.switching
+                title: view.speechModel.switching ? "Setting up " + view.speechModel.recommendedName
+                                                  : "Recommended: " + view.speechModel.recommendedName
+                subtitle: view.speechModel.switching ? view.speechModel.switchText
+                                                     : "More accurate, with its own punctuation. A one-time download of "
+                                                       + view.speechModel.recommendedSize + ", then fully offline; the current model works meanwhile."
+                ThinProgress { visible: view.speechModel.switching; value: view.speechModel.switchProgress; width: 120
+                    anchors.verticalCenter: parent.verticalCenter }
+                SecondaryButton { objectName: "onboarding.downloadRecommended"; visible: !view.speechModel.switching
+                    text: "Download"; onClicked: view.speechModel.chooseRecommended() }
+                SecondaryButton { objectName: "onboarding.switchAction"; visible: view.speechModel.switchAction !== ""
+                    text: view.speechModel.switchAction === "pause" ? "Pause" : view.speechModel.switchAction === "resume" ? "Resume" : "Retry"
+                    onClicked: view.speechModel.switchButton() }
             }
         }
     }

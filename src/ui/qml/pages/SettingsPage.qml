@@ -10,6 +10,7 @@ Basic.ScrollView {
     required property AppSettings settings
     required property StatusFacts status
     required property OnboardingModel onboarding
+    required property ModelFacts speechModel
     contentWidth: availableWidth
     Component.onCompleted: model.refresh()
     Component.onDestruction: model.recorder.stop()
@@ -78,12 +79,16 @@ Basic.ScrollView {
             }
             RowDivider {}
             SettingRow {
-                title: "Language"; subtitle: "English, German, French, Spanish, Italian, Dutch, Portuguese, Polish"
+                title: "Language"; subtitle: page.speechModel.languagesText
+                Dropdown { identifier: "settings.language"; visible: page.speechModel.multilingual
+                    options: page.speechModel.languageChoices; selection: page.speechModel.language
+                    onChosen: value => page.speechModel.chooseLanguage(value) }
                 Text {
-                    objectName: "settings.language"
-                    text: "Auto-detect"; font: Theme.body; color: Theme.textSecondary
+                    objectName: "settings.languageFixed"
+                    visible: !page.speechModel.multilingual
+                    text: page.status.ready ? "English" : "Auto-detect"; font: Theme.body; color: Theme.textSecondary
                     Basic.ToolTip.visible: languageHover.hovered
-                    Basic.ToolTip.text: "The spoken language is detected automatically for every dictation."
+                    Basic.ToolTip.text: "The model in use speaks one language. Choose a multilingual model to dictate in others."
                     HoverHandler { id: languageHover }
                 }
             }
@@ -121,10 +126,22 @@ Basic.ScrollView {
         Card {
             width: parent.width
             SettingRow {
-                title: "Speech model"; subtitle: "Sonitra 250M · Q8 — " + page.status.settingsModelStatus
+                title: "Speech model"; subtitle: page.speechModel.summary + " — " + page.status.settingsModelStatus
                 objectName: "settings.modelStatus"
                 SecondaryButton { objectName: "settings.modelDownload"; visible: !page.status.ready && !page.model.offline
-                    text: "Download"; onClicked: page.model.downloadModel() }
+                    && page.status.modelState !== "loading"; text: "Download"; onClicked: page.model.downloadModel() }
+                Dropdown { identifier: "settings.model"; visible: !page.model.offline; options: page.speechModel.choices
+                    selection: page.speechModel.chosen; onChosen: value => page.speechModel.choose(value) }
+            }
+            RowDivider { visible: page.speechModel.switching }
+            SettingRow {
+                objectName: "settings.modelSwitch"
+                visible: page.speechModel.switching
+                title: "Switching model"; subtitle: page.speechModel.switchText
+                ThinProgress { value: page.speechModel.switchProgress; width: 120; anchors.verticalCenter: parent.verticalCenter }
+                SecondaryButton { objectName: "settings.modelSwitchAction"; visible: page.speechModel.switchAction !== ""
+                    text: page.speechModel.switchAction === "pause" ? "Pause" : page.speechModel.switchAction === "resume" ? "Resume" : "Retry"
+                    onClicked: page.speechModel.switchButton() }
             }
             RowDivider {}
             SettingRow {
@@ -204,7 +221,7 @@ Basic.ScrollView {
     ConfirmSheet {
         id: deleteModel
         title: "Delete the speech model?"
-        message: "Dictation stops working until it's downloaded again (305 MB)."
+        message: "Dictation stops working until it's downloaded again (" + page.speechModel.sizeText + ")."
         confirmTitle: "Delete Model"
         onConfirmed: page.model.deleteModel()
     }
