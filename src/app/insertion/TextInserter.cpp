@@ -5,6 +5,7 @@
 #include "text/Casing.h"
 #include "text/Chars.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdlib>
 #include <qcoro/qcorotimer.h>
@@ -93,9 +94,16 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
         co_return Outcome::copied();
     }
 
+    // No window in front and nothing focused: there is nowhere to paste or type.
+    if (!front && !element) {
+        putOnClipboard(text);
+        co_return Outcome::copied();
+    }
+
     const Strategy plan = strategy(element, appId);
-    const auto chord = core::PasteTargets::isTerminal(appId) ? platform::PasteChord::ctrlShiftV
-                                                             : platform::PasteChord::ctrlV;
+    const auto chord = core::PasteTargets::isXTerminal(appId)  ? platform::PasteChord::shiftInsert
+                       : core::PasteTargets::isTerminal(appId) ? platform::PasteChord::ctrlShiftV
+                                                               : platform::PasteChord::ctrlV;
     switch (plan.kind) {
     case Strategy::Kind::clipboard:
         putOnClipboard(text);
@@ -110,11 +118,11 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
             putOnClipboard(text);
             co_return Outcome::unconfirmed(app);
         }
-        // Refused: paste the same text instead; what the paste did is not checked, but a chord that
-        // could not even be sent leaves the (unspaced) text on the clipboard and says so.
-        auto pasting = paste(t, false, nullptr, text, chord);
+        // Refused: paste the same text instead. A paste the program never took, or a chord that could
+        // not even be sent, leaves the (unspaced) text on the clipboard and says so.
+        auto pasting = paste(t, nullptr, text, chord);
         const PasteResult pasted = co_await std::move(pasting);
-        co_return pasted == PasteResult::notSent ? Outcome::unconfirmed(app) : Outcome::pasted(app);
+        co_return pasted == PasteResult::pasted ? Outcome::pasted(app) : Outcome::unconfirmed(app);
     }
 
     case Strategy::Kind::paste: {
@@ -131,24 +139,29 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
                 }
             }
         }
-        auto pasting = paste(t, !plan.restoresClipboard, verify, text, chord);
+        // Where typing comes next, a paste not taken gives the user's clipboard back first.
+        auto pasting = paste(t, verify, plan.mayType ? std::nullopt : std::optional<QString>(text), chord);
         const PasteResult pasted = co_await std::move(pasting);
-        co_return pasted == PasteResult::pasted ? Outcome::pasted(app) : Outcome::unconfirmed(app);
+        if (pasted == PasteResult::pasted) co_return Outcome::pasted(app);
+        if (plan.mayType && pasted == PasteResult::notTaken) {
+            if (platform_.keys.type(t)) co_return Outcome::pasted(app);
+            putOnClipboard(text);
+            co_return Outcome::copied();
+        }
+        if (plan.mayType && pasted == PasteResult::notSent) putOnClipboard(text);
+        co_return Outcome::unconfirmed(app);
     }
     }
     co_return Outcome::copied();
 }
 
 TextInserter::Strategy TextInserter::strategy(const Element& element, std::string_view appId) {
-    const auto pasteInto = [](const Element& e) {
-        if (!e) return Strategy{Strategy::Kind::paste, nullptr, false};
-        if (isTextInput(*e)) return Strategy{Strategy::Kind::paste, e, true};
-        return Strategy{Strategy::Kind::paste, e, isEditableWebContent(e)};
-    };
-    if (core::PasteTargets::needsPaste(appId)) return pasteInto(element);
-    if (element && isInWebArea(element)) return pasteInto(element);
+    if (core::PasteTargets::needsPaste(appId)) return Strategy{Strategy::Kind::paste, element, false};
+    if (element && isInWebArea(element)) return Strategy{Strategy::Kind::paste, element, false};
     if (element && isTextInput(*element)) return Strategy{Strategy::Kind::accessibility, element, false};
-    return Strategy{Strategy::Kind::clipboard, nullptr, false};
+    // No accessible text: a window may still take a paste (whether it did shows when it fetches the
+    // text); one that shows no accessible element at all gets the text typed if it does not.
+    return Strategy{Strategy::Kind::paste, element, element == nullptr};
 }
 
 QString TextInserter::fittedFor(AccessibleElement& element, const QString& text,
@@ -207,32 +220,56 @@ QCoro::Task<TextInserter::AXInsert> TextInserter::insertViaAccessibility(QString
     co_return written ? AXInsert::unconfirmed : AXInsert::refused;
 }
 
-QCoro::Task<TextInserter::PasteResult> TextInserter::paste(QString text, bool keepOnClipboard,
-                                                           std::function<bool()> verify,
-                                                           std::optional<QString> fallback,
+QCoro::Task<TextInserter::PasteResult> TextInserter::paste(QString text, std::function<bool()> verify,
+                                                           std::optional<QString> leave,
                                                            platform::PasteChord chord) {
+    using platform::Selection;
     platform::Clipboard& clipboard = platform_.clipboard;
+    // X terminals paste PRIMARY; the clipboard gets the text too, for whatever reads that instead.
+    const bool primary = chord == platform::PasteChord::shiftInsert;
     const platform::ClipboardContents saved = clipboard.contents();
+    const platform::ClipboardContents savedPrimary =
+        primary ? clipboard.contents(Selection::primary) : platform::ClipboardContents{};
     clipboard.setText(text, true);
+    if (primary) clipboard.setText(text, true, Selection::primary);
     const std::uint64_t ours = clipboard.changeCount();
-    if (!platform_.keys.paste(chord)) {
-        clipboard.setText(fallback.value_or(text), false);
-        co_return PasteResult::notSent;
-    }
-    co_await sleepFully(timing_.pasteWait);
+    const std::uint64_t oursPrimary = clipboard.changeCount(Selection::primary);
+    const std::uint64_t servedBefore = clipboard.textServed();
 
-    if (!verify || verify()) {
-        // Whatever someone else put on the clipboard meanwhile stays there.
+    // Puts the user's selections back, or leaves the given text on the clipboard; whatever someone
+    // else put on either meanwhile stays there.
+    const auto finish = [&](std::optional<QString> left) {
         if (clipboard.changeCount() == ours) {
-            if (keepOnClipboard)
-                clipboard.setText(text, false);
+            if (left)
+                clipboard.setText(*left, false);
             else
                 clipboard.setContents(saved);
         }
+        if (primary && clipboard.changeCount(Selection::primary) == oursPrimary)
+            clipboard.setContents(savedPrimary, Selection::primary);
+    };
+
+    if (!platform_.keys.paste(chord)) {
+        finish(leave);
+        co_return PasteResult::notSent;
+    }
+    // The program fetching the text is the sign that it pasted; where the field can be read, the text
+    // standing in it. Either ends the wait.
+    bool taken = false, seen = false;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        co_await sleepFully(timing_.confirmInterval);
+        taken = taken || clipboard.textServed() != servedBefore;
+        seen = verify ? verify() : taken;
+    } while (!seen && waited.elapsed() < timing_.pasteWait.count());
+
+    if (seen) {
+        finish(std::nullopt);
         co_return PasteResult::pasted;
     }
-    clipboard.setText(fallback.value_or(text), false);
-    co_return PasteResult::notSeen;
+    finish(leave);
+    co_return taken ? PasteResult::notSeen : PasteResult::notTaken;
 }
 
 bool TextInserter::isTextInput(AccessibleElement& element) {
@@ -245,16 +282,6 @@ bool TextInserter::isInWebArea(const Element& element) {
     Element e = element;
     for (int looked = 0; e && looked < ancestorLimit; ++looked) {
         if (e->role() == AccessibleRole::documentWeb) return true;
-        e = e->parent();
-    }
-    return false;
-}
-
-bool TextInserter::isEditableWebContent(const Element& element) {
-    if (element->selectedRange()) return true;
-    Element e = element->parent();
-    for (int looked = 0; e && looked < ancestorLimit; ++looked) {
-        if (e->isEditable()) return true;
         e = e->parent();
     }
     return false;

@@ -2,46 +2,261 @@
 
 #include "platform/x11/Connection.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <bit>
+#include <map>
+#include <optional>
+#include <vector>
+#include <xkbcommon/xkbcommon.h>
 
 namespace sorvane::platform {
+
+namespace {
+
+// A key and the modifier bits that select the wanted level of it.
+struct Stroke {
+    unsigned keycode = 0;
+    unsigned mods = 0;
+};
+
+// The keyboard layout in use as XKB describes it: which key and level give a character in the current
+// group, the keys that set each modifier bit, and the key codes that carry no symbol at all.
+class Layout {
+public:
+    explicit Layout(Display* display)
+        : desc_(XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask, XkbUseCoreKbd)) {
+        XkbStateRec state;
+        if (XkbGetState(display, XkbUseCoreKbd, &state) == Success) {
+            group_ = state.group;
+            locked_ = state.locked_mods;
+        }
+    }
+    ~Layout() {
+        if (desc_) XkbFreeKeyboard(desc_, 0, True);
+    }
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
+
+    bool valid() const { return desc_ && desc_->map; }
+    bool capsLocked() const { return locked_ & LockMask; }
+
+    // The key with the fewest modifiers whose level in the current group yields the keysym (wanted
+    // returns true for it). Keypad keys are left out: what they give depends on Num Lock.
+    template <typename Wanted>
+    std::optional<Stroke> find(Wanted wanted) const {
+        std::optional<Stroke> best;
+        for (int code = desc_->min_key_code; code <= desc_->max_key_code; ++code) {
+            const auto keycode = KeyCode(code);
+            const int groups = XkbKeyNumGroups(desc_, keycode);
+            if (groups == 0) continue;
+            const int group = group_ < groups ? group_ : group_ % groups;
+            XkbKeyTypePtr type = XkbKeyKeyType(desc_, keycode, group);
+            for (int level = 0; level < type->num_levels; ++level) {
+                const KeySym sym = XkbKeySymEntry(desc_, keycode, level, group);
+                if (sym == NoSymbol || (sym >= XK_KP_Space && sym <= XK_KP_9) || !wanted(sym)) continue;
+                const auto mods = modsOf(type, level);
+                if (!mods || !hasKeysFor(*mods)) continue;
+                if (!best || std::popcount(*mods) < std::popcount(best->mods)) best = Stroke{keycode, *mods};
+            }
+        }
+        return best;
+    }
+
+    // A key that sets the modifier bit (Shift, the third-level shift …); 0 when none does.
+    unsigned keyFor(unsigned bit) const {
+        for (int code = desc_->min_key_code; code <= desc_->max_key_code; ++code)
+            if (desc_->map->modmap && (desc_->map->modmap[code] & bit)) return unsigned(code);
+        return 0;
+    }
+
+    // Key codes with no symbol in any group, which can be lent a symbol for a moment.
+    std::vector<unsigned> spareKeycodes() const {
+        std::vector<unsigned> out;
+        for (int code = desc_->min_key_code; code <= desc_->max_key_code; ++code) {
+            const auto keycode = KeyCode(code);
+            bool empty = true;
+            for (int i = 0; empty && i < XkbKeyNumSyms(desc_, keycode); ++i)
+                empty = XkbKeySymsPtr(desc_, keycode)[i] == NoSymbol;
+            if (empty && !(desc_->map->modmap && desc_->map->modmap[code])) out.push_back(unsigned(code));
+        }
+        return out;
+    }
+
+private:
+    // The modifier bits that select a level of a key type: none for the first; for the others the
+    // smallest set the type maps to it, leaving out Caps Lock (it is turned off while typing).
+    static std::optional<unsigned> modsOf(XkbKeyTypePtr type, int level) {
+        if (level == 0) return 0u;
+        std::optional<unsigned> best;
+        for (int i = 0; i < type->map_count; ++i) {
+            const XkbKTMapEntryRec& entry = type->map[i];
+            if (!entry.active || entry.level != level || (entry.mods.mask & LockMask)) continue;
+            if (!best || std::popcount(entry.mods.mask) < std::popcount(*best)) best = entry.mods.mask;
+        }
+        return best;
+    }
+    bool hasKeysFor(unsigned mods) const {
+        for (unsigned bit = 1; bit <= Mod5Mask; bit <<= 1)
+            if ((mods & bit) && keyFor(bit) == 0) return false;
+        return true;
+    }
+
+    XkbDescPtr desc_;
+    int group_ = 0;
+    unsigned locked_ = 0;
+};
+
+// The keysym a character is typed as: Return and Tab for line breaks and tabs; none for other control
+// characters.
+std::optional<KeySym> keysymOf(char32_t c) {
+    if (c == U'\n') return XK_Return;
+    if (c == U'\t') return XK_Tab;
+    if (c < 0x20 || (c >= 0x7f && c < 0xa0)) return std::nullopt;
+    const xkb_keysym_t sym = xkb_utf32_to_keysym(c);
+    if (sym == XKB_KEY_NoSymbol) return std::nullopt;
+    return KeySym(sym);
+}
+
+} // namespace
 
 XTestKeys::XTestKeys(OwnKeystrokes& own) : own_(own), connection_(x11::Connection::open()) {
     int event = 0, error = 0, major = 0, minor = 0;
     hasXTest_ = connection_ && XTestQueryExtension(connection_->display(), &event, &error, &major, &minor);
+    int opcode = 0, xkbEvent = 0, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+    if (hasXTest_)
+        XkbQueryExtension(connection_->display(), &opcode, &xkbEvent, &xkbError, &xkbMajor, &xkbMinor);
 }
 
 XTestKeys::~XTestKeys() = default;
 
+bool XTestKeys::usable() const {
+    return hasXTest_ && connection_->alive();
+}
+
+void XTestKeys::releaseHeldModifiers() {
+    // Release every modifier key still down (the dictation key's, a shortcut's), so the target sees
+    // exactly the keys sent.
+    Display* display = connection_->display();
+    char down[32] = {};
+    XQueryKeymap(display, down);
+    if (XModifierKeymap* modifiers = XGetModifierMapping(display)) {
+        for (int i = 0; i < 8 * modifiers->max_keypermod; ++i) {
+            const KeyCode key = modifiers->modifiermap[i];
+            if (key && (down[key / 8] & (1 << (key % 8)))) send(key, false);
+        }
+        XFreeModifiermap(modifiers);
+    }
+}
+
 bool XTestKeys::paste(PasteChord chord) {
-    if (!hasXTest_ || !connection_->alive()) return false;
+    if (!usable()) return false;
     Display* display = connection_->display();
     const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
     const KeyCode v = XKeysymToKeycode(display, XK_v);
-    const bool withShift = chord == PasteChord::ctrlShiftV;
-    if (!control || !v || (withShift && !shift)) return false;
+    const KeyCode insert = XKeysymToKeycode(display, XK_Insert);
+    std::vector<KeyCode> keys;
+    switch (chord) {
+    case PasteChord::ctrlV:
+        keys = {control, v};
+        break;
+    case PasteChord::ctrlShiftV:
+        keys = {control, shift, v};
+        break;
+    case PasteChord::shiftInsert:
+        keys = {shift, insert};
+        break;
+    }
+    for (const KeyCode key : keys)
+        if (!key) return false;
 
     const int error = connection_->checked([&] {
-        // Release every modifier key still down (the dictation key's, a shortcut's), so the target sees
-        // exactly the chord.
-        char down[32] = {};
-        XQueryKeymap(display, down);
-        if (XModifierKeymap* modifiers = XGetModifierMapping(display)) {
-            for (int i = 0; i < 8 * modifiers->max_keypermod; ++i) {
-                const KeyCode key = modifiers->modifiermap[i];
-                if (key && (down[key / 8] & (1 << (key % 8)))) send(key, false);
-            }
-            XFreeModifiermap(modifiers);
+        releaseHeldModifiers();
+        for (const KeyCode key : keys)
+            send(key, true);
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+            send(*it, false);
+    });
+    return error == Success;
+}
+
+bool XTestKeys::type(const QString& text) {
+    if (!usable()) return false;
+    Display* display = connection_->display();
+    const Layout layout(display);
+    if (!layout.valid()) return false;
+
+    // Every character's key, or the keysym to lend a spare key code, decided before any key is sent.
+    struct Char {
+        std::optional<Stroke> stroke;
+        KeySym lent = NoSymbol;
+    };
+    std::vector<Char> chars;
+    for (const char32_t c : text.toStdU32String()) {
+        const auto sym = keysymOf(c);
+        if (!sym) return false;
+        auto stroke = c == U'\n' || c == U'\t'
+                          ? layout.find([&](KeySym s) { return s == *sym; })
+                          : layout.find([&](KeySym s) { return xkb_keysym_to_utf32(xkb_keysym_t(s)) == c; });
+        chars.push_back({stroke, stroke ? NoSymbol : *sym});
+    }
+    const std::vector<unsigned> spare = layout.spareKeycodes();
+    for (const Char& c : chars)
+        if (!c.stroke && spare.empty()) return false;
+    const KeyCode capsLock = XKeysymToKeycode(display, XK_Caps_Lock);
+    const bool capsOff = layout.capsLocked() && capsLock;
+
+    std::map<KeySym, unsigned> lent; // keysym → the spare key code carrying it now
+    const auto giveBack = [&] {
+        if (lent.empty()) return;
+        // Everything typed on the lent keys is read before the keys lose their symbols.
+        XSync(display, False);
+        for (const auto& [sym, keycode] : lent) {
+            KeySym none = NoSymbol;
+            XChangeKeyboardMapping(display, int(keycode), 1, &none, 1);
         }
-        send(control, true);
-        if (withShift) send(shift, true);
-        send(v, true);
-        send(v, false);
-        if (withShift) send(shift, false);
-        send(control, false);
+        lent.clear();
+    };
+    const int error = connection_->checked([&] {
+        releaseHeldModifiers();
+        if (capsOff) {
+            send(capsLock, true);
+            send(capsLock, false);
+        }
+        for (const Char& c : chars) {
+            Stroke stroke;
+            if (c.stroke) {
+                stroke = *c.stroke;
+            } else {
+                auto it = lent.find(c.lent);
+                if (it == lent.end()) {
+                    if (lent.size() == spare.size()) giveBack();
+                    const unsigned keycode = spare[lent.size()];
+                    KeySym sym = c.lent;
+                    XChangeKeyboardMapping(display, int(keycode), 1, &sym, 1);
+                    XSync(display, False);
+                    it = lent.emplace(c.lent, keycode).first;
+                }
+                stroke = Stroke{it->second, 0};
+            }
+            std::vector<unsigned> modifiers;
+            for (unsigned bit = 1; bit <= Mod5Mask; bit <<= 1)
+                if (stroke.mods & bit) modifiers.push_back(layout.keyFor(bit));
+            for (const unsigned key : modifiers)
+                send(key, true);
+            send(stroke.keycode, true);
+            send(stroke.keycode, false);
+            for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+                send(*it, false);
+        }
+        giveBack();
+        if (capsOff) {
+            send(capsLock, true);
+            send(capsLock, false);
+        }
     });
     return error == Success;
 }

@@ -1,7 +1,10 @@
 #pragma once
-// The paste chord through XTest: modifier keys still held are released, then Ctrl(+Shift)+V is pressed
-// and released. Every transition is announced to OwnKeystrokes first, so the dictation-key monitor knows
-// it for Sorvane's own.
+// Synthetic keys through XTest: the paste chords (Ctrl+V, Ctrl+Shift+V, Shift+Insert) and text typed key
+// by key. Modifier keys still held are released first. Typing looks every character up in the keyboard
+// layout in use (the current group, with the modifiers of its level), so it is right on any layout; a
+// character no key carries is put on a spare key code (one without symbols) for the moment and the key
+// code given back afterwards. Every transition is announced to OwnKeystrokes first, so the dictation-key
+// monitor knows it for Sorvane's own.
 
 #include "platform/KeySynthesizer.h"
 #include "platform/OwnKeystrokes.h"
@@ -21,9 +24,12 @@ public:
     ~XTestKeys() override;
 
     bool paste(PasteChord chord) override;
+    bool type(const QString& text) override;
 
 private:
+    bool usable() const;
     void send(unsigned keycode, bool pressed);
+    void releaseHeldModifiers();
 
     OwnKeystrokes& own_;
     std::unique_ptr<x11::Connection> connection_;

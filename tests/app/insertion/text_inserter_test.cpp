@@ -1,5 +1,6 @@
 // The text inserter's decisions against stand-in platform pieces: the strategy per target, spacing
-// around the caret, every outcome, and what the clipboard holds during and after a paste.
+// around the caret, every outcome, what the clipboard and PRIMARY hold during and after a paste, and the
+// typed last resort.
 
 #include "app/insertion/TextInserter.h"
 #include "insertion_fakes.h"
@@ -50,7 +51,7 @@ protected:
 
     // A paste lands in element the way a program reads the clipboard on Ctrl+V.
     void pasteLandsIn(const std::shared_ptr<FakeElement>& element) {
-        keys.onPaste = [this, element] { element->type(*clipboard.text()); };
+        keys.onPaste = [this, element] { element->type(clipboard.paste()); };
     }
 
     const platform::ClipboardContents userClipboard{
@@ -120,20 +121,23 @@ TEST_F(TextInserterTest, ChoosesAStrategyPerTarget) {
         platform::ElementPtr element;
         const char* appId;
         Kind kind;
-        bool restores;
+        bool mayType;
     };
     const Case cases[] = {
         {"browser, nothing focused", nullptr, "firefox-esr", Kind::paste, false},
-        {"browser text input", input, "org.mozilla.firefox", Kind::paste, true},
+        {"browser text input", input, "org.mozilla.firefox", Kind::paste, false},
         {"browser, not a text input", label, "chromium", Kind::paste, false},
-        {"terminal with a caret", terminal, "Lxterminal", Kind::paste, true},
+        {"terminal with a caret", terminal, "Lxterminal", Kind::paste, false},
         {"terminal, nothing focused", nullptr, "dev.warp.Warp", Kind::paste, false},
-        {"web input in another program", webInput, "org.example.Help", Kind::paste, true},
-        {"editable web content", webParagraph, "org.example.Help", Kind::paste, true},
+        {"X terminal without accessibility", nullptr, "XTerm", Kind::paste, false},
+        {"web input in another program", webInput, "org.example.Help", Kind::paste, false},
+        {"editable web content", webParagraph, "org.example.Help", Kind::paste, false},
         {"web text that is not editable", webLabel, "org.example.Help", Kind::paste, false},
         {"native text input", input, "org.gnome.TextEditor", Kind::accessibility, false},
-        {"native, not a text input", label, "org.gnome.TextEditor", Kind::clipboard, false},
-        {"nothing focused", nullptr, "org.gnome.TextEditor", Kind::clipboard, false},
+        // No accessible text: pasted all the same; with no element at all, typed if the paste is not taken
+        {"native, not a text input", label, "org.gnome.TextEditor", Kind::paste, false},
+        {"nothing focused", nullptr, "org.gnome.TextEditor", Kind::paste, true},
+        {"a short id's lookalike", nullptr, "codeblocks", Kind::paste, true},
         {"no application id", input, "", Kind::accessibility, false},
     };
     auto ins = inserter();
@@ -141,7 +145,7 @@ TEST_F(TextInserterTest, ChoosesAStrategyPerTarget) {
         const auto plan = ins.strategy(c.element, c.appId);
         EXPECT_EQ(plan.kind, c.kind) << c.what;
         if (plan.kind == Kind::paste) {
-            EXPECT_EQ(plan.restoresClipboard, c.restores) << c.what;
+            EXPECT_EQ(plan.mayType, c.mayType) << c.what;
             EXPECT_EQ(plan.element, c.element) << c.what;
         }
     }
@@ -197,7 +201,9 @@ TEST_F(TextInserterTest, WaitsForAFocusThatIsComingBack) {
     EXPECT_EQ(*field->value, "Hello.");
     EXPECT_EQ(accessibility.asked.size(), 4u);
 
-    // A program without a tree is not waited for: it never shows a focus.
+    // A program without a tree is not waited for: it never shows a focus. (Nothing takes the paste
+    // nor can be typed here, so the text is copied.)
+    keys.types = false;
     accessibility.asked.clear();
     accessibility.tree = false;
     accessibility.focused = nullptr;
@@ -218,6 +224,7 @@ TEST_F(TextInserterTest, AccessibilityOutcomesWhenTheFieldMisbehaves) {
         bool readable;
         Outcome::Case expected;
         bool pasted;
+        bool taken = true; // the program fetches the pasted text
     };
     const Case cases[] = {
         // The write reports success but the text never shows: unconfirmed, the text on the clipboard.
@@ -226,6 +233,9 @@ TEST_F(TextInserterTest, AccessibilityOutcomesWhenTheFieldMisbehaves) {
         {"changed elsewhere", FakeElement::Writes::elsewhere, true, Outcome::Case::unconfirmed, false},
         // The write fails: pasted instead.
         {"refused", FakeElement::Writes::refuse, true, Outcome::Case::pasted, true},
+        // …and a paste the program never takes is not reported as one.
+        {"refused, paste not taken", FakeElement::Writes::refuse, true, Outcome::Case::unconfirmed, true,
+         false},
         // Nothing can be read back: the write alone decides.
         {"unreadable, written", FakeElement::Writes::ignore, false, Outcome::Case::inserted, false},
         {"unreadable, refused", FakeElement::Writes::refuse, false, Outcome::Case::pasted, true},
@@ -236,6 +246,9 @@ TEST_F(TextInserterTest, AccessibilityOutcomesWhenTheFieldMisbehaves) {
         if (!c.readable) field->value.reset();
         clipboard.data = userClipboard;
         keys.chords.clear();
+        keys.onPaste = [&] {
+            if (c.taken) clipboard.paste();
+        };
         const Outcome outcome = awaitTask(inserter().insert("good to see you", {}));
         EXPECT_EQ(outcome.kind, c.expected) << c.what;
         EXPECT_EQ(outcome.app, "Editor") << c.what;
@@ -243,8 +256,8 @@ TEST_F(TextInserterTest, AccessibilityOutcomesWhenTheFieldMisbehaves) {
         if (c.expected == Outcome::Case::unconfirmed) {
             EXPECT_EQ(clipboard.text(), "good to see you") << c.what;
         }
-        // The refused write's paste restores the user's clipboard.
-        if (c.pasted) {
+        // The refused write's paste, once taken, restores the user's clipboard.
+        if (c.expected == Outcome::Case::pasted) {
             EXPECT_EQ(clipboard.data, userClipboard) << c.what;
         }
     }
@@ -268,7 +281,7 @@ TEST_F(TextInserterTest, PastesIntoBrowsersAndRestoresTheClipboard) {
     keys.onPaste = [&] {
         duringPaste = clipboard.text();
         transientDuringPaste = clipboard.transient();
-        field->type(*clipboard.text());
+        field->type(clipboard.paste());
     };
     EXPECT_EQ(awaitTask(inserter().insert("thanks a lot", {})), Outcome::pasted("Firefox"));
     EXPECT_EQ(keys.chords, std::vector<PasteChord>{PasteChord::ctrlV});
@@ -297,7 +310,7 @@ TEST_F(TextInserterTest, PasteClipboardHandling) {
         auto field = focus("", 0);
         clipboard.data = c.before;
         keys.onPaste = [&] {
-            field->type(*clipboard.text());
+            field->type(clipboard.paste());
             if (c.userCopiesDuringPaste) clipboard.copiedElsewhere("copied meanwhile");
         };
         EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::pasted("Chromium")) << c.what;
@@ -313,6 +326,28 @@ TEST_F(TextInserterTest, PasteThatDoesNotLandIsUnconfirmed) {
     EXPECT_EQ(keys.chords.size(), 1u);
     EXPECT_EQ(clipboard.text(), "Good morning.");
     EXPECT_FALSE(clipboard.transient());
+
+    // …unless the user copied something else meanwhile: their copy stays.
+    keys.onPaste = [&] { clipboard.copiedElsewhere("mine"); };
+    EXPECT_EQ(awaitTask(inserter().insert("Good morning.", {})), Outcome::unconfirmed("Chromium"));
+    EXPECT_EQ(clipboard.text(), "mine");
+}
+
+TEST_F(TextInserterTest, ThePasteEndsOnceItIsTaken) {
+    // A wait far longer than any test: the insertion returns because the paste was seen or taken.
+    timing.pasteWait = std::chrono::hours(1);
+    workspace.app = platform::FrontmostApplication{"Chromium", "chromium", 78};
+    auto field = focus("", 0);
+    pasteLandsIn(field);
+    EXPECT_EQ(awaitTask(inserter().insert("seen in the field", {})), Outcome::pasted("Chromium"));
+    EXPECT_EQ(clipboard.data, userClipboard);
+
+    // Nothing to read back (a terminal without a caret): the fetch alone tells.
+    workspace.app = platform::FrontmostApplication{"Warp", "dev.warp.Warp", 80};
+    accessibility.focused = nullptr;
+    keys.onPaste = [&] { clipboard.paste(); };
+    EXPECT_EQ(awaitTask(inserter().insert("taken from the clipboard", {})), Outcome::pasted("Warp"));
+    EXPECT_EQ(clipboard.data, userClipboard);
 }
 
 TEST_F(TextInserterTest, TerminalsGetCtrlShiftV) {
@@ -328,28 +363,103 @@ TEST_F(TextInserterTest, TerminalsGetCtrlShiftV) {
     EXPECT_EQ(clipboard.data, userClipboard);
 }
 
-TEST_F(TextInserterTest, PasteWithoutAnElementKeepsTheText) {
+TEST_F(TextInserterTest, PasteWithoutAnElementTellsByTheFetch) {
     workspace.app = platform::FrontmostApplication{"Warp", "dev.warp.Warp", 80};
     accessibility.focused = nullptr;
+    // Taken: the user's clipboard comes back.
+    keys.onPaste = [&] { clipboard.paste(); };
     EXPECT_EQ(awaitTask(inserter().insert("ls -la", {})), Outcome::pasted("Warp"));
     EXPECT_EQ(keys.chords, std::vector<PasteChord>{PasteChord::ctrlShiftV});
+    EXPECT_EQ(clipboard.data, userClipboard);
+
+    // Never taken: the text is left on the clipboard, and the terminal is not typed into.
+    keys.onPaste = nullptr;
+    EXPECT_EQ(awaitTask(inserter().insert("ls -la", {})), Outcome::unconfirmed("Warp"));
     EXPECT_EQ(clipboard.text(), "ls -la");
     EXPECT_FALSE(clipboard.transient());
-
-    // …unless the user copied something else meanwhile.
-    keys.onPaste = [&] { clipboard.copiedElsewhere("mine"); };
-    EXPECT_EQ(awaitTask(inserter().insert("ls -la", {})), Outcome::pasted("Warp"));
-    EXPECT_EQ(clipboard.text(), "mine");
+    EXPECT_TRUE(keys.typed.empty());
 }
 
-TEST_F(TextInserterTest, NothingToTypeIntoCopies) {
+TEST_F(TextInserterTest, XTerminalsPastePrimaryWithShiftInsert) {
+    workspace.app = platform::FrontmostApplication{"xterm", "XTerm", 81};
+    accessibility.focused = nullptr;
+    clipboard.primary.formats = {{"text/plain", "selected words"}};
+    std::optional<QString> primaryDuringPaste;
+    keys.onPaste = [&] { primaryDuringPaste = clipboard.paste(platform::Selection::primary); };
+    EXPECT_EQ(awaitTask(inserter().insert("make test", {})), Outcome::pasted("xterm"));
+    EXPECT_EQ(keys.chords, std::vector<PasteChord>{PasteChord::shiftInsert});
+    EXPECT_EQ(primaryDuringPaste, "make test");
+    // Both selections hold what they held before.
+    EXPECT_EQ(clipboard.data, userClipboard);
+    EXPECT_EQ(clipboard.text(platform::Selection::primary), "selected words");
+
+    // An empty PRIMARY is empty again; a selection the user made meanwhile stays.
+    clipboard.primary = {};
+    EXPECT_EQ(awaitTask(inserter().insert("make test", {})), Outcome::pasted("xterm"));
+    EXPECT_TRUE(clipboard.primary.empty());
+    keys.onPaste = [&] {
+        clipboard.paste(platform::Selection::primary);
+        clipboard.setContents({{{"text/plain", "selected meanwhile"}}}, platform::Selection::primary);
+    };
+    EXPECT_EQ(awaitTask(inserter().insert("make test", {})), Outcome::pasted("xterm"));
+    EXPECT_EQ(clipboard.text(platform::Selection::primary), "selected meanwhile");
+}
+
+TEST_F(TextInserterTest, AWindowWithoutAccessibleTextIsPastedThenTyped) {
+    accessibility.focused = nullptr;
+    struct Case {
+        const char* what;
+        bool taken; // the window fetches the pasted text
+        bool types; // keys can be typed
+        Outcome expected;
+        std::vector<QString> typed;
+        std::optional<QString> clipboardText; // none: the user's clipboard
+    };
+    const Case cases[] = {
+        {"takes the paste", true, true, Outcome::pasted("Editor"), {}, std::nullopt},
+        {"takes no paste: typed", false, true, Outcome::pasted("Editor"), {"hello"}, std::nullopt},
+        {"neither: copied", false, false, Outcome::copied(), {}, "hello"},
+    };
+    for (const auto& c : cases) {
+        clipboard.data = userClipboard;
+        keys.chords.clear();
+        keys.typed.clear();
+        keys.types = c.types;
+        keys.onPaste = [&] {
+            if (c.taken) clipboard.paste();
+        };
+        EXPECT_EQ(awaitTask(inserter().insert("hello", {})), c.expected) << c.what;
+        EXPECT_EQ(keys.chords, std::vector<PasteChord>{PasteChord::ctrlV}) << c.what;
+        EXPECT_EQ(keys.typed, c.typed) << c.what;
+        if (c.clipboardText) {
+            EXPECT_EQ(clipboard.text(), c.clipboardText) << c.what;
+        } else {
+            EXPECT_EQ(clipboard.data, userClipboard) << c.what;
+        }
+    }
+
+    // A focused element that is no text input is never typed into.
+    auto label = focus("", 0);
+    label->kind = AccessibleRole::other;
+    label->editable = false;
+    label->textInterface = false;
+    keys.types = true;
+    keys.typed.clear();
+    keys.onPaste = nullptr;
+    EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::unconfirmed("Editor"));
+    EXPECT_TRUE(keys.typed.empty());
+    EXPECT_EQ(clipboard.text(), "hello");
+}
+
+TEST_F(TextInserterTest, NoWindowInFront) {
+    // Nothing focused either: only copied.
+    workspace.app.reset();
     accessibility.focused = nullptr;
     EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::copied());
     EXPECT_EQ(clipboard.text(), "hello");
     EXPECT_TRUE(keys.chords.empty());
 
-    // No frontmost program at all: the accessibility bus is asked without a process.
-    workspace.app.reset();
+    // A focused field: the accessibility bus is asked without a process.
     auto field = focus("", 0);
     EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::inserted(std::nullopt));
     EXPECT_EQ(accessibility.asked.back(), std::nullopt);
