@@ -84,7 +84,8 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
     std::optional<std::int64_t> pid;
     if (front && front->pid != 0) pid = front->pid;
     Element element = platform_.accessibility.focusedElement(pid);
-    const bool mayRegainFocus = !element && pid && platform_.accessibility.hasTree(*pid);
+    const bool onBus = pid && platform_.accessibility.hasTree(*pid);
+    const bool mayRegainFocus = !element && onBus;
     for (int retry = 0; mayRegainFocus && !element && retry < timing_.focusRetries; ++retry) {
         co_await QCoro::sleepFor(timing_.focusInterval);
         element = platform_.accessibility.focusedElement(pid);
@@ -100,12 +101,17 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
         co_return Outcome::copied();
     }
 
-    const Strategy plan = strategy(element, appId);
+    const Strategy plan = strategy(element, appId, onBus);
     const auto chord = core::PasteTargets::isXTerminal(appId)  ? platform::PasteChord::shiftInsert
                        : core::PasteTargets::isTerminal(appId) ? platform::PasteChord::ctrlShiftV
                                                                : platform::PasteChord::ctrlV;
     switch (plan.kind) {
     case Strategy::Kind::clipboard:
+        putOnClipboard(text);
+        co_return Outcome::copied();
+
+    case Strategy::Kind::type:
+        if (platform_.keys.type(text)) co_return Outcome::pasted(app);
         putOnClipboard(text);
         co_return Outcome::copied();
 
@@ -139,29 +145,23 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
                 }
             }
         }
-        // Where typing comes next, a paste not taken gives the user's clipboard back first.
-        auto pasting = paste(t, verify, plan.mayType ? std::nullopt : std::optional<QString>(text), chord);
+        auto pasting = paste(t, verify, text, chord);
         const PasteResult pasted = co_await std::move(pasting);
-        if (pasted == PasteResult::pasted) co_return Outcome::pasted(app);
-        if (plan.mayType && pasted == PasteResult::notTaken) {
-            if (platform_.keys.type(t)) co_return Outcome::pasted(app);
-            putOnClipboard(text);
-            co_return Outcome::copied();
-        }
-        if (plan.mayType && pasted == PasteResult::notSent) putOnClipboard(text);
-        co_return Outcome::unconfirmed(app);
+        co_return pasted == PasteResult::pasted ? Outcome::pasted(app) : Outcome::unconfirmed(app);
     }
     }
     co_return Outcome::copied();
 }
 
-TextInserter::Strategy TextInserter::strategy(const Element& element, std::string_view appId) {
-    if (core::PasteTargets::needsPaste(appId)) return Strategy{Strategy::Kind::paste, element, false};
-    if (element && isInWebArea(element)) return Strategy{Strategy::Kind::paste, element, false};
-    if (element && isTextInput(*element)) return Strategy{Strategy::Kind::accessibility, element, false};
-    // No accessible text: a window may still take a paste (whether it did shows when it fetches the
-    // text); one that shows no accessible element at all gets the text typed if it does not.
-    return Strategy{Strategy::Kind::paste, element, element == nullptr};
+TextInserter::Strategy TextInserter::strategy(const Element& element, std::string_view appId, bool onBus) {
+    if (core::PasteTargets::needsPaste(appId)) return Strategy{Strategy::Kind::paste, element};
+    if (element && isInWebArea(element)) return Strategy{Strategy::Kind::paste, element};
+    if (element && isTextInput(*element)) return Strategy{Strategy::Kind::accessibility, element};
+    // No accessible text in a program on the bus (GTK 4 may show none): it may still take a paste,
+    // which tells by fetching the text. A program off the bus shows nothing and has no known paste key:
+    // its window gets the keys of the text.
+    if (element || onBus) return Strategy{Strategy::Kind::paste, element};
+    return Strategy{Strategy::Kind::type, nullptr};
 }
 
 QString TextInserter::fittedFor(AccessibleElement& element, const QString& text,

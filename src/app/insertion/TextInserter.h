@@ -2,10 +2,10 @@
 // Puts a finished dictation into the program the user works in: through the accessibility bus (writing
 // at the focused field's selection and reading the field back to confirm), or by pasting with a
 // synthetic Ctrl+V (Ctrl+Shift+V in terminals, Shift+Insert with the PRIMARY selection in X terminals)
-// and giving the user's clipboard back as soon as the paste was taken; a window that shows no accessible
-// element and takes no paste gets the text typed as key events; else the text is only left on the
-// clipboard. Spaces and the first capital are fitted to the text around the caret. Password fields are
-// never typed into. Everything runs on the main thread; waits suspend.
+// and giving the user's clipboard back as soon as the paste was taken; a window that is not on the
+// accessibility bus and has no known paste key gets the text typed as key events; else the text is only
+// left on the clipboard. Spaces and the first capital are fitted to the text around the caret. Password
+// fields are never typed into. Everything runs on the main thread; waits suspend.
 //
 // The inserter must outlive every insertion it starts (the application owns it for the run).
 
@@ -35,11 +35,12 @@ public:
 
     // The plan for a target other than this application.
     struct Strategy {
-        enum class Kind { accessibility, paste, clipboard };
+        // accessibility: written through the bus; paste: pasted with the program's paste keys; type:
+        // typed as key events (a window that is not on the accessibility bus and has no known paste
+        // key); clipboard: only left on the clipboard.
+        enum class Kind { accessibility, paste, type, clipboard };
         Kind kind = Kind::clipboard;
-        Element element;      // accessibility: the field; paste: the field if there is one
-        bool mayType = false; // paste only: no accessible element and no known paste key, so the text is
-                              // typed as key events when the paste is not taken
+        Element element; // accessibility: the field; paste: the field if there is one
     };
 
     // The result of writing through the accessibility bus.
@@ -95,8 +96,9 @@ public:
 
     // The element with the keyboard focus in the frontmost program, if any.
     Element focusedElement() override;
-    // How to reach a target: by its focused element (may be null) and application id.
-    Strategy strategy(const Element& element, std::string_view appId);
+    // How to reach a target: by its focused element (may be null), application id, and whether the
+    // program is on the accessibility bus.
+    Strategy strategy(const Element& element, std::string_view appId, bool onBus);
     // text fitted into existing over range (UTF-16 units): capitals and final stop by Casing::fit, a
     // numbered list moved to a new line, a blank in front after a word and behind before a word.
     QString spaced(const QString& text, const QString& existing, platform::TextRange range,

@@ -2,10 +2,12 @@
 
 #include "platform/x11/Connection.h"
 
+#include <QTimer>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <bit>
 #include <map>
 #include <optional>
@@ -128,9 +130,14 @@ XTestKeys::XTestKeys(OwnKeystrokes& own) : own_(own), connection_(x11::Connectio
     int opcode = 0, xkbEvent = 0, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
     if (hasXTest_)
         XkbQueryExtension(connection_->display(), &opcode, &xkbEvent, &xkbError, &xkbMajor, &xkbMinor);
+    giveBackTimer_->setSingleShot(true);
+    giveBackTimer_->setInterval(giveBackAfter);
+    QObject::connect(giveBackTimer_.get(), &QTimer::timeout, [this] { giveBack(); });
 }
 
-XTestKeys::~XTestKeys() = default;
+XTestKeys::~XTestKeys() {
+    giveBack();
+}
 
 bool XTestKeys::usable() const {
     return hasXTest_ && connection_->alive();
@@ -186,65 +193,63 @@ bool XTestKeys::paste(PasteChord chord) {
 bool XTestKeys::type(const QString& text) {
     if (!usable()) return false;
     Display* display = connection_->display();
-    const Layout layout(display);
-    if (!layout.valid()) return false;
+    auto layout = std::make_unique<Layout>(display);
+    if (!layout->valid()) return false;
 
-    // Every character's key, or the keysym to lend a spare key code, decided before any key is sent.
-    struct Char {
-        std::optional<Stroke> stroke;
-        KeySym lent = NoSymbol;
-    };
-    std::vector<Char> chars;
+    // Every character's keysym, and the key that gives it where the layout has one.
+    std::vector<KeySym> syms;
     for (const char32_t c : text.toStdU32String()) {
         const auto sym = keysymOf(c);
         if (!sym) return false;
-        auto stroke = c == U'\n' || c == U'\t'
-                          ? layout.find([&](KeySym s) { return s == *sym; })
-                          : layout.find([&](KeySym s) { return xkb_keysym_to_utf32(xkb_keysym_t(s)) == c; });
-        chars.push_back({stroke, stroke ? NoSymbol : *sym});
+        syms.push_back(*sym);
     }
-    const std::vector<unsigned> spare = layout.spareKeycodes();
-    for (const Char& c : chars)
-        if (!c.stroke && spare.empty()) return false;
-    const KeyCode capsLock = XKeysymToKeycode(display, XK_Caps_Lock);
-    const bool capsOff = layout.capsLocked() && capsLock;
-
-    std::map<KeySym, unsigned> lent; // keysym → the spare key code carrying it now
-    const auto giveBack = [&] {
-        if (lent.empty()) return;
-        // Everything typed on the lent keys is read before the keys lose their symbols.
-        XSync(display, False);
-        for (const auto& [sym, keycode] : lent) {
-            KeySym none = NoSymbol;
-            XChangeKeyboardMapping(display, int(keycode), 1, &none, 1);
-        }
-        lent.clear();
+    const auto strokeOf = [&](KeySym sym) {
+        if (sym == XK_Return || sym == XK_Tab) return layout->find([&](KeySym s) { return s == sym; });
+        const std::uint32_t c = xkb_keysym_to_utf32(xkb_keysym_t(sym));
+        return layout->find([&](KeySym s) { return xkb_keysym_to_utf32(xkb_keysym_t(s)) == c; });
     };
+    std::vector<KeySym> missing;
+    for (const KeySym sym : syms)
+        if (!strokeOf(sym) && std::find(missing.begin(), missing.end(), sym) == missing.end())
+            missing.push_back(sym);
+    // Each spare key carries two of them, the second with Shift.
+    const auto room = [&] { return 2 * layout->spareKeycodes().size(); };
+    if (missing.size() > room() && !lent_.empty()) {
+        giveBack();
+        layout = std::make_unique<Layout>(display);
+    }
+    const std::vector<unsigned> spare = layout->spareKeycodes();
+    const unsigned shift = layout->keyFor(ShiftMask);
+    if (missing.size() > room() || (missing.size() > 1 && !shift)) return false;
+
     const int error = connection_->checked([&] {
+        // Keys the layout lacks are lent their symbols for the whole text (and a while after: a program
+        // may read the new keymap only when it comes to the key).
+        std::map<KeySym, Stroke> lentNow;
+        for (std::size_t i = 0; i < missing.size(); i += 2) {
+            const unsigned keycode = spare[i / 2];
+            // A lone symbol goes on both levels: a single letter would be read as its lower and upper case.
+            KeySym both[2] = {missing[i], i + 1 < missing.size() ? missing[i + 1] : missing[i]};
+            XChangeKeyboardMapping(display, int(keycode), 2, both, 1);
+            lent_[keycode] = missing[i];
+            lentNow[both[0]] = Stroke{keycode, 0};
+            if (both[1] != both[0]) lentNow[both[1]] = Stroke{keycode, ShiftMask};
+        }
+        if (!missing.empty()) XSync(display, False);
+
         releaseHeldModifiers();
+        const KeyCode capsLock = XKeysymToKeycode(display, XK_Caps_Lock);
+        const bool capsOff = layout->capsLocked() && capsLock;
         if (capsOff) {
             send(capsLock, true);
             send(capsLock, false);
         }
-        for (const Char& c : chars) {
-            Stroke stroke;
-            if (c.stroke) {
-                stroke = *c.stroke;
-            } else {
-                auto it = lent.find(c.lent);
-                if (it == lent.end()) {
-                    if (lent.size() == spare.size()) giveBack();
-                    const unsigned keycode = spare[lent.size()];
-                    KeySym sym = c.lent;
-                    XChangeKeyboardMapping(display, int(keycode), 1, &sym, 1);
-                    XSync(display, False);
-                    it = lent.emplace(c.lent, keycode).first;
-                }
-                stroke = Stroke{it->second, 0};
-            }
+        for (const KeySym sym : syms) {
+            const auto found = lentNow.find(sym);
+            const Stroke stroke = found != lentNow.end() ? found->second : *strokeOf(sym);
             std::vector<unsigned> modifiers;
             for (unsigned bit = 1; bit <= Mod5Mask; bit <<= 1)
-                if (stroke.mods & bit) modifiers.push_back(layout.keyFor(bit));
+                if (stroke.mods & bit) modifiers.push_back(layout->keyFor(bit));
             for (const unsigned key : modifiers)
                 send(key, true);
             send(stroke.keycode, true);
@@ -252,13 +257,28 @@ bool XTestKeys::type(const QString& text) {
             for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
                 send(*it, false);
         }
-        giveBack();
         if (capsOff) {
             send(capsLock, true);
             send(capsLock, false);
         }
     });
+    if (!lent_.empty()) giveBackTimer_->start();
     return error == Success;
+}
+
+void XTestKeys::giveBack() {
+    if (lent_.empty() || !usable()) {
+        lent_.clear();
+        return;
+    }
+    Display* display = connection_->display();
+    connection_->checked([&] {
+        for (const auto& [keycode, sym] : lent_) {
+            KeySym none = NoSymbol;
+            XChangeKeyboardMapping(display, int(keycode), 1, &none, 1);
+        }
+    });
+    lent_.clear();
 }
 
 void XTestKeys::send(unsigned keycode, bool pressed) {

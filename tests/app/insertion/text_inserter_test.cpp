@@ -120,32 +120,34 @@ TEST_F(TextInserterTest, ChoosesAStrategyPerTarget) {
         const char* what;
         platform::ElementPtr element;
         const char* appId;
+        bool onBus;
         Kind kind;
-        bool mayType;
     };
     const Case cases[] = {
-        {"browser, nothing focused", nullptr, "firefox-esr", Kind::paste, false},
-        {"browser text input", input, "org.mozilla.firefox", Kind::paste, false},
-        {"browser, not a text input", label, "chromium", Kind::paste, false},
-        {"terminal with a caret", terminal, "Lxterminal", Kind::paste, false},
-        {"terminal, nothing focused", nullptr, "dev.warp.Warp", Kind::paste, false},
-        {"X terminal without accessibility", nullptr, "XTerm", Kind::paste, false},
-        {"web input in another program", webInput, "org.example.Help", Kind::paste, false},
-        {"editable web content", webParagraph, "org.example.Help", Kind::paste, false},
-        {"web text that is not editable", webLabel, "org.example.Help", Kind::paste, false},
-        {"native text input", input, "org.gnome.TextEditor", Kind::accessibility, false},
-        // No accessible text: pasted all the same; with no element at all, typed if the paste is not taken
-        {"native, not a text input", label, "org.gnome.TextEditor", Kind::paste, false},
-        {"nothing focused", nullptr, "org.gnome.TextEditor", Kind::paste, true},
-        {"a short id's lookalike", nullptr, "codeblocks", Kind::paste, true},
-        {"no application id", input, "", Kind::accessibility, false},
+        {"browser, nothing focused", nullptr, "firefox-esr", true, Kind::paste},
+        {"browser text input", input, "org.mozilla.firefox", true, Kind::paste},
+        {"browser, not a text input", label, "chromium", true, Kind::paste},
+        {"browser off the bus", nullptr, "chromium", false, Kind::paste},
+        {"terminal with a caret", terminal, "Lxterminal", true, Kind::paste},
+        {"terminal, nothing focused", nullptr, "dev.warp.Warp", false, Kind::paste},
+        {"X terminal without accessibility", nullptr, "XTerm", false, Kind::paste},
+        {"web input in another program", webInput, "org.example.Help", true, Kind::paste},
+        {"editable web content", webParagraph, "org.example.Help", true, Kind::paste},
+        {"web text that is not editable", webLabel, "org.example.Help", true, Kind::paste},
+        {"native text input", input, "org.gnome.TextEditor", true, Kind::accessibility},
+        {"no application id", input, "", true, Kind::accessibility},
+        // No accessible text, but on the bus: pasted all the same
+        {"native, not a text input", label, "org.gnome.TextEditor", true, Kind::paste},
+        {"on the bus, nothing focused", nullptr, "org.gnome.TextEditor", true, Kind::paste},
+        // Off the bus with no known paste key: typed
+        {"off the bus", nullptr, "Plainterm", false, Kind::type},
+        {"a short id's lookalike off the bus", nullptr, "codeblocks", false, Kind::type},
     };
     auto ins = inserter();
     for (const auto& c : cases) {
-        const auto plan = ins.strategy(c.element, c.appId);
+        const auto plan = ins.strategy(c.element, c.appId, c.onBus);
         EXPECT_EQ(plan.kind, c.kind) << c.what;
         if (plan.kind == Kind::paste) {
-            EXPECT_EQ(plan.mayType, c.mayType) << c.what;
             EXPECT_EQ(plan.element, c.element) << c.what;
         }
     }
@@ -210,10 +212,11 @@ TEST_F(TextInserterTest, WaitsForAFocusThatIsComingBack) {
     EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::copied());
     EXPECT_EQ(accessibility.asked.size(), 1u);
 
-    // One that never gets it back is asked a bounded number of times.
+    // One that never gets it back is asked a bounded number of times (then pasted into, which it
+    // does not take here).
     accessibility.asked.clear();
     accessibility.tree = true;
-    EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::copied());
+    EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::unconfirmed("Editor"));
     EXPECT_EQ(accessibility.asked.size(), 13u);
 }
 
@@ -405,31 +408,49 @@ TEST_F(TextInserterTest, XTerminalsPastePrimaryWithShiftInsert) {
     EXPECT_EQ(clipboard.text(platform::Selection::primary), "selected meanwhile");
 }
 
-TEST_F(TextInserterTest, AWindowWithoutAccessibleTextIsPastedThenTyped) {
+TEST_F(TextInserterTest, WindowsWithoutAccessibleTextArePastedOrTyped) {
     accessibility.focused = nullptr;
     struct Case {
         const char* what;
-        bool taken; // the window fetches the pasted text
-        bool types; // keys can be typed
+        bool onBus;   // the program has an accessibility tree
+        bool taken;   // the window fetches a pasted text
+        bool canType; // keys can be typed
         Outcome expected;
+        std::vector<PasteChord> chords;
         std::vector<QString> typed;
         std::optional<QString> clipboardText; // none: the user's clipboard
     };
     const Case cases[] = {
-        {"takes the paste", true, true, Outcome::pasted("Editor"), {}, std::nullopt},
-        {"takes no paste: typed", false, true, Outcome::pasted("Editor"), {"hello"}, std::nullopt},
-        {"neither: copied", false, false, Outcome::copied(), {}, "hello"},
+        {"on the bus, takes the paste",
+         true,
+         true,
+         true,
+         Outcome::pasted("Editor"),
+         {PasteChord::ctrlV},
+         {},
+         {}},
+        {"on the bus, takes no paste",
+         true,
+         false,
+         true,
+         Outcome::unconfirmed("Editor"),
+         {PasteChord::ctrlV},
+         {},
+         "hello"},
+        {"off the bus: typed", false, true, true, Outcome::pasted("Editor"), {}, {"hello"}, {}},
+        {"off the bus, no keys: copied", false, true, false, Outcome::copied(), {}, {}, "hello"},
     };
     for (const auto& c : cases) {
         clipboard.data = userClipboard;
+        accessibility.tree = c.onBus;
         keys.chords.clear();
         keys.typed.clear();
-        keys.types = c.types;
+        keys.types = c.canType;
         keys.onPaste = [&] {
             if (c.taken) clipboard.paste();
         };
         EXPECT_EQ(awaitTask(inserter().insert("hello", {})), c.expected) << c.what;
-        EXPECT_EQ(keys.chords, std::vector<PasteChord>{PasteChord::ctrlV}) << c.what;
+        EXPECT_EQ(keys.chords, c.chords) << c.what;
         EXPECT_EQ(keys.typed, c.typed) << c.what;
         if (c.clipboardText) {
             EXPECT_EQ(clipboard.text(), c.clipboardText) << c.what;
@@ -437,18 +458,6 @@ TEST_F(TextInserterTest, AWindowWithoutAccessibleTextIsPastedThenTyped) {
             EXPECT_EQ(clipboard.data, userClipboard) << c.what;
         }
     }
-
-    // A focused element that is no text input is never typed into.
-    auto label = focus("", 0);
-    label->kind = AccessibleRole::other;
-    label->editable = false;
-    label->textInterface = false;
-    keys.types = true;
-    keys.typed.clear();
-    keys.onPaste = nullptr;
-    EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::unconfirmed("Editor"));
-    EXPECT_TRUE(keys.typed.empty());
-    EXPECT_EQ(clipboard.text(), "hello");
 }
 
 TEST_F(TextInserterTest, NoWindowInFront) {
