@@ -253,16 +253,24 @@ QCoro::Task<TextInserter::PasteResult> TextInserter::paste(QString text, std::fu
         finish(leave);
         co_return PasteResult::notSent;
     }
-    // The program fetching the text is the sign that it pasted; where the field can be read, the text
-    // standing in it. Either ends the wait.
+    // Where the field can be read, the text standing in it ends the wait. Elsewhere the program fetching
+    // the text is the sign that it pasted; a program may fetch it more than once for one paste (Chromium
+    // asks again for the form it pastes), so the wait ends once no fetch came for pasteSettle.
     bool taken = false, seen = false;
-    QElapsedTimer waited;
+    std::uint64_t served = servedBefore;
+    QElapsedTimer waited, quiet;
     waited.start();
     do {
         co_await sleepFully(timing_.confirmInterval);
-        taken = taken || clipboard.textServed() != servedBefore;
-        seen = verify ? verify() : taken;
+        if (clipboard.textServed() != served) {
+            served = clipboard.textServed();
+            taken = true;
+            quiet.start();
+        }
+        seen = verify ? verify() : taken && quiet.elapsed() >= timing_.pasteSettle.count();
     } while (!seen && waited.elapsed() < timing_.pasteWait.count());
+    // A program still fetching at the end of the wait took the paste.
+    if (!verify && taken) seen = true;
 
     if (seen) {
         finish(std::nullopt);

@@ -77,6 +77,9 @@ public:
         // is asked again every focusInterval, focusRetries times.
         std::chrono::milliseconds focusInterval{25};
         int focusRetries = 12;
+        // Without a field to read back, how long after the program's last fetch of the pasted text
+        // the clipboard is given back.
+        std::chrono::milliseconds pasteSettle{150};
     };
 
     // Elements looked at when searching the ancestors for a web document.
