@@ -106,10 +106,6 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
                        : core::PasteTargets::isTerminal(appId) ? platform::PasteChord::ctrlShiftV
                                                                : platform::PasteChord::ctrlV;
     switch (plan.kind) {
-    case Strategy::Kind::clipboard:
-        putOnClipboard(text);
-        co_return Outcome::copied();
-
     case Strategy::Kind::type:
         if (platform_.keys.type(text)) co_return Outcome::pasted(app);
         putOnClipboard(text);
@@ -221,8 +217,7 @@ QCoro::Task<TextInserter::AXInsert> TextInserter::insertViaAccessibility(QString
 }
 
 QCoro::Task<TextInserter::PasteResult> TextInserter::paste(QString text, std::function<bool()> verify,
-                                                           std::optional<QString> leave,
-                                                           platform::PasteChord chord) {
+                                                           QString leave, platform::PasteChord chord) {
     using platform::Selection;
     platform::Clipboard& clipboard = platform_.clipboard;
     // X terminals paste PRIMARY; the clipboard gets the text too, for whatever reads that instead.
@@ -238,7 +233,7 @@ QCoro::Task<TextInserter::PasteResult> TextInserter::paste(QString text, std::fu
 
     // Puts the user's selections back, or leaves the given text on the clipboard; whatever someone
     // else put on either meanwhile stays there.
-    const auto finish = [&](std::optional<QString> left) {
+    const auto finish = [&](const QString* left) {
         if (clipboard.changeCount() == ours) {
             if (left)
                 clipboard.setText(*left, false);
@@ -250,7 +245,7 @@ QCoro::Task<TextInserter::PasteResult> TextInserter::paste(QString text, std::fu
     };
 
     if (!platform_.keys.paste(chord)) {
-        finish(leave);
+        finish(&leave);
         co_return PasteResult::notSent;
     }
     // Where the field can be read, the text standing in it ends the wait. Elsewhere the program fetching
@@ -273,10 +268,10 @@ QCoro::Task<TextInserter::PasteResult> TextInserter::paste(QString text, std::fu
     if (!verify && taken) seen = true;
 
     if (seen) {
-        finish(std::nullopt);
+        finish(nullptr);
         co_return PasteResult::pasted;
     }
-    finish(leave);
+    finish(&leave);
     co_return taken ? PasteResult::notSeen : PasteResult::notTaken;
 }
 

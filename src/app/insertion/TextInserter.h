@@ -37,9 +37,9 @@ public:
     struct Strategy {
         // accessibility: written through the bus; paste: pasted with the program's paste keys; type:
         // typed as key events (a window that is not on the accessibility bus and has no known paste
-        // key); clipboard: only left on the clipboard.
-        enum class Kind { accessibility, paste, type, clipboard };
-        Kind kind = Kind::clipboard;
+        // key). Where none of these can be done the text is left on the clipboard.
+        enum class Kind { accessibility, paste, type };
+        Kind kind = Kind::type;
         Element element; // accessibility: the field; paste: the field if there is one
     };
 
@@ -110,11 +110,12 @@ public:
     QCoro::Task<AXInsert> insertViaAccessibility(QString text, Element element);
     // Pastes text with the chord: saves the clipboard (and PRIMARY for Shift+Insert), puts text there
     // (marked transient), sends the chord and waits until verify sees the text in the field (without
-    // verify: until the program fetched it), at most Timing::pasteWait, then puts the user's selections
+    // verify: until the program fetched it and pasteSettle passed without another fetch), at most
+    // Timing::pasteWait, then puts the user's selections
     // back — unless someone else wrote to one meanwhile (then theirs stays). When the paste is not seen
     // or not taken, or no chord could be sent, leave is put on the clipboard instead (if no one else
-    // wrote to it meanwhile); with no leave the user's clipboard comes back then too.
-    QCoro::Task<PasteResult> paste(QString text, std::function<bool()> verify, std::optional<QString> leave,
+    // wrote to it meanwhile), for pasting by hand.
+    QCoro::Task<PasteResult> paste(QString text, std::function<bool()> verify, QString leave,
                                    platform::PasteChord chord);
 
     // An editable element with text, or one whose role is a text input.
