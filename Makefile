@@ -60,7 +60,8 @@ bench-asr: build
 	@python3 bench/worker/asr_bench.py $(BUILD_DIR)
 
 # From the release of the dictation key to the text visible in a real program (zenity), for 2, 5 and 10 s
-# of speech, with the split into worker, finishing pipeline and delivery; in a headless session.
+# of speech, written through the accessibility bus and pasted, with the split into worker, finishing
+# pipeline and delivery; in a headless session.
 bench-e2e: build
 	@$(BUILD_DIR)/bench-e2e/e2e_bench $(BENCH_ARGS)
 

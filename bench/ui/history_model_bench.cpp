@@ -22,10 +22,14 @@ struct NoDevices : app::InputDeviceLookup {
 };
 
 struct NoClipboard : platform::Clipboard {
-    platform::ClipboardContents contents() override { return {}; }
-    void setContents(const platform::ClipboardContents&) override {}
-    void setText(const QString&, bool) override {}
-    std::uint64_t changeCount() override { return 0; }
+    platform::ClipboardContents contents(platform::Selection = platform::Selection::clipboard) override {
+        return {};
+    }
+    void setContents(const platform::ClipboardContents&,
+                     platform::Selection = platform::Selection::clipboard) override {}
+    void setText(const QString&, bool, platform::Selection = platform::Selection::clipboard) override {}
+    std::uint64_t changeCount(platform::Selection = platform::Selection::clipboard) override { return 0; }
+    std::uint64_t textServed() override { return 0; }
 };
 
 struct Scratch {

@@ -1,14 +1,17 @@
 #pragma once
-// Synthetic keystrokes: the paste chord sent to the focused window. Any modifier key still held (the
-// dictation key's, a shortcut's) is released first so the chord is not read as another shortcut. The
-// XTest implementation lives in platform/x11; OwnKeystrokes.h says how the key monitor tells these
-// keystrokes from the user's.
+// Synthetic keystrokes: the paste chord sent to the focused window, or a text typed key by key where a
+// window takes no paste. Any modifier key still held (the dictation key's, a shortcut's) is released
+// first so the keys are not read as another shortcut. The XTest implementation lives in platform/x11;
+// OwnKeystrokes.h says how the key monitor tells these keystrokes from the user's.
+
+#include <QString>
 
 namespace sorvane::platform {
 
 enum class PasteChord {
-    ctrlV,      // text fields
-    ctrlShiftV, // terminal emulators
+    ctrlV,       // text fields
+    ctrlShiftV,  // terminal emulators
+    shiftInsert, // X terminals (xterm and its kin), which paste the PRIMARY selection
 };
 
 class KeySynthesizer {
@@ -16,6 +19,11 @@ public:
     virtual ~KeySynthesizer() = default;
     // Sends the chord; false when no keystroke could be sent (no display, no XTest).
     virtual bool paste(PasteChord chord) = 0;
+    // Types text as the key presses that produce its characters in the keyboard layout in use (keys the
+    // layout lacks are lent a spare key code for the moment); line breaks are Return, tabs Tab. False
+    // when nothing could be typed (no display, no XTest, a character no key can carry), before any key
+    // was sent.
+    virtual bool type(const QString& text) = 0;
 };
 
 } // namespace sorvane::platform

@@ -102,10 +102,12 @@ private:
     QProcess process_;
 };
 
-// The clipboard as another program sees it: every format with its data.
-inline std::map<QString, QByteArray> clipboardSeenElsewhere() {
+// The clipboard (or PRIMARY) as another program sees it: every format with its data.
+inline std::map<QString, QByteArray> clipboardSeenElsewhere(bool primary = false) {
     std::map<QString, QByteArray> out;
-    const auto dump = runWithEvents(testProgram("sorvane-test-fields"), {"dump-clipboard"});
+    const auto dump =
+        runWithEvents(testProgram("sorvane-test-fields"),
+                      primary ? QStringList{"dump-clipboard", "primary"} : QStringList{"dump-clipboard"});
     if (!dump) return out;
     const auto json = QJsonDocument::fromJson(*dump).object();
     for (auto it = json.begin(); it != json.end(); ++it)

@@ -171,16 +171,13 @@ TEST_F(InsertionTest, PasteRestoresTheClipboardTextAndPicture) {
     ASSERT_TRUE(setActiveWindowAppId("org.mozilla.firefox"));
     ASSERT_EQ(workspace.frontmost()->appId, "org.mozilla.firefox");
 
-    std::optional<QString> transientDuringPaste;
-    QTimer::singleShot(300, [&] {
-        const auto seen = clipboard.contents();
-        for (const auto& [format, bytes] : seen.formats)
-            if (format == platform::Clipboard::transientFormat)
-                transientDuringPaste = QString::fromLatin1(bytes);
-    });
+    // Right after the keys, as the field pastes: the text is on the clipboard, marked transient.
+    std::map<QString, QByteArray> duringPaste;
+    real.observed.afterPaste = [&] { duringPaste = clipboardSeenElsewhere(); };
     EXPECT_EQ(insert("thanks for the photo"), Outcome::pasted(frontName()));
     EXPECT_EQ(focusedText(fields.pid())->text, "Dear Ann thanks for the photo");
-    EXPECT_EQ(transientDuringPaste, platform::Clipboard::transientValue);
+    EXPECT_EQ(duringPaste["text/plain"], " thanks for the photo");
+    EXPECT_EQ(duringPaste[platform::Clipboard::transientFormat], platform::Clipboard::transientValue);
 
     const auto seen = clipboardSeenElsewhere();
     EXPECT_EQ(seen.count("text/plain") ? seen.at("text/plain") : QByteArray(), "the user's own words");
@@ -195,14 +192,20 @@ TEST_F(InsertionTest, ACopyMadeDuringThePasteIsLeftAlone) {
     ASSERT_TRUE(fields.waitForFocus());
     ASSERT_TRUE(setActiveWindowAppId("chromium"));
 
-    // The user copies in another program while the pasted text is still on the clipboard.
-    QTimer::singleShot(200, [&] { owner->write("copy copied meanwhile\n"); });
-    // The copy arrived while the inserter still waited (else this test would prove nothing).
+    // The user copies in another program once the field took the paste, while the inserter still
+    // waits to see it.
     bool copiedDuringPaste = false;
-    QTimer::singleShot(900, [&] {
-        for (const auto& [format, bytes] : clipboard.contents().formats)
-            if (format == "text/plain" && bytes == "copied meanwhile") copiedDuringPaste = true;
-    });
+    real.observed.afterPaste = [&] {
+        if (!QTest::qWaitFor([&] { return focusedText(fields.pid())->text == "hello"; }, 10000)) return;
+        owner->write("copy copied meanwhile\n");
+        copiedDuringPaste = QTest::qWaitFor(
+            [&] {
+                for (const auto& [format, bytes] : clipboard.contents().formats)
+                    if (format == "text/plain" && bytes == "copied meanwhile") return true;
+                return false;
+            },
+            10000);
+    };
     EXPECT_EQ(insert("hello"), Outcome::pasted(frontName()));
     EXPECT_TRUE(copiedDuringPaste);
     EXPECT_EQ(focusedText(fields.pid())->text, "hello");

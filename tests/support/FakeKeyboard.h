@@ -2,8 +2,8 @@
 // Stand-ins for the keyboard backends in unit tests: a KeyboardHook whose key transitions the test
 // plays in, and a ShortcutGrabber that records what is held and refuses what the test says.
 
-#include "platform/ShortcutGrabber.h"
 #include "platform/KeyboardHook.h"
+#include "platform/ShortcutGrabber.h"
 
 #include <map>
 #include <optional>
@@ -49,7 +49,11 @@ public:
         held.erase(action);
     }
 
+    bool holdsKeyboard = false; // like X11 grabs: the keyboard is held until the key is up
+    bool holdsKeyboardUntilReleased() const override { return holdsKeyboard; }
+
     void press(Action action) { reportPressed(action); }
+    void releaseKey(Action action) { reportReleased(action); }
     void refuseLater(Action action, const std::string& status) {
         held.erase(action);
         reportRefused(action, status);

@@ -1,9 +1,13 @@
 // The number users feel: from the release of the dictation key to the text being visible in the target
-// field, for dictations of 2, 5 and 10 s. Everything is real: the application with its worker, synthesised
-// speech played into the virtual microphone, the key held and released through XTest, and a zenity text
-// view read back by a second accessibility client (sorvane-atspi-probe, polling every 0.2 ms on the same
-// CLOCK_MONOTONIC). The application's own timing lines split the time into the worker (stop to final
-// transcript), the finishing pipeline and the delivery; the rest is the key event and the field showing it.
+// field, for dictations of 2, 5 and 10 s, along both delivery paths: written through the accessibility
+// bus, and pasted (the same field, its window marked with a browser's application id, so the text goes
+// through the clipboard and a synthetic Ctrl+V, and the clipboard comes back once the text is seen).
+// Everything is real: the application with its worker, synthesised speech played into the virtual
+// microphone, the key held and released through XTest, and a zenity text view read back by a second
+// accessibility client (sorvane-atspi-probe, polling every 0.2 ms on the same CLOCK_MONOTONIC). The
+// application's own timing lines split the time into the worker (stop to final transcript), the
+// finishing pipeline and the delivery (until the outcome is known); the rest is the key event and the
+// field showing it.
 //
 // Starts itself inside a headless desktop session (tests/session/run-in-session) when started outside one.
 #include "integration/desktop_programs.h"
@@ -54,6 +58,14 @@ struct Session {
                                            QStringList{"--text-info", "--editable", "--filename=" + notes});
         return zenity->waitForFocus();
     }
+    // Marks zenity's window with an application id (none: takes the mark away), which decides the path.
+    bool markAs(const QString& appId) {
+        if (!appId.isEmpty()) return setActiveWindowAppId(appId);
+        const auto root = runWithEvents("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+        if (!root) return false;
+        const QString window = QString::fromLatin1(*root).trimmed().section(' ', -1);
+        return runWithEvents("xprop", {"-id", window, "-remove", "_GTK_APPLICATION_ID"}).has_value();
+    }
     void key(bool down) {
         XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Control_R), down ? True : False, 0);
         XFlush(display);
@@ -99,6 +111,12 @@ void BM_KeyReleaseToVisibleText(benchmark::State& state) {
         return;
     }
     const QString speech = s.speech(static_cast<int>(state.range(0)));
+    const bool pasted = state.range(1) == 1;
+    state.SetLabel(pasted ? "paste" : "accessibility");
+    if (!s.markAs(pasted ? "chromium" : "")) {
+        state.SkipWithError("could not mark the window");
+        return;
+    }
     const QString pid = QString::number(s.zenity->pid());
     Split total;
     for (auto _ : state) {
@@ -147,10 +165,15 @@ void BM_KeyReleaseToVisibleText(benchmark::State& state) {
     state.counters["pipeline_ms"] = total.pipeline / n;
     state.counters["delivery_ms"] = total.delivery / n;
 }
+// Arguments: seconds of speech; 0 through the accessibility bus, 1 pasted.
 BENCHMARK(BM_KeyReleaseToVisibleText)
-    ->Arg(2)
-    ->Arg(5)
-    ->Arg(10)
+    ->ArgNames({"speech_s", "pasted"})
+    ->Args({2, 0})
+    ->Args({5, 0})
+    ->Args({10, 0})
+    ->Args({2, 1})
+    ->Args({5, 1})
+    ->Args({10, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

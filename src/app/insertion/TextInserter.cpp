@@ -5,6 +5,7 @@
 #include "text/Casing.h"
 #include "text/Chars.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdlib>
 #include <qcoro/qcorotimer.h>
@@ -83,7 +84,8 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
     std::optional<std::int64_t> pid;
     if (front && front->pid != 0) pid = front->pid;
     Element element = platform_.accessibility.focusedElement(pid);
-    const bool mayRegainFocus = !element && pid && platform_.accessibility.hasTree(*pid);
+    const bool onBus = pid && platform_.accessibility.hasTree(*pid);
+    const bool mayRegainFocus = !element && onBus;
     for (int retry = 0; mayRegainFocus && !element && retry < timing_.focusRetries; ++retry) {
         co_await QCoro::sleepFor(timing_.focusInterval);
         element = platform_.accessibility.focusedElement(pid);
@@ -93,11 +95,19 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
         co_return Outcome::copied();
     }
 
-    const Strategy plan = strategy(element, appId);
-    const auto chord = core::PasteTargets::isTerminal(appId) ? platform::PasteChord::ctrlShiftV
-                                                             : platform::PasteChord::ctrlV;
+    // No window in front and nothing focused: there is nowhere to paste or type.
+    if (!front && !element) {
+        putOnClipboard(text);
+        co_return Outcome::copied();
+    }
+
+    const Strategy plan = strategy(element, appId, onBus);
+    const auto chord = core::PasteTargets::isXTerminal(appId)  ? platform::PasteChord::shiftInsert
+                       : core::PasteTargets::isTerminal(appId) ? platform::PasteChord::ctrlShiftV
+                                                               : platform::PasteChord::ctrlV;
     switch (plan.kind) {
-    case Strategy::Kind::clipboard:
+    case Strategy::Kind::type:
+        if (platform_.keys.type(text)) co_return Outcome::pasted(app);
         putOnClipboard(text);
         co_return Outcome::copied();
 
@@ -110,11 +120,11 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
             putOnClipboard(text);
             co_return Outcome::unconfirmed(app);
         }
-        // Refused: paste the same text instead; what the paste did is not checked, but a chord that
-        // could not even be sent leaves the (unspaced) text on the clipboard and says so.
-        auto pasting = paste(t, false, nullptr, text, chord);
+        // Refused: paste the same text instead. A paste the program never took, or a chord that could
+        // not even be sent, leaves the (unspaced) text on the clipboard and says so.
+        auto pasting = paste(t, nullptr, text, chord);
         const PasteResult pasted = co_await std::move(pasting);
-        co_return pasted == PasteResult::notSent ? Outcome::unconfirmed(app) : Outcome::pasted(app);
+        co_return pasted == PasteResult::pasted ? Outcome::pasted(app) : Outcome::unconfirmed(app);
     }
 
     case Strategy::Kind::paste: {
@@ -131,7 +141,7 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
                 }
             }
         }
-        auto pasting = paste(t, !plan.restoresClipboard, verify, text, chord);
+        auto pasting = paste(t, verify, text, chord);
         const PasteResult pasted = co_await std::move(pasting);
         co_return pasted == PasteResult::pasted ? Outcome::pasted(app) : Outcome::unconfirmed(app);
     }
@@ -139,16 +149,15 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
     co_return Outcome::copied();
 }
 
-TextInserter::Strategy TextInserter::strategy(const Element& element, std::string_view appId) {
-    const auto pasteInto = [](const Element& e) {
-        if (!e) return Strategy{Strategy::Kind::paste, nullptr, false};
-        if (isTextInput(*e)) return Strategy{Strategy::Kind::paste, e, true};
-        return Strategy{Strategy::Kind::paste, e, isEditableWebContent(e)};
-    };
-    if (core::PasteTargets::needsPaste(appId)) return pasteInto(element);
-    if (element && isInWebArea(element)) return pasteInto(element);
-    if (element && isTextInput(*element)) return Strategy{Strategy::Kind::accessibility, element, false};
-    return Strategy{Strategy::Kind::clipboard, nullptr, false};
+TextInserter::Strategy TextInserter::strategy(const Element& element, std::string_view appId, bool onBus) {
+    if (core::PasteTargets::needsPaste(appId)) return Strategy{Strategy::Kind::paste, element};
+    if (element && isInWebArea(element)) return Strategy{Strategy::Kind::paste, element};
+    if (element && isTextInput(*element)) return Strategy{Strategy::Kind::accessibility, element};
+    // No accessible text in a program on the bus (GTK 4 may show none): it may still take a paste,
+    // which tells by fetching the text. A program off the bus shows nothing and has no known paste key:
+    // its window gets the keys of the text.
+    if (element || onBus) return Strategy{Strategy::Kind::paste, element};
+    return Strategy{Strategy::Kind::type, nullptr};
 }
 
 QString TextInserter::fittedFor(AccessibleElement& element, const QString& text,
@@ -207,32 +216,63 @@ QCoro::Task<TextInserter::AXInsert> TextInserter::insertViaAccessibility(QString
     co_return written ? AXInsert::unconfirmed : AXInsert::refused;
 }
 
-QCoro::Task<TextInserter::PasteResult> TextInserter::paste(QString text, bool keepOnClipboard,
-                                                           std::function<bool()> verify,
-                                                           std::optional<QString> fallback,
-                                                           platform::PasteChord chord) {
+QCoro::Task<TextInserter::PasteResult> TextInserter::paste(QString text, std::function<bool()> verify,
+                                                           QString leave, platform::PasteChord chord) {
+    using platform::Selection;
     platform::Clipboard& clipboard = platform_.clipboard;
+    // X terminals paste PRIMARY; the clipboard gets the text too, for whatever reads that instead.
+    const bool primary = chord == platform::PasteChord::shiftInsert;
     const platform::ClipboardContents saved = clipboard.contents();
+    const platform::ClipboardContents savedPrimary =
+        primary ? clipboard.contents(Selection::primary) : platform::ClipboardContents{};
     clipboard.setText(text, true);
+    if (primary) clipboard.setText(text, true, Selection::primary);
     const std::uint64_t ours = clipboard.changeCount();
-    if (!platform_.keys.paste(chord)) {
-        clipboard.setText(fallback.value_or(text), false);
-        co_return PasteResult::notSent;
-    }
-    co_await sleepFully(timing_.pasteWait);
+    const std::uint64_t oursPrimary = clipboard.changeCount(Selection::primary);
+    const std::uint64_t servedBefore = clipboard.textServed();
 
-    if (!verify || verify()) {
-        // Whatever someone else put on the clipboard meanwhile stays there.
+    // Puts the user's selections back, or leaves the given text on the clipboard; whatever someone
+    // else put on either meanwhile stays there.
+    const auto finish = [&](const QString* left) {
         if (clipboard.changeCount() == ours) {
-            if (keepOnClipboard)
-                clipboard.setText(text, false);
+            if (left)
+                clipboard.setText(*left, false);
             else
                 clipboard.setContents(saved);
         }
+        if (primary && clipboard.changeCount(Selection::primary) == oursPrimary)
+            clipboard.setContents(savedPrimary, Selection::primary);
+    };
+
+    if (!platform_.keys.paste(chord)) {
+        finish(&leave);
+        co_return PasteResult::notSent;
+    }
+    // Where the field can be read, the text standing in it ends the wait. Elsewhere the program fetching
+    // the text is the sign that it pasted; a program may fetch it more than once for one paste (Chromium
+    // asks again for the form it pastes), so the wait ends once no fetch came for pasteSettle.
+    bool taken = false, seen = false;
+    std::uint64_t served = servedBefore;
+    QElapsedTimer waited, quiet;
+    waited.start();
+    do {
+        co_await sleepFully(timing_.confirmInterval);
+        if (clipboard.textServed() != served) {
+            served = clipboard.textServed();
+            taken = true;
+            quiet.start();
+        }
+        seen = verify ? verify() : taken && quiet.elapsed() >= timing_.pasteSettle.count();
+    } while (!seen && waited.elapsed() < timing_.pasteWait.count());
+    // A program still fetching at the end of the wait took the paste.
+    if (!verify && taken) seen = true;
+
+    if (seen) {
+        finish(nullptr);
         co_return PasteResult::pasted;
     }
-    clipboard.setText(fallback.value_or(text), false);
-    co_return PasteResult::notSeen;
+    finish(&leave);
+    co_return taken ? PasteResult::notSeen : PasteResult::notTaken;
 }
 
 bool TextInserter::isTextInput(AccessibleElement& element) {
@@ -245,16 +285,6 @@ bool TextInserter::isInWebArea(const Element& element) {
     Element e = element;
     for (int looked = 0; e && looked < ancestorLimit; ++looked) {
         if (e->role() == AccessibleRole::documentWeb) return true;
-        e = e->parent();
-    }
-    return false;
-}
-
-bool TextInserter::isEditableWebContent(const Element& element) {
-    if (element->selectedRange()) return true;
-    Element e = element->parent();
-    for (int looked = 0; e && looked < ancestorLimit; ++looked) {
-        if (e->isEditable()) return true;
         e = e->parent();
     }
     return false;

@@ -1,9 +1,11 @@
 #pragma once
 // Puts a finished dictation into the program the user works in: through the accessibility bus (writing
-// at the focused field's selection and reading the field back to confirm), by pasting with a synthetic
-// Ctrl+V (Ctrl+Shift+V in terminals) and restoring the user's clipboard a second later, or by only
-// leaving the text on the clipboard. Spaces and the first capital are fitted to the text around the
-// caret. Password fields are never typed into. Everything runs on the main thread; waits suspend.
+// at the focused field's selection and reading the field back to confirm), or by pasting with a
+// synthetic Ctrl+V (Ctrl+Shift+V in terminals, Shift+Insert with the PRIMARY selection in X terminals)
+// and giving the user's clipboard back as soon as the paste was taken; a window that is not on the
+// accessibility bus and has no known paste key gets the text typed as key events; else the text is only
+// left on the clipboard. Spaces and the first capital are fitted to the text around the caret. Password
+// fields are never typed into. Everything runs on the main thread; waits suspend.
 //
 // The inserter must outlive every insertion it starts (the application owns it for the run).
 
@@ -33,10 +35,12 @@ public:
 
     // The plan for a target other than this application.
     struct Strategy {
-        enum class Kind { accessibility, paste, clipboard };
-        Kind kind = Kind::clipboard;
-        Element element;                // accessibility: the field; paste: the field if there is one
-        bool restoresClipboard = false; // paste only
+        // accessibility: written through the bus; paste: pasted with the program's paste keys; type:
+        // typed as key events (a window that is not on the accessibility bus and has no known paste
+        // key). Where none of these can be done the text is left on the clipboard.
+        enum class Kind { accessibility, paste, type };
+        Kind kind = Kind::type;
+        Element element; // accessibility: the field; paste: the field if there is one
     };
 
     // The result of writing through the accessibility bus.
@@ -48,9 +52,10 @@ public:
 
     // What became of a paste.
     enum class PasteResult {
-        pasted,  // sent, and seen in the field where that could be checked
-        notSeen, // sent, but the check said the text did not arrive
-        notSent, // no keystroke could be sent (no XTest, e.g. a native Wayland window)
+        pasted,   // sent and seen in the field where that can be checked, else taken from the clipboard
+        notSeen,  // sent and maybe taken, but the check never saw the text in the field
+        notTaken, // sent, but the program never fetched the text: the keys do not paste there
+        notSent,  // no keystroke could be sent (no XTest, e.g. a native Wayland window)
     };
 
     struct Platform {
@@ -62,17 +67,22 @@ public:
     };
 
     struct Timing {
-        std::chrono::milliseconds pasteWait{1000};     // before the clipboard is restored
-        std::chrono::milliseconds confirmInterval{20}; // between read-backs after a write
+        // The longest wait for a paste to be taken (and seen, where the field can be read) before it
+        // counts as failed; the clipboard comes back as soon as it is.
+        std::chrono::milliseconds pasteWait{1000};
+        std::chrono::milliseconds confirmInterval{20}; // between read-backs after a write or a paste
         int confirmRetries = 12;                       // read-backs after the first
         // A program that is on the accessibility bus but shows no focused element may be getting its
         // focus back (a key grab, such as a global shortcut's, takes it away until the key is up): it
         // is asked again every focusInterval, focusRetries times.
         std::chrono::milliseconds focusInterval{25};
         int focusRetries = 12;
+        // Without a field to read back, how long after the program's last fetch of the pasted text
+        // the clipboard is given back.
+        std::chrono::milliseconds pasteSettle{150};
     };
 
-    // Elements looked at when searching the ancestors for a web document or an editable ancestor.
+    // Elements looked at when searching the ancestors for a web document.
     static constexpr int ancestorLimit = 40;
 
     TextInserter(Platform platform, const text::NaturalLanguage& nl, bool dryRun);
@@ -89,27 +99,29 @@ public:
 
     // The element with the keyboard focus in the frontmost program, if any.
     Element focusedElement() override;
-    // How to reach a target: by its focused element (may be null) and application id.
-    Strategy strategy(const Element& element, std::string_view appId);
+    // How to reach a target: by its focused element (may be null), application id, and whether the
+    // program is on the accessibility bus.
+    Strategy strategy(const Element& element, std::string_view appId, bool onBus);
     // text fitted into existing over range (UTF-16 units): capitals and final stop by Casing::fit, a
     // numbered list moved to a new line, a blank in front after a word and behind before a word.
     QString spaced(const QString& text, const QString& existing, platform::TextRange range,
                    const text::KeepCasing& keepCasing) const;
     // Writes text at the element's selection and reads the element back until it is seen there.
     QCoro::Task<AXInsert> insertViaAccessibility(QString text, Element element);
-    // Pastes text with the chord: saves the clipboard, puts text on it (marked transient), sends the
-    // chord, waits, then checks with verify and puts the user's clipboard back — unless keepOnClipboard
-    // (then text stays), or someone else wrote to the clipboard meanwhile (then theirs stays). When
-    // verify fails or no chord could be sent, fallback (else text) is left on the clipboard.
-    QCoro::Task<PasteResult> paste(QString text, bool keepOnClipboard, std::function<bool()> verify,
-                                   std::optional<QString> fallback, platform::PasteChord chord);
+    // Pastes text with the chord: saves the clipboard (and PRIMARY for Shift+Insert), puts text there
+    // (marked transient), sends the chord and waits until verify sees the text in the field (without
+    // verify: until the program fetched it and pasteSettle passed without another fetch), at most
+    // Timing::pasteWait, then puts the user's selections
+    // back — unless someone else wrote to one meanwhile (then theirs stays). When the paste is not seen
+    // or not taken, or no chord could be sent, leave is put on the clipboard instead (if no one else
+    // wrote to it meanwhile), for pasting by hand.
+    QCoro::Task<PasteResult> paste(QString text, std::function<bool()> verify, QString leave,
+                                   platform::PasteChord chord);
 
     // An editable element with text, or one whose role is a text input.
     static bool isTextInput(platform::AccessibleElement& element);
     // The element or one of its first ancestors is a web document.
     static bool isInWebArea(const Element& element);
-    // The element has a caret or selection, or an editable ancestor.
-    static bool isEditableWebContent(const Element& element);
 
 private:
     // The text spaced into the element's current text at its selection; text itself when either

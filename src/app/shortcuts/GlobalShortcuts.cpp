@@ -10,13 +10,16 @@ namespace sorvane::app {
 GlobalShortcuts::GlobalShortcuts(std::unique_ptr<platform::ShortcutGrabber> grabber, QObject* parent)
     : QObject(parent), grabber_(std::move(grabber)) {
     grabber_->setPressHandler([this](Action action) {
-        QPointer<GlobalShortcuts> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self, action] {
-                if (self && self->onAction) self->onAction(action);
-            },
-            Qt::QueuedConnection);
+        // Pasting sends keys to the window in front, which a keyboard still held for the shortcut would
+        // take back to this program: it waits until the shortcut's key is up.
+        if (action == Action::pasteLast && grabber_->holdsKeyboardUntilReleased()) {
+            waitingForRelease_.insert(action);
+            return;
+        }
+        run(action);
+    });
+    grabber_->setReleaseHandler([this](Action action) {
+        if (waitingForRelease_.erase(action)) run(action);
     });
     // A backend that answers later (the portal) refuses here; only what is still held counts.
     grabber_->setRefusalHandler([this](Action action, const std::string& status) {
@@ -28,15 +31,26 @@ GlobalShortcuts::GlobalShortcuts(std::unique_ptr<platform::ShortcutGrabber> grab
     });
 }
 
+void GlobalShortcuts::run(Action action) {
+    QPointer<GlobalShortcuts> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, action] {
+            if (self && self->onAction) self->onAction(action);
+        },
+        Qt::QueuedConnection);
+}
+
 GlobalShortcuts::~GlobalShortcuts() {
     grabber_->setPressHandler({});
     grabber_->setRefusalHandler({});
+    grabber_->setReleaseHandler({});
     for (Action action : held_)
         grabber_->release(action);
 }
 
 void GlobalShortcuts::registerShortcuts(core::GlobalShortcut toggle, core::GlobalShortcut paste,
-                                      const std::optional<core::RecordedShortcut>& correct) {
+                                        const std::optional<core::RecordedShortcut>& correct) {
     wanted_.clear();
     if (const auto c = core::GlobalShortcuts::combination(toggle))
         wanted_[Action::toggleDictation] = {*c, core::GlobalShortcuts::symbol(toggle)};

@@ -69,12 +69,15 @@ signals:
 
 private:
     void set(Action action, const std::optional<Wanted>& entry);
+    // Hands the action to onAction from the event loop.
+    void run(Action action);
     static void logRefusal(const Wanted& entry, const std::string& status);
 
     std::unique_ptr<platform::ShortcutGrabber> grabber_;
     std::map<Action, Wanted> wanted_;
     std::set<Action> held_;
     std::set<Action> failed_;
+    std::set<Action> waitingForRelease_; // pressed, to run once their key is up
     bool paused_ = false;
 };
 

@@ -33,7 +33,10 @@ const std::vector<Prefix>& table() {
         {"org.alacritty", terminal},
         {"io.alacritty", terminal},
         // Linux browsers (Flatpak ids of Chrome, Brave and Vivaldi are the macOS ones above)
-        {"firefox", browser}, // firefox, firefox-esr
+        {"firefox", browser},
+        {"firefox-esr", browser},
+        {"firefox-nightly", browser},
+        {"firefoxdeveloperedition", browser},
         {"Firefox", browser},
         {"LibreWolf", browser},
         {"librewolf", browser},
@@ -42,10 +45,16 @@ const std::vector<Prefix>& table() {
         {"Chromium", browser},
         {"org.chromium.Chromium", browser},
         {"google-chrome", browser},
+        {"google-chrome-beta", browser},
+        {"google-chrome-unstable", browser},
         {"Google-chrome", browser},
         {"brave-browser", browser},
+        {"brave-browser-beta", browser},
+        {"brave-browser-nightly", browser},
         {"Brave-browser", browser},
         {"microsoft-edge", browser},
+        {"microsoft-edge-beta", browser},
+        {"microsoft-edge-dev", browser},
         {"Microsoft-edge", browser},
         {"com.microsoft.Edge", browser},
         {"vivaldi", browser},
@@ -64,7 +73,10 @@ const std::vector<Prefix>& table() {
         {"com.slack.Slack", webView},
         {"slack", webView},
         {"Slack", webView},
-        {"code", webView}, // code, code-oss
+        {"code", webView},
+        {"code-oss", webView},
+        {"code-insiders", webView},
+        {"Code - OSS", webView},
         {"Code", webView},
         {"com.visualstudio.code", webView},
         {"VSCodium", webView},
@@ -108,8 +120,20 @@ const std::vector<Prefix>& table() {
         {"Alacritty", terminal},
         {"alacritty", terminal},
         {"org.wezfurlong.wezterm", terminal},
-        {"foot", terminal}, // foot, footclient
+        {"foot", terminal},
+        {"footclient", terminal},
         {"Hyper", terminal},
+        // X terminals that paste the PRIMARY selection with Shift+Insert
+        {"xterm", xTerminal},
+        {"XTerm", xTerminal},
+        {"uxterm", xTerminal},
+        {"UXTerm", xTerminal},
+        {"rxvt", xTerminal},
+        {"Rxvt", xTerminal},
+        {"urxvt", xTerminal},
+        {"URxvt", xTerminal},
+        {"st", xTerminal},
+        {"st-256color", xTerminal},
     };
     return entries;
 }
@@ -121,9 +145,14 @@ std::vector<std::string_view> pastePrefixes() {
     return out;
 }
 
+bool matches(std::string_view appId, std::string_view entry) {
+    if (entry.empty() || !appId.starts_with(entry)) return false;
+    return appId.size() == entry.size() || entry.back() == '.' || appId[entry.size()] == '.';
+}
+
 std::optional<Kind> kind(std::string_view appId) {
     for (const auto& entry : table())
-        if (appId.starts_with(entry.prefix)) return entry.kind;
+        if (matches(appId, entry.prefix)) return entry.kind;
     return std::nullopt;
 }
 

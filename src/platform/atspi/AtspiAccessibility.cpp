@@ -227,7 +227,7 @@ std::optional<Ref<AtspiAccessible>> focusByCollection(AtspiAccessible* root) {
     return found;
 }
 
-// The focused element below root by walking the showing elements, active windows first.
+// The focused element below root by walking the showing (or visible) elements, active windows first.
 Ref<AtspiAccessible> focusByWalk(AtspiAccessible* root) {
     std::vector<Ref<AtspiAccessible>> stack;
     stack.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(root)));
@@ -238,9 +238,11 @@ Ref<AtspiAccessible> focusByWalk(AtspiAccessible* root) {
         if (!states) continue;
         if (node.get() != root) {
             if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED)) return node;
-            if (!atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) ||
-                atspi_state_set_contains(states.get(), ATSPI_STATE_MANAGES_DESCENDANTS))
-                continue;
+            // GTK 4 marks no container between the window and the focused field as SHOWING, only as
+            // VISIBLE: a subtree is left out when it is neither.
+            const bool shown = atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) ||
+                               atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE);
+            if (!shown || atspi_state_set_contains(states.get(), ATSPI_STATE_MANAGES_DESCENDANTS)) continue;
         }
         Error error;
         const gint count = std::min(atspi_accessible_get_child_count(node.get(), &error), maxChildren);
@@ -263,7 +265,8 @@ Ref<AtspiAccessible> focusByWalk(AtspiAccessible* root) {
 }
 
 Ref<AtspiAccessible> focusIn(AtspiAccessible* application) {
-    if (auto found = focusByCollection(application)) return std::move(*found);
+    // A toolkit may offer the query and still find nothing (GTK 4): the walk looks then.
+    if (auto found = focusByCollection(application); found && *found) return std::move(*found);
     return focusByWalk(application);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The accessibility tree of other programs through AT-SPI 2 (libatspi): the focused element of a
-// program, found with one Collection query where the toolkit offers it and by a walk over the showing
-// elements otherwise, and its Text and EditableText interfaces. AT-SPI counts text offsets in
-// characters (code points) — except Qt's bridge, which counts UTF-16 units — and this class converts
-// to the UTF-16 units of the interface.
+// program, found with one Collection query where the toolkit offers it and answers, and by a walk over
+// the showing or visible elements otherwise, and its Text and EditableText interfaces. AT-SPI counts text
+// offsets in characters (code points) — except Qt's bridge, which counts UTF-16 units — and this class
+// converts to the UTF-16 units of the interface.
 
 #include "platform/Accessibility.h"
 

@@ -1,11 +1,13 @@
 #pragma once
-// The desktop clipboard through Qt (QClipboard on X11 or Wayland). Needs a QGuiApplication. While this
-// program has put something on the clipboard it owns it and serves it to whoever pastes, until another
-// program copies; Qt hands the last contents to a clipboard manager when the program quits.
+// The desktop clipboard and the PRIMARY selection through Qt (QClipboard on X11 or Wayland). Needs a
+// QGuiApplication. While this program has put something on a selection it owns it and serves it to
+// whoever pastes, until another program copies; the text it puts there counts each fetch by another
+// program. Qt hands the last clipboard contents to a clipboard manager when the program quits.
 
 #include "platform/Clipboard.h"
 
 #include <QObject>
+#include <memory>
 
 namespace sorvane::platform {
 
@@ -15,13 +17,26 @@ class QtClipboard : public QObject, public Clipboard {
 public:
     explicit QtClipboard(QObject* parent = nullptr);
 
-    ClipboardContents contents() override;
-    void setContents(const ClipboardContents& contents) override;
-    void setText(const QString& text, bool transient) override;
-    std::uint64_t changeCount() override { return changes_; }
+    ClipboardContents contents(Selection which = Selection::clipboard) override;
+    void setContents(const ClipboardContents& contents, Selection which = Selection::clipboard) override;
+    void setText(const QString& text, bool transient, Selection which = Selection::clipboard) override;
+    std::uint64_t changeCount(Selection which = Selection::clipboard) override {
+        return which == Selection::clipboard ? changes_ : primaryChanges_;
+    }
+    std::uint64_t textServed() override { return served_->count; }
+
+    // What the served text's data shares with the clipboard (it may outlive this object inside Qt).
+    struct Served {
+        std::uint64_t count = 0;
+        bool ownRead = false; // this program reading its own data, not a paste
+    };
 
 private:
+    bool usable(Selection which) const;
+
     std::uint64_t changes_ = 0;
+    std::uint64_t primaryChanges_ = 0;
+    std::shared_ptr<Served> served_ = std::make_shared<Served>();
 };
 
 } // namespace sorvane::platform

@@ -4,6 +4,7 @@
 #include "platform/x11/Connection.h"
 
 #include <X11/XKBlib.h>
+#include <utility>
 
 namespace sorvane::platform {
 
@@ -41,6 +42,7 @@ void X11ShortcutGrabber::release(Action action) {
     if (it == grabs_.end()) return;
     giveBack(it->second);
     if (down_ == it->second.keycode) down_.reset();
+    if (downAction_ == action) downAction_.reset();
     grabs_.erase(it);
 }
 
@@ -81,6 +83,7 @@ void X11ShortcutGrabber::regrabAll() {
     for (auto& [action, grab] : grabs_)
         giveBack(grab);
     down_.reset();
+    downAction_.reset();
     std::vector<std::pair<Action, std::string>> refused;
     for (auto it = grabs_.begin(); it != grabs_.end();) {
         if (auto why = take(it->second)) {
@@ -101,7 +104,10 @@ void X11ShortcutGrabber::handle(XEvent& event) {
         return;
     }
     if (event.type == KeyRelease) {
-        if (down_ == event.xkey.keycode) down_.reset();
+        if (down_ != event.xkey.keycode) return;
+        down_.reset();
+        // The grab the press started ends with this release.
+        if (const auto action = std::exchange(downAction_, std::nullopt)) reportReleased(*action);
         return;
     }
     if (event.type != KeyPress) return;
@@ -111,6 +117,7 @@ void X11ShortcutGrabber::handle(XEvent& event) {
         if (grab.keycode != keycode || grab.mask != mods) continue;
         if (down_ == keycode) return; // auto-repeat of the press already reported
         down_ = keycode;
+        downAction_ = action;
         reportPressed(action);
         return;
     }

@@ -2,7 +2,8 @@
 // System-wide hot keys as passive key grabs on the X11 root window, on a connection of their own. Each
 // combination is grabbed once per Caps Lock and Num Lock state, so it works with either lock on; a
 // combination another client holds is refused with "BadAccess". A held combination reports one press
-// per press (auto-repeat is detected and skipped). Grabs follow keymap changes.
+// per press (auto-repeat is detected and skipped), and the release of its key, which ends the keyboard
+// grab the press started. Grabs follow keymap changes.
 
 #include "platform/ShortcutGrabber.h"
 
@@ -28,6 +29,7 @@ public:
 
     std::optional<std::string> grab(Action action, const core::KeyCombination& combination) override;
     void release(Action action) override;
+    bool holdsKeyboardUntilReleased() const override { return true; }
 
 private:
     struct Grab {
@@ -45,7 +47,8 @@ private:
     QString displayName_;
     std::unique_ptr<x11::Connection> connection_;
     std::map<Action, Grab> grabs_;
-    std::optional<unsigned> down_; // the key code whose press was reported, until it is released
+    std::optional<unsigned> down_;     // the key code whose press was reported, until it is released
+    std::optional<Action> downAction_; // the action of that press
 };
 
 } // namespace sorvane::platform

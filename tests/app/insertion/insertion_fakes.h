@@ -1,8 +1,9 @@
 #pragma once
 // Stand-ins for the platform pieces the text inserter and the correction watcher use: a workspace with a
 // fixed frontmost program, accessible elements that hold text and a selection and can be told to refuse
-// or ignore writes, a clipboard with a change count, and a key synthesizer whose paste can act like the
-// target program (or like a user copying at that moment).
+// or ignore writes, a clipboard and PRIMARY selection with change counts that counts the pastes taking
+// its text, and a key synthesizer whose paste can act like the target program (or like a user copying
+// at that moment) and that records what it types.
 
 #include "platform/Accessibility.h"
 #include "platform/Clipboard.h"
@@ -85,8 +86,8 @@ class FakeAccessibility : public platform::Accessibility {
 public:
     platform::ElementPtr focused;
     std::vector<std::optional<std::int64_t>> asked;
-    bool tree = true;       // the program asked for is on the bus
-    int focusLostFor = 0;   // answers without a focus before focused is shown (a key grab ending)
+    bool tree = true;     // the program asked for is on the bus
+    int focusLostFor = 0; // answers without a focus before focused is shown (a key grab ending)
     platform::ElementPtr focusedElement(std::optional<std::int64_t> pid) override {
         asked.push_back(pid);
         if (focusLostFor > 0) {
@@ -100,50 +101,80 @@ public:
 
 class FakeClipboard : public platform::Clipboard {
 public:
+    using Selection = platform::Selection;
     platform::ClipboardContents data;
+    platform::ClipboardContents primary;
     std::uint64_t changes = 0;
+    std::uint64_t primaryChanges = 0;
+    std::uint64_t served = 0;
     int writes = 0;
 
-    platform::ClipboardContents contents() override { return data; }
-    void setContents(const platform::ClipboardContents& contents) override {
-        data = contents;
-        ++changes;
+    platform::ClipboardContents contents(Selection which = Selection::clipboard) override {
+        return which == Selection::clipboard ? data : primary;
+    }
+    void setContents(const platform::ClipboardContents& contents,
+                     Selection which = Selection::clipboard) override {
+        slot(which) = contents;
+        ++count(which);
         ++writes;
     }
-    void setText(const QString& text, bool transient) override {
-        data.formats = {{"text/plain", text.toUtf8()}};
-        if (transient) data.formats.emplace_back(transientFormat, transientValue);
-        ++changes;
+    void setText(const QString& text, bool transient, Selection which = Selection::clipboard) override {
+        auto& target = slot(which);
+        target.formats = {{"text/plain", text.toUtf8()}};
+        if (transient) target.formats.emplace_back(transientFormat, transientValue);
+        ++count(which);
         ++writes;
     }
-    std::uint64_t changeCount() override { return changes; }
+    std::uint64_t changeCount(Selection which = Selection::clipboard) override { return count(which); }
+    std::uint64_t textServed() override { return served; }
 
     // What another program does when the user copies there.
     void copiedElsewhere(const QString& text) {
         data.formats = {{"text/plain", text.toUtf8()}};
         ++changes;
     }
-    std::optional<QString> text() const {
-        for (const auto& [format, bytes] : data.formats)
-            if (format == "text/plain") return QString::fromUtf8(bytes);
-        return std::nullopt;
+    // What a program that pastes does: fetches the text.
+    QString paste(Selection which = Selection::clipboard) {
+        ++served;
+        return textOf(slot(which)).value_or(QString());
+    }
+    std::optional<QString> text(Selection which = Selection::clipboard) const {
+        return textOf(which == Selection::clipboard ? data : primary);
     }
     bool transient() const {
         for (const auto& [format, bytes] : data.formats)
             if (format == transientFormat && bytes == transientValue) return true;
         return false;
     }
+
+private:
+    static std::optional<QString> textOf(const platform::ClipboardContents& contents) {
+        for (const auto& [format, bytes] : contents.formats)
+            if (format == "text/plain") return QString::fromUtf8(bytes);
+        return std::nullopt;
+    }
+    platform::ClipboardContents& slot(Selection which) {
+        return which == Selection::clipboard ? data : primary;
+    }
+    std::uint64_t& count(Selection which) { return which == Selection::clipboard ? changes : primaryChanges; }
 };
 
 class FakeKeys : public platform::KeySynthesizer {
 public:
     bool sends = true;
+    bool types = true;
     std::vector<platform::PasteChord> chords;
+    std::vector<QString> typed;
     std::function<void()> onPaste; // what the target program does with the chord
     bool paste(platform::PasteChord chord) override {
         if (!sends) return false;
         chords.push_back(chord);
         if (onPaste) onPaste();
+        return true;
+    }
+    bool type(const QString& text) override {
+        if (!sends || !types) return false;
+        typed.push_back(text);
         return true;
     }
 };

@@ -1,5 +1,6 @@
 // The text inserter's decisions against stand-in platform pieces: the strategy per target, spacing
-// around the caret, every outcome, and what the clipboard holds during and after a paste.
+// around the caret, every outcome, what the clipboard and PRIMARY hold during and after a paste, and the
+// typed last resort.
 
 #include "app/insertion/TextInserter.h"
 #include "insertion_fakes.h"
@@ -50,7 +51,7 @@ protected:
 
     // A paste lands in element the way a program reads the clipboard on Ctrl+V.
     void pasteLandsIn(const std::shared_ptr<FakeElement>& element) {
-        keys.onPaste = [this, element] { element->type(*clipboard.text()); };
+        keys.onPaste = [this, element] { element->type(clipboard.paste()); };
     }
 
     const platform::ClipboardContents userClipboard{
@@ -119,29 +120,34 @@ TEST_F(TextInserterTest, ChoosesAStrategyPerTarget) {
         const char* what;
         platform::ElementPtr element;
         const char* appId;
+        bool onBus;
         Kind kind;
-        bool restores;
     };
     const Case cases[] = {
-        {"browser, nothing focused", nullptr, "firefox-esr", Kind::paste, false},
-        {"browser text input", input, "org.mozilla.firefox", Kind::paste, true},
-        {"browser, not a text input", label, "chromium", Kind::paste, false},
-        {"terminal with a caret", terminal, "Lxterminal", Kind::paste, true},
-        {"terminal, nothing focused", nullptr, "dev.warp.Warp", Kind::paste, false},
-        {"web input in another program", webInput, "org.example.Help", Kind::paste, true},
-        {"editable web content", webParagraph, "org.example.Help", Kind::paste, true},
-        {"web text that is not editable", webLabel, "org.example.Help", Kind::paste, false},
-        {"native text input", input, "org.gnome.TextEditor", Kind::accessibility, false},
-        {"native, not a text input", label, "org.gnome.TextEditor", Kind::clipboard, false},
-        {"nothing focused", nullptr, "org.gnome.TextEditor", Kind::clipboard, false},
-        {"no application id", input, "", Kind::accessibility, false},
+        {"browser, nothing focused", nullptr, "firefox-esr", true, Kind::paste},
+        {"browser text input", input, "org.mozilla.firefox", true, Kind::paste},
+        {"browser, not a text input", label, "chromium", true, Kind::paste},
+        {"browser off the bus", nullptr, "chromium", false, Kind::paste},
+        {"terminal with a caret", terminal, "Lxterminal", true, Kind::paste},
+        {"terminal, nothing focused", nullptr, "dev.warp.Warp", false, Kind::paste},
+        {"X terminal without accessibility", nullptr, "XTerm", false, Kind::paste},
+        {"web input in another program", webInput, "org.example.Help", true, Kind::paste},
+        {"editable web content", webParagraph, "org.example.Help", true, Kind::paste},
+        {"web text that is not editable", webLabel, "org.example.Help", true, Kind::paste},
+        {"native text input", input, "org.gnome.TextEditor", true, Kind::accessibility},
+        {"no application id", input, "", true, Kind::accessibility},
+        // No accessible text, but on the bus: pasted all the same
+        {"native, not a text input", label, "org.gnome.TextEditor", true, Kind::paste},
+        {"on the bus, nothing focused", nullptr, "org.gnome.TextEditor", true, Kind::paste},
+        // Off the bus with no known paste key: typed
+        {"off the bus", nullptr, "Plainterm", false, Kind::type},
+        {"a short id's lookalike off the bus", nullptr, "codeblocks", false, Kind::type},
     };
     auto ins = inserter();
     for (const auto& c : cases) {
-        const auto plan = ins.strategy(c.element, c.appId);
+        const auto plan = ins.strategy(c.element, c.appId, c.onBus);
         EXPECT_EQ(plan.kind, c.kind) << c.what;
         if (plan.kind == Kind::paste) {
-            EXPECT_EQ(plan.restoresClipboard, c.restores) << c.what;
             EXPECT_EQ(plan.element, c.element) << c.what;
         }
     }
@@ -197,17 +203,20 @@ TEST_F(TextInserterTest, WaitsForAFocusThatIsComingBack) {
     EXPECT_EQ(*field->value, "Hello.");
     EXPECT_EQ(accessibility.asked.size(), 4u);
 
-    // A program without a tree is not waited for: it never shows a focus.
+    // A program without a tree is not waited for: it never shows a focus. (Nothing takes the paste
+    // nor can be typed here, so the text is copied.)
+    keys.types = false;
     accessibility.asked.clear();
     accessibility.tree = false;
     accessibility.focused = nullptr;
     EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::copied());
     EXPECT_EQ(accessibility.asked.size(), 1u);
 
-    // One that never gets it back is asked a bounded number of times.
+    // One that never gets it back is asked a bounded number of times (then pasted into, which it
+    // does not take here).
     accessibility.asked.clear();
     accessibility.tree = true;
-    EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::copied());
+    EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::unconfirmed("Editor"));
     EXPECT_EQ(accessibility.asked.size(), 13u);
 }
 
@@ -218,6 +227,7 @@ TEST_F(TextInserterTest, AccessibilityOutcomesWhenTheFieldMisbehaves) {
         bool readable;
         Outcome::Case expected;
         bool pasted;
+        bool taken = true; // the program fetches the pasted text
     };
     const Case cases[] = {
         // The write reports success but the text never shows: unconfirmed, the text on the clipboard.
@@ -226,6 +236,9 @@ TEST_F(TextInserterTest, AccessibilityOutcomesWhenTheFieldMisbehaves) {
         {"changed elsewhere", FakeElement::Writes::elsewhere, true, Outcome::Case::unconfirmed, false},
         // The write fails: pasted instead.
         {"refused", FakeElement::Writes::refuse, true, Outcome::Case::pasted, true},
+        // …and a paste the program never takes is not reported as one.
+        {"refused, paste not taken", FakeElement::Writes::refuse, true, Outcome::Case::unconfirmed, true,
+         false},
         // Nothing can be read back: the write alone decides.
         {"unreadable, written", FakeElement::Writes::ignore, false, Outcome::Case::inserted, false},
         {"unreadable, refused", FakeElement::Writes::refuse, false, Outcome::Case::pasted, true},
@@ -236,6 +249,9 @@ TEST_F(TextInserterTest, AccessibilityOutcomesWhenTheFieldMisbehaves) {
         if (!c.readable) field->value.reset();
         clipboard.data = userClipboard;
         keys.chords.clear();
+        keys.onPaste = [&] {
+            if (c.taken) clipboard.paste();
+        };
         const Outcome outcome = awaitTask(inserter().insert("good to see you", {}));
         EXPECT_EQ(outcome.kind, c.expected) << c.what;
         EXPECT_EQ(outcome.app, "Editor") << c.what;
@@ -243,8 +259,8 @@ TEST_F(TextInserterTest, AccessibilityOutcomesWhenTheFieldMisbehaves) {
         if (c.expected == Outcome::Case::unconfirmed) {
             EXPECT_EQ(clipboard.text(), "good to see you") << c.what;
         }
-        // The refused write's paste restores the user's clipboard.
-        if (c.pasted) {
+        // The refused write's paste, once taken, restores the user's clipboard.
+        if (c.expected == Outcome::Case::pasted) {
             EXPECT_EQ(clipboard.data, userClipboard) << c.what;
         }
     }
@@ -268,7 +284,7 @@ TEST_F(TextInserterTest, PastesIntoBrowsersAndRestoresTheClipboard) {
     keys.onPaste = [&] {
         duringPaste = clipboard.text();
         transientDuringPaste = clipboard.transient();
-        field->type(*clipboard.text());
+        field->type(clipboard.paste());
     };
     EXPECT_EQ(awaitTask(inserter().insert("thanks a lot", {})), Outcome::pasted("Firefox"));
     EXPECT_EQ(keys.chords, std::vector<PasteChord>{PasteChord::ctrlV});
@@ -297,7 +313,7 @@ TEST_F(TextInserterTest, PasteClipboardHandling) {
         auto field = focus("", 0);
         clipboard.data = c.before;
         keys.onPaste = [&] {
-            field->type(*clipboard.text());
+            field->type(clipboard.paste());
             if (c.userCopiesDuringPaste) clipboard.copiedElsewhere("copied meanwhile");
         };
         EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::pasted("Chromium")) << c.what;
@@ -313,6 +329,28 @@ TEST_F(TextInserterTest, PasteThatDoesNotLandIsUnconfirmed) {
     EXPECT_EQ(keys.chords.size(), 1u);
     EXPECT_EQ(clipboard.text(), "Good morning.");
     EXPECT_FALSE(clipboard.transient());
+
+    // …unless the user copied something else meanwhile: their copy stays.
+    keys.onPaste = [&] { clipboard.copiedElsewhere("mine"); };
+    EXPECT_EQ(awaitTask(inserter().insert("Good morning.", {})), Outcome::unconfirmed("Chromium"));
+    EXPECT_EQ(clipboard.text(), "mine");
+}
+
+TEST_F(TextInserterTest, ThePasteEndsOnceItIsTaken) {
+    // A wait far longer than any test: the insertion returns because the paste was seen or taken.
+    timing.pasteWait = std::chrono::hours(1);
+    workspace.app = platform::FrontmostApplication{"Chromium", "chromium", 78};
+    auto field = focus("", 0);
+    pasteLandsIn(field);
+    EXPECT_EQ(awaitTask(inserter().insert("seen in the field", {})), Outcome::pasted("Chromium"));
+    EXPECT_EQ(clipboard.data, userClipboard);
+
+    // Nothing to read back (a terminal without a caret): the fetch alone tells.
+    workspace.app = platform::FrontmostApplication{"Warp", "dev.warp.Warp", 80};
+    accessibility.focused = nullptr;
+    keys.onPaste = [&] { clipboard.paste(); };
+    EXPECT_EQ(awaitTask(inserter().insert("taken from the clipboard", {})), Outcome::pasted("Warp"));
+    EXPECT_EQ(clipboard.data, userClipboard);
 }
 
 TEST_F(TextInserterTest, TerminalsGetCtrlShiftV) {
@@ -328,28 +366,109 @@ TEST_F(TextInserterTest, TerminalsGetCtrlShiftV) {
     EXPECT_EQ(clipboard.data, userClipboard);
 }
 
-TEST_F(TextInserterTest, PasteWithoutAnElementKeepsTheText) {
+TEST_F(TextInserterTest, PasteWithoutAnElementTellsByTheFetch) {
     workspace.app = platform::FrontmostApplication{"Warp", "dev.warp.Warp", 80};
     accessibility.focused = nullptr;
+    // Taken: the user's clipboard comes back.
+    keys.onPaste = [&] { clipboard.paste(); };
     EXPECT_EQ(awaitTask(inserter().insert("ls -la", {})), Outcome::pasted("Warp"));
     EXPECT_EQ(keys.chords, std::vector<PasteChord>{PasteChord::ctrlShiftV});
+    EXPECT_EQ(clipboard.data, userClipboard);
+
+    // Never taken: the text is left on the clipboard, and the terminal is not typed into.
+    keys.onPaste = nullptr;
+    EXPECT_EQ(awaitTask(inserter().insert("ls -la", {})), Outcome::unconfirmed("Warp"));
     EXPECT_EQ(clipboard.text(), "ls -la");
     EXPECT_FALSE(clipboard.transient());
-
-    // …unless the user copied something else meanwhile.
-    keys.onPaste = [&] { clipboard.copiedElsewhere("mine"); };
-    EXPECT_EQ(awaitTask(inserter().insert("ls -la", {})), Outcome::pasted("Warp"));
-    EXPECT_EQ(clipboard.text(), "mine");
+    EXPECT_TRUE(keys.typed.empty());
 }
 
-TEST_F(TextInserterTest, NothingToTypeIntoCopies) {
+TEST_F(TextInserterTest, XTerminalsPastePrimaryWithShiftInsert) {
+    workspace.app = platform::FrontmostApplication{"xterm", "XTerm", 81};
+    accessibility.focused = nullptr;
+    clipboard.primary.formats = {{"text/plain", "selected words"}};
+    std::optional<QString> primaryDuringPaste;
+    keys.onPaste = [&] { primaryDuringPaste = clipboard.paste(platform::Selection::primary); };
+    EXPECT_EQ(awaitTask(inserter().insert("make test", {})), Outcome::pasted("xterm"));
+    EXPECT_EQ(keys.chords, std::vector<PasteChord>{PasteChord::shiftInsert});
+    EXPECT_EQ(primaryDuringPaste, "make test");
+    // Both selections hold what they held before.
+    EXPECT_EQ(clipboard.data, userClipboard);
+    EXPECT_EQ(clipboard.text(platform::Selection::primary), "selected words");
+
+    // An empty PRIMARY is empty again; a selection the user made meanwhile stays.
+    clipboard.primary = {};
+    EXPECT_EQ(awaitTask(inserter().insert("make test", {})), Outcome::pasted("xterm"));
+    EXPECT_TRUE(clipboard.primary.empty());
+    keys.onPaste = [&] {
+        clipboard.paste(platform::Selection::primary);
+        clipboard.setContents({{{"text/plain", "selected meanwhile"}}}, platform::Selection::primary);
+    };
+    EXPECT_EQ(awaitTask(inserter().insert("make test", {})), Outcome::pasted("xterm"));
+    EXPECT_EQ(clipboard.text(platform::Selection::primary), "selected meanwhile");
+}
+
+TEST_F(TextInserterTest, WindowsWithoutAccessibleTextArePastedOrTyped) {
+    accessibility.focused = nullptr;
+    struct Case {
+        const char* what;
+        bool onBus;   // the program has an accessibility tree
+        bool taken;   // the window fetches a pasted text
+        bool canType; // keys can be typed
+        Outcome expected;
+        std::vector<PasteChord> chords;
+        std::vector<QString> typed;
+        std::optional<QString> clipboardText; // none: the user's clipboard
+    };
+    const Case cases[] = {
+        {"on the bus, takes the paste",
+         true,
+         true,
+         true,
+         Outcome::pasted("Editor"),
+         {PasteChord::ctrlV},
+         {},
+         {}},
+        {"on the bus, takes no paste",
+         true,
+         false,
+         true,
+         Outcome::unconfirmed("Editor"),
+         {PasteChord::ctrlV},
+         {},
+         "hello"},
+        {"off the bus: typed", false, true, true, Outcome::pasted("Editor"), {}, {"hello"}, {}},
+        {"off the bus, no keys: copied", false, true, false, Outcome::copied(), {}, {}, "hello"},
+    };
+    for (const auto& c : cases) {
+        clipboard.data = userClipboard;
+        accessibility.tree = c.onBus;
+        keys.chords.clear();
+        keys.typed.clear();
+        keys.types = c.canType;
+        keys.onPaste = [&] {
+            if (c.taken) clipboard.paste();
+        };
+        EXPECT_EQ(awaitTask(inserter().insert("hello", {})), c.expected) << c.what;
+        EXPECT_EQ(keys.chords, c.chords) << c.what;
+        EXPECT_EQ(keys.typed, c.typed) << c.what;
+        if (c.clipboardText) {
+            EXPECT_EQ(clipboard.text(), c.clipboardText) << c.what;
+        } else {
+            EXPECT_EQ(clipboard.data, userClipboard) << c.what;
+        }
+    }
+}
+
+TEST_F(TextInserterTest, NoWindowInFront) {
+    // Nothing focused either: only copied.
+    workspace.app.reset();
     accessibility.focused = nullptr;
     EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::copied());
     EXPECT_EQ(clipboard.text(), "hello");
     EXPECT_TRUE(keys.chords.empty());
 
-    // No frontmost program at all: the accessibility bus is asked without a process.
-    workspace.app.reset();
+    // A focused field: the accessibility bus is asked without a process.
     auto field = focus("", 0);
     EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::inserted(std::nullopt));
     EXPECT_EQ(accessibility.asked.back(), std::nullopt);

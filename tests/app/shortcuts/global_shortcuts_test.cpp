@@ -49,7 +49,8 @@ TEST_F(GlobalShortcutsTest, ATakenCombinationFailsWithTheTextSettingsShows) {
     EXPECT_EQ(shortcuts->failedNames(), (QStringList{"toggleDictation", "correctLast"}));
     EXPECT_TRUE(shortcuts->isRegistered(Action::pasteLast)); // the others are unaffected
     EXPECT_EQ(shortcuts->failureText(1), QStringLiteral("Alt+Space is taken by another app — pick another"));
-    EXPECT_EQ(shortcuts->failureText(3), QStringLiteral("Ctrl+Alt+C is taken by another app — record another"));
+    EXPECT_EQ(shortcuts->failureText(3),
+              QStringLiteral("Ctrl+Alt+C is taken by another app — record another"));
     EXPECT_EQ(shortcuts->failureText(2), QString());
     EXPECT_EQ(changed.count(), 2);
     // Registering the same again changes nothing observable.
@@ -91,6 +92,26 @@ TEST_F(GlobalShortcutsTest, PressesReachOnActionAfterTheBackendReturns) {
     EXPECT_TRUE(actions.empty());
     QCoreApplication::processEvents();
     EXPECT_EQ(actions, (std::vector<Action>{Action::pasteLast}));
+}
+
+TEST_F(GlobalShortcutsTest, PasteLastWaitsForItsKeyWhereTheKeyboardIsHeld) {
+    registerDefaults();
+    std::vector<Action> actions;
+    shortcuts->onAction = [&](Action a) { actions.push_back(a); };
+    grabber->holdsKeyboard = true;
+    grabber->press(Action::pasteLast);
+    grabber->press(Action::toggleDictation);
+    QCoreApplication::processEvents();
+    // The paste would go back to the held keyboard: nothing yet; the toggle sends no keys and runs.
+    EXPECT_EQ(actions, (std::vector<Action>{Action::toggleDictation}));
+    grabber->releaseKey(Action::toggleDictation);
+    grabber->releaseKey(Action::pasteLast);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(actions, (std::vector<Action>{Action::toggleDictation, Action::pasteLast}));
+    // A release without a waiting press runs nothing.
+    grabber->releaseKey(Action::pasteLast);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(actions.size(), 2u);
 }
 
 TEST_F(GlobalShortcutsTest, ALateRefusalFailsTheActionOnlyWhileItIsStillHeld) {

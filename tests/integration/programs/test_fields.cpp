@@ -5,12 +5,13 @@
 //       a window with a line edit, a text edit and a password line edit (accessible names "line",
 //       "area", "password"); prints "ready" once the focused field has the keyboard focus, and on
 //       standard input's end prints the fields as JSON {"line": …, "area": …} and quits.
-//   sorvane-test-fields own-clipboard MIME=FILE...
-//       puts the files' bytes on the clipboard under those MIME types, prints "ready" and keeps
+//   sorvane-test-fields own-clipboard MIME=FILE... [primary:TEXT]
+//       puts the files' bytes on the clipboard under those MIME types (and TEXT on the PRIMARY
+//       selection, as a user selecting it), prints "ready" and keeps
 //       serving them until killed; a line "copy TEXT" on standard input copies TEXT instead (as a user
 //       copying in this program) and prints "copied".
-//   sorvane-test-fields dump-clipboard
-//       prints the clipboard's formats as JSON {MIME: base64 of the data} and quits.
+//   sorvane-test-fields dump-clipboard [primary]
+//       prints the clipboard's (or PRIMARY's) formats as JSON {MIME: base64 of the data} and quits.
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -94,6 +95,10 @@ int fields(QApplication& app, const QStringList& args) {
 int ownClipboard(QApplication& app, const QStringList& args) {
     auto* data = new QMimeData;
     for (const auto& arg : args.mid(2)) {
+        if (arg.startsWith("primary:")) {
+            QApplication::clipboard()->setText(arg.mid(8), QClipboard::Selection);
+            continue;
+        }
         const auto eq = arg.indexOf('=');
         QFile file(arg.mid(eq + 1));
         if (eq <= 0 || !file.open(QIODevice::ReadOnly)) {
@@ -127,9 +132,9 @@ int ownClipboard(QApplication& app, const QStringList& args) {
     return app.exec();
 }
 
-int dumpClipboard() {
+int dumpClipboard(QClipboard::Mode mode) {
     QJsonObject out;
-    if (const QMimeData* data = QApplication::clipboard()->mimeData()) {
+    if (const QMimeData* data = QApplication::clipboard()->mimeData(mode)) {
         for (const auto& format : data->formats())
             out[format] = QString::fromLatin1(data->data(format).toBase64());
     }
@@ -145,7 +150,8 @@ int main(int argc, char** argv) {
     const QString mode = args.value(1);
     if (mode == "fields") return fields(app, args);
     if (mode == "own-clipboard") return ownClipboard(app, args);
-    if (mode == "dump-clipboard") return dumpClipboard();
+    if (mode == "dump-clipboard")
+        return dumpClipboard(args.value(2) == "primary" ? QClipboard::Selection : QClipboard::Clipboard);
     std::fprintf(stderr, "usage: sorvane-test-fields fields|own-clipboard|dump-clipboard …\n");
     return 2;
 }
