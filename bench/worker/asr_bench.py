@@ -15,8 +15,14 @@ microphone delivers them), timed from dictation.stop to transcript.final, with t
 of that time (SORVANE_WORKER_TIMING). Finally the time to `ready` and the worker's peak memory. Every
 latency figure comes with the load average.
 
-usage: asr_bench.py BUILD_DIR [--worker PATH] [--latency-only]
-  --worker: another worker executable to measure; --latency-only: only the paced latency runs
+Then the Whisper engine on models with the real tiny and base architectures and random weights (written by
+make-whisper-model; the decoder capped at three tokens per second of audio, what a real transcript of that
+length has): the tail after the key is released and the real-time factor for 2, 5, 10 and 30 s
+dictations paced in real time, and the worker's peak memory.
+
+usage: asr_bench.py BUILD_DIR [--worker PATH] [--latency-only] [--model PATH]
+  --worker: another worker executable to measure; --latency-only: only the paced latency runs;
+  --model: a model file or archive of your own (a Whisper .bin, say) measured like the reference model
 """
 import json, os, random, re, shutil, socket, struct, subprocess, sys, tempfile, threading, time
 
@@ -125,15 +131,20 @@ def score(reference, transcript):
 class Worker:
     """One worker process on a socket pair, as the application runs it."""
 
-    def __init__(self, bundle, home, timing_log=None):
+    def __init__(self, bundle, home, timing_log=None, model=None, extra_env=None):
         self.sock, theirs = socket.socketpair()
         env = dict(os.environ)
+        env.pop("SORVANE_MODEL_URL", None)
+        env.update(extra_env or {})
         if timing_log:
             env["SORVANE_WORKER_TIMING"] = "1"
         self.stderr = open(timing_log, "a") if timing_log else subprocess.DEVNULL
         # The start arguments go on descriptor 4, each ended by NUL; also on the command line, where
         # workers built before that change read them (they hold only the scratch home here).
-        arguments = [home, "app", json.dumps({"HOME_DIR": home})]
+        environment = {"HOME_DIR": home}
+        if model:
+            environment["MODEL_URL"] = "file://" + os.path.abspath(model)
+        arguments = [home, "app", json.dumps(environment)]
         start_file = os.memfd_create("sorvane-start-arguments")
         os.write(start_file, b"".join(a.encode() + b"\0" for a in arguments))
         os.lseek(start_file, 0, os.SEEK_SET)
@@ -154,6 +165,7 @@ class Worker:
             if m.get("state") == "error":
                 raise SystemExit("model error: " + str(m.get("message")))
         self.ready_ms = (time.monotonic() - started) * 1000
+        self.model = m.get("modelName", "?")
 
     def messages(self):
         while True:
@@ -288,6 +300,47 @@ def accuracy(worker, audio, seconds):
 
 
 
+def whisper_latency(build, bundle, tmp, speech):
+    """The Whisper engine's tail and real-time factor on random-weight tiny and base models."""
+    maker = os.path.join(build, "tests", "make-whisper-model")
+    lengths = [2, 5, 10, 30]
+    print(f"\nWhisper engine, random weights with the real architectures, decoder capped at 3 tokens per "
+          f"second; dictations paced in real time, 3 of each length ({os.cpu_count()} cores):")
+    print(f"  {'model':<8}{'ready':>8}" + "".join(f"{f'{n} s tail':>12}" for n in lengths) + f"{'RTF':>7}{'peak':>9}")
+    for size in ["tiny", "base"]:
+        model = os.path.join(build, "test-models", f"whisper-{size}.en-random.bin")
+        if not os.path.exists(model):
+            subprocess.run([maker, size, model], check=True)
+        home = os.path.join(tmp, f"whisper-{size}")
+        timing_log = os.path.join(tmp, f"whisper-{size}.log")
+        worker = Worker(bundle, home, timing_log, model, {"SORVANE_WHISPER_TOKENS_PER_SECOND": "3"})
+        peak, stop = [0], threading.Event()
+        watcher = threading.Thread(target=peak_rss_kb, args=(worker.proc.pid, stop, peak))
+        watcher.start()
+        tails, decoded, audio_seconds = [], 0.0, 0.0
+        try:
+            for n in lengths:
+                pcm = (speech * (1 + n * 32000 // max(1, len(speech))))[:n * 32000]
+                runs = []
+                for _ in range(3):
+                    _, ms = worker.dictate(pcm, paced=True)
+                    runs.append(ms)
+                tails.append(percentile(runs, 0.5))
+        finally:
+            worker.close()
+            stop.set()
+            watcher.join()
+        with open(timing_log) as log:
+            for row in log:
+                if row.startswith("Sorvane: worker timing "):
+                    values = dict(part.split("=") for part in row.split()[3:])
+                    decoded += float(values.get("windows-while-speaking", 0)) + float(values.get("last-window", 0))
+        audio_seconds = 3 * sum(lengths)
+        print(f"  {size:<8}{worker.ready_ms:>6.0f} ms" + "".join(f"{t:>9.0f} ms" for t in tails) +
+              f"{decoded / 1000 / audio_seconds:>7.3f}{peak[0] / 1024:>6.0f} MB")
+    print(f"  ({load()} at the end)")
+
+
 def main():
     args = sys.argv[1:]
     build = args[0] if args and not args[0].startswith("--") else "build"
@@ -295,6 +348,7 @@ def main():
     if "--worker" in args:
         bundle = args[args.index("--worker") + 1]
     latency_only = "--latency-only" in args
+    own_model = args[args.index("--model") + 1] if "--model" in args else None
     voices = [v for v in VOICES if not latency_only or v[0] in PACED_VOICES]
     tmp = tempfile.mkdtemp(prefix="sorvane-asr-bench-")
     try:
@@ -308,10 +362,11 @@ def main():
               f"sentence breaks")
 
         home = os.path.join(tmp, "home")
-        worker = Worker(bundle, home)  # the first start brings the system model into the models folder
+        worker = Worker(bundle, home, model=own_model)  # the first start brings the model into the models folder
         worker.close()
         timing_log = os.path.join(tmp, "timing.log")
-        worker = Worker(bundle, home, timing_log)
+        worker = Worker(bundle, home, timing_log, own_model)
+        print(f"model: {worker.model}")
         peak, stop = [0], threading.Event()
         watcher = threading.Thread(target=peak_rss_kb, args=(worker.proc.pid, stop, peak))
         watcher.start()
@@ -355,6 +410,8 @@ def main():
         for m, voice, index, text in sorted(paced, reverse=True)[:3]:
             print(f"  {m:.0f} ms: {voice} {index:02d} {text!r}")
         print(f"\nworker peak memory (VmHWM): {peak[0] / 1024:.0f} MB; {os.cpu_count()} cores")
+        if not own_model:
+            whisper_latency(build, bundle, tmp, b"".join(audio["flite-slt", i] for i in range(len(DICTATIONS)) if ("flite-slt", i) in audio))
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 

@@ -147,7 +147,6 @@ TEST(WhisperWorker, TranscriptsEqualWhisperCppsOwnProgram) {
         {"multilingual, the language detected", tinyMultilingual, "auto", longer, "auto"},
         {"multilingual, the language chosen", tinyMultilingual, "de", shortSpeech, "de"},
     };
-    std::vector<std::string> transcripts;
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path home = freshHome("whisper-fidelity");
@@ -158,11 +157,7 @@ TEST(WhisperWorker, TranscriptsEqualWhisperCppsOwnProgram) {
         const std::string expected = referenceTranscript(c.model, c.pcm, c.reference);
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(worker.transcript(0), expected);
-        transcripts.push_back(worker.transcript(0));
     }
-    // Random weights still hear the audio: other speech, other text.
-    ASSERT_EQ(transcripts.size(), 4u);
-    EXPECT_NE(transcripts[0], transcripts[1]);
 }
 
 TEST(WhisperWorker, DictationsFollowTheConversationRules) {

@@ -328,9 +328,12 @@ TEST_F(SpeechService, ANewModelTakesOverOnceReadyAndTheOldOneDictatesUntilThen) 
     EXPECT_TRUE(asr->isReady());
     awaitTask(asr->begin());
     EXPECT_EQ(awaitTask(asr->finish()), "from B");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received().back() == "dictation.stop"; }, 5000));
-    const auto commands = received();
-    EXPECT_NE(std::find(commands.begin(), commands.end(), "worker.shutdown"), commands.end())
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto commands = received();
+            return std::find(commands.begin(), commands.end(), "worker.shutdown") != commands.end();
+        },
+        5000))
         << "the first worker is retired";
 }
 
