@@ -116,7 +116,8 @@ Interface::Interface(app::Application& app, std::unique_ptr<platform::ColorSchem
     for (auto signal : {&app::ASRService::modelStatusChanged, &app::ASRService::restartingChanged,
                         &app::ASRService::isReadyChanged})
         connect(&app_.asr(), signal, trayMenu_.get(), &TrayMenu::refresh);
-    connect(&permissions, &app::PermissionMonitor::needsAttentionChanged, trayMenu_.get(), &TrayMenu::refresh);
+    connect(&permissions, &app::PermissionMonitor::needsAttentionChanged, trayMenu_.get(),
+            &TrayMenu::refresh);
     connect(&permissions, &app::PermissionMonitor::permissionsChanged, trayMenu_.get(), &TrayMenu::refresh);
 
     tray_ = std::make_unique<QSystemTrayIcon>();
@@ -208,6 +209,15 @@ QQuickWindow* Interface::make(app::AppWindow kind) {
                       {"actions", QVariant::fromValue<QObject*>(&app_.actions())}};
     } else if (kind == app::AppWindow::onboarding) {
         made.window = frame(QStringLiteral("Welcome to Sorvane"), {720, 580}, false);
+        // The practice field takes dictations only while the window shows: closing or hiding the window
+        // leaves the step's view as it is, so the field is given up here.
+        connect(made.window.get(), &QWindow::visibleChanged, m.onboarding.get(),
+                [o = m.onboarding.get()](bool shown) {
+                    if (!shown)
+                        o->endPractice();
+                    else if (o->step() == QLatin1String("tryIt"))
+                        o->beginPractice();
+                });
         view = QStringLiteral("OnboardingView");
         properties = {{"onboarding", QVariant::fromValue<QObject*>(m.onboarding.get())},
                       {"status", QVariant::fromValue<QObject*>(m.status.get())},
@@ -312,6 +322,9 @@ bool Interface::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case Qt::Key_Q:
         app_.actions().quit();
+        return true;
+    case Qt::Key_M:
+        if (auto* window = qobject_cast<QWindow*>(watched)) window->showMinimized();
         return true;
     case Qt::Key_Comma:
         app_.actions().showMain(app::MainSection::settings);
