@@ -131,7 +131,7 @@ TEST_F(TrayMenuTest, ActionsReachTheControllerAndTheWindows) {
     item("menu.dictate").trigger();
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return dictation.state().which == core::DictationState::Case::listening; }));
-    EXPECT_EQ(item("menu.dictate").text(), "Stop Dictation\tAlt+Space");
+    EXPECT_EQ(item("menu.dictate").text(), "Stop Dictation\tCtrl+Alt+Space");
     item("menu.dictate").trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !inserter.inserted.empty(); }));
     EXPECT_TRUE(item("menu.pasteLast").isEnabled());
