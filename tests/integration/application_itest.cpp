@@ -255,3 +255,39 @@ TEST(Application, CorrectingTheLastDictationLearnsTheFixAndUndoForgetsIt) {
         },
         20000));
 }
+
+// The scripted modes are for scripts and build machines: they run without a display, and the permission
+// check answers in one line on standard output.
+TEST(Application, TheScriptedModesNeedNoDisplay) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    struct Mode {
+        const char* variable;
+        QString value;
+    };
+    const QString missing = QDir::tempPath() + "/sorvane-no-such-audio.wav";
+    for (const auto& mode : {Mode{"SORVANE_PERMISSIONS", "check"}, Mode{"SORVANE_SELFTEST", missing}}) {
+        SCOPED_TRACE(mode.variable);
+        QProcessEnvironment modeEnv = env;
+        modeEnv.insert(mode.variable, mode.value);
+        QProcess process;
+        process.setProcessEnvironment(modeEnv);
+        process.start(SORVANE_APP_PROGRAM, {});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_FALSE(err.contains("could not connect to display")) << err.toStdString();
+        if (QString(mode.variable) == "SORVANE_PERMISSIONS") {
+            EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+            const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 1) << out.toStdString();
+            EXPECT_TRUE(lines[0].startsWith("[permissions] microphone=")) << lines[0].toStdString();
+            EXPECT_TRUE(lines[0].contains(" accessibility=") && lines[0].contains(" inputMonitoring="));
+        } else {
+            EXPECT_NE(process.exitCode(), 0) << "a missing file is a failure";
+            EXPECT_TRUE(err.contains("[selftest] ")) << err.toStdString();
+        }
+    }
+}
