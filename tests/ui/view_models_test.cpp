@@ -3,6 +3,7 @@
 // recorder and the version clicks; the onboarding's steps, practice box and result; the About page's
 // changes and licences.
 #include "app_fixture.h"
+#include "core/rules/TextRules.h"
 #include "ui/models/AboutModel.h"
 #include "ui/models/HistoryModel.h"
 #include "ui/models/OnboardingModel.h"
@@ -10,6 +11,8 @@
 #include "ui/models/SettingsModel.h"
 #include "view_harness.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -96,14 +99,34 @@ TEST_F(RulesModelTest, LearnedCorrectionsNewestFirstAndForgotten) {
 }
 
 TEST_F(RulesModelTest, ImportAndExportReportProblems) {
+    const auto url = [&](const char* name) {
+        return QUrl::fromLocalFile(QString::fromStdString((data.path() / name).string()));
+    };
     model.saveWord({}, "Kubernetes", "");
-    const auto exported = data.path() / "export.json";
-    EXPECT_EQ(model.exportTo(QUrl::fromLocalFile(QString::fromStdString(exported.string()))), "");
+    EXPECT_EQ(model.exportTo(url("export.json"))["text"], "");
     std::ofstream(data.path() / "bad.json") << "{ not json";
-    EXPECT_TRUE(
-        model.importFrom(QUrl::fromLocalFile(QString::fromStdString((data.path() / "bad.json").string())))
-            .startsWith("Couldn't import the file"));
+    EXPECT_TRUE(model.importFrom(url("bad.json"))["text"].toString().startsWith("Couldn't import the file"));
     EXPECT_EQ(model.words().size(), 1) << "a failed import changes nothing";
+
+    // Rejected entries: the count, and what an entry needs.
+    core::TextRules incoming;
+    incoming.dictionary.push_back({core::Uuid::random(), "  ", {}});
+    incoming.dictionary.push_back({core::Uuid::random(), "Sorvane", {}});
+    incoming.snippets.push_back({core::Uuid::random(), "sig", "Best"});
+    incoming.save(data.path() / "partly.json");
+    const QVariantMap shown = model.importFrom(url("partly.json"));
+    EXPECT_EQ(shown["text"], "2 entries weren't imported");
+    EXPECT_EQ(shown["detail"], "A word needs a spelling, and a snippet needs a cue of two or more words and "
+                               "something to expand to.");
+    EXPECT_EQ(model.words().size(), 2);
+}
+
+TEST_F(RulesModelTest, TheExportProposesTheDocumentsFolder) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_FALSE(documents.isEmpty());
+    EXPECT_EQ(model.exportProposal(),
+              QUrl::fromLocalFile(QDir(documents).filePath("Sorvane words and snippets.json")));
+    EXPECT_NE(model.exportProposal().toLocalFile(), "/Sorvane words and snippets.json");
 }
 
 class HistoryModelTest : public t::AppFixture {};

@@ -77,13 +77,14 @@ Basic.ScrollView {
         id: exportDialog
         fileMode: FileDialog.SaveFile
         nameFilters: ["JSON files (*.json)"]
-        currentFile: "file:///" + "Sorvane words and snippets.json"
+        currentFile: page.rules.exportProposal
         onAccepted: page.report(page.rules.exportTo(selectedFile))
     }
     MessageDialog { id: alert; buttons: MessageDialog.Ok }
-    function report(message) {
-        if (message === "") return;
-        alert.text = message;
+    function report(shown) {
+        if (shown.text === "") return;
+        alert.text = shown.text;
+        alert.informativeText = shown.detail;
         alert.open();
     }
 }
