@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     QObject::connect(&remote, &app::RemoteControl::pasteLastRequested, &actions, &app::Actions::pasteLast);
     QObject::connect(&remote, &app::RemoteControl::correctLastRequested, &actions,
                      &app::Actions::correctLast);
-    QObject::connect(&remote, &app::RemoteControl::showMainRequested, &actions, [&] { actions.showMain(); });
+    QObject::connect(&remote, &app::RemoteControl::showMainRequested, &actions, &app::Actions::reopen);
 
     sorvane.launch();
 

@@ -150,6 +150,18 @@ TEST_F(TrayMenuTest, ActionsReachTheControllerAndTheWindows) {
     EXPECT_EQ(quits, 1);
 }
 
+// A second launch shows the main window only when no window shows; otherwise it raises what shows.
+TEST_F(TrayMenuTest, ASecondLaunchRaisesTheWindowThatShows) {
+    using app::AppWindow;
+    actions.reopen();
+    EXPECT_EQ(windows.shown, std::vector{AppWindow::main});
+    windows.close(AppWindow::main);
+    windows.shown.clear();
+    windows.visible = {AppWindow::onboarding};
+    actions.reopen();
+    EXPECT_EQ(windows.shown, std::vector{AppWindow::onboarding}) << "onboarding raised, no main window";
+}
+
 class PillBindingTest : public t::AppFixture {};
 
 TEST_F(PillBindingTest, TheModelFollowsTheControllerAndItsButtonsReachIt) {
