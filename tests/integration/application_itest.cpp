@@ -291,3 +291,27 @@ TEST(Application, TheScriptedModesNeedNoDisplay) {
         }
     }
 }
+
+// Onboarding driven through accessibility, as a screen reader does it: a button's press action does
+// what its click does.
+TEST(Application, OnboardingsButtonsWorkThroughTheirAccessiblePressAction) {
+    sorvane::testing::presetPreferences({{"onboardingDone", "false"}, {"onboardingStep", "0"}});
+    RunningApp app("accessible-press");
+    ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == true; }))
+        << "onboarding shows";
+    const QString probe = QStringLiteral(SORVANE_BUILD_DIR) + "/tests/integration/sorvane-atspi-probe";
+    const QString pid = QString::number(app.process().processId());
+    const auto probeSays = [&](const QStringList& arguments) {
+        return QProcess::execute(probe, arguments) == 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probeSays({"find", pid, "Get Started"}); }, 20000));
+    EXPECT_FALSE(probeSays({"find", pid, "Continue"}));
+    ASSERT_TRUE(probeSays({"press", pid, "Get Started"}));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return probeSays({"find", pid, "Continue"});
+        },
+        10000))
+        << "the setup step shows";
+    EXPECT_FALSE(probeSays({"find", pid, "Get Started"}));
+}

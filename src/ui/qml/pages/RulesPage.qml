@@ -44,6 +44,7 @@ Basic.ScrollView {
                 contentItem: Text { text: more.text; font: Theme.body; color: Theme.textPrimary }
                 background: Rectangle { radius: 6; color: more.down || more.hovered ? Theme.bgSubtle : "transparent" }
                 onClicked: moreMenu.popup()
+                Accessible.onPressAction: more.clicked()
                 Basic.Menu {
                     id: moreMenu
                     Basic.MenuItem { text: "Import…"; onTriggered: importDialog.open() }
