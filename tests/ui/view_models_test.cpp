@@ -240,6 +240,24 @@ TEST_F(SettingsModelTest, EscapeCancelsBackspaceTurnsItOffAndTakenCombinationsAr
     EXPECT_EQ(settings.correctShortcutRawValue(), "off");
 }
 
+// A start/stop shortcut another program holds is said (onboarding shows the row then) and another is
+// offered; once one is had, the row goes.
+TEST_F(SettingsModelTest, ATakenStartStopShortcutIsSaidAndAnotherOffered) {
+    auto grabber = std::make_unique<t::FakeShortcutGrabber>();
+    grabber->taken.insert({core::KeyCodes::space, core::ModifierBits::control | core::ModifierBits::option});
+    app::GlobalShortcuts held{std::move(grabber)};
+    ShortcutRecorder heldRecorder{settings, held, [] {}};
+    SettingsModel onboarding{
+        {settings, held, history, audio, heldRecorder, nullptr, "Sorvane 0.1.0 (1)", false, {}, {}}};
+    held.registerShortcuts(core::GlobalShortcut::controlOptionSpace, core::GlobalShortcut::off, std::nullopt);
+    EXPECT_TRUE(onboarding.toggleTaken());
+    EXPECT_EQ(onboarding.toggleDetail(), "Ctrl+Alt+Space is taken by another app — pick another");
+    EXPECT_GE(onboarding.toggleChoices().size(), 3) << "other combinations to pick";
+    held.registerShortcuts(core::GlobalShortcut::commandShiftSpace, core::GlobalShortcut::off, std::nullopt);
+    EXPECT_FALSE(onboarding.toggleTaken());
+    EXPECT_EQ(onboarding.toggleDetail(), "From any app, hands-free");
+}
+
 TEST_F(SettingsModelTest, FiveClicksWithinThreeSecondsShowTheDeveloperOptions) {
     for (int i = 0; i < 4; ++i)
         model.versionClicked();
