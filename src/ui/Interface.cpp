@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/desktop/MachineFacts.h"
 #include "ui/UiEngine.h"
+#include "ui/WindowFrame.h"
 #include "ui/models/CorrectLastSession.h"
 #include "ui/models/ShortcutRecorder.h"
 #include "ui/models/ViewModels.h"
@@ -25,6 +26,9 @@
 namespace sorvane::ui {
 
 namespace {
+
+// The user-defaults key of the main window's kept frame.
+constexpr const char* mainFrameKey = "windowFrameSorvaneMain";
 
 constexpr app::AppWindow allWindows[] = {app::AppWindow::main, app::AppWindow::onboarding,
                                          app::AppWindow::correctLast};
@@ -137,6 +141,9 @@ Interface::Interface(app::Application& app, std::unique_ptr<platform::ColorSchem
 
 Interface::~Interface() {
     app_.actions().setWindows(nullptr);
+    // The main window's frame is kept when it hides; one still showing at the end is kept now.
+    if (QQuickWindow* main = window(app::AppWindow::main); main && main->isVisible())
+        WindowFrame::of(*main).write(app_.settings().defaults(), mainFrameKey);
     app_.delivery().isCaptureTargetVisible = [] { return false; };
     // The windows go without changing the task-bar presence: the application is going too.
     for (auto& [kind, made] : windows_)
@@ -196,6 +203,7 @@ QQuickWindow* Interface::make(app::AppWindow kind) {
     if (kind == app::AppWindow::main) {
         made.window = frame(QStringLiteral("Sorvane"), {1040, 720}, true);
         made.window->setMinimumSize({820, 560});
+        WindowFrame::keep(*made.window, app_.settings().defaults(), mainFrameKey, this);
         view = QStringLiteral("MainView");
         properties = {{"selection", QVariant::fromValue<QObject*>(m.selection.get())},
                       {"status", QVariant::fromValue<QObject*>(m.status.get())},
@@ -248,6 +256,9 @@ void Interface::show(app::AppWindow kind) {
     QQuickWindow* window = make(kind);
     if (!window) window = this->window(kind);
     if (!window) return;
+    // A minimised window comes back as it was.
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->requestActivate();

@@ -81,6 +81,51 @@ TEST(AppWindows, MainWindowKeysAndTaskBarPresence) {
     EXPECT_FALSE(hasQmlErrors(app.log())) << app.log().toStdString();
 }
 
+// "X Y WIDTH HEIGHT" of a window as the X server has it.
+QString geometryOf(const QString& window) {
+    const QString shell = xdotool({"getwindowgeometry", "--shell", window});
+    QStringList values;
+    for (const char* name : {"X=", "Y=", "WIDTH=", "HEIGHT="})
+        for (const QString& line : shell.split('\n'))
+            if (line.startsWith(name)) values << line.mid(int(qstrlen(name)));
+    return values.join(' ');
+}
+
+// Ctrl+M minimises the main window; it comes back where the user left it, at the size left, after the
+// application has quit.
+TEST(AppWindows, TheMainWindowKeepsItsFrameAndCtrlMMinimises) {
+    presetPreferences({{"onboardingDone", "true"}});
+    QString left;
+    {
+        RunningApp app("frame-kept", {}, {{"SORVANE_OPEN_MAIN", "1"}});
+        ASSERT_TRUE(waitForWindow("Sorvane")) << app.log().toStdString();
+        QTest::qWait(500); // the window manager has placed it
+        xdotool({"windowactivate", "--sync", windowNamed("Sorvane")});
+        xdotool({"key", "ctrl+m"});
+        EXPECT_TRUE(waitForWindow("Sorvane", false)) << "minimised";
+        app.command("open-settings\n");
+        ASSERT_TRUE(waitForWindow("Sorvane"));
+
+        const QString window = windowNamed("Sorvane");
+        xdotool({"windowsize", "--sync", window, "900", "640"});
+        xdotool({"windowmove", "--sync", window, "130", "90"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (left = geometryOf(window)).endsWith("900 640"); }, 5000))
+            << left.toStdString();
+        QTest::qWait(300);
+        left = geometryOf(window);
+        xdotool({"windowactivate", "--sync", window});
+        xdotool({"key", "ctrl+w"});
+        ASSERT_TRUE(waitForWindow("Sorvane", false));
+        app.command("quit\n");
+        ASSERT_TRUE(app.waitForExit());
+    }
+    RunningApp again("frame-restored", {}, {{"SORVANE_OPEN_MAIN", "1"}});
+    ASSERT_TRUE(waitForWindow("Sorvane")) << again.log().toStdString();
+    QString shown;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (shown = geometryOf(windowNamed("Sorvane"))) == left; }, 5000))
+        << "where and as large as it was left: " << left.toStdString() << ", shown " << shown.toStdString();
+}
+
 } // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 // changes and licences.
 #include "app_fixture.h"
 #include "core/rules/TextRules.h"
+#include "ui/WindowFrame.h"
 #include "ui/models/AboutModel.h"
 #include "ui/models/HistoryModel.h"
 #include "ui/models/OnboardingModel.h"
@@ -369,3 +370,39 @@ TEST_F(AboutModelTest, ShippedDocumentsLoadAndLicencesFallBackToTheirName) {
 }
 
 } // namespace
+
+// The main window's kept frame: stored and read back, a stored value that is no frame ignored, and the
+// frame placed within the screen it goes back to.
+TEST(WindowFrame, IsKeptAndPlacedWithinItsScreen) {
+    core::MemoryKeyValueStore store;
+    const std::string key = "windowFrameSorvaneMain";
+    EXPECT_FALSE(WindowFrame::read(store, key));
+    WindowFrame{QRect(120, 80, 900, 640), "HDMI-1"}.write(store, key);
+    const auto back = WindowFrame::read(store, key);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->geometry, QRect(120, 80, 900, 640));
+    EXPECT_EQ(back->screen, "HDMI-1");
+    for (const nlohmann::json& broken : {nlohmann::json("120 80 900 640"), nlohmann::json{{"x", 1}, {"y", 2}},
+                                         nlohmann::json{{"x", 1}, {"y", 2}, {"width", 0}, {"height", 5}}}) {
+        store.setValue(key, broken);
+        EXPECT_FALSE(WindowFrame::read(store, key)) << broken.dump();
+    }
+
+    const QRect screen(0, 0, 1280, 800);
+    const QSize minimum(820, 560);
+    const struct {
+        const char* what;
+        QRect saved, placed;
+    } cases[] = {
+        {"inside: kept as it was", {100, 50, 1040, 720}, {100, 50, 1040, 720}},
+        {"hanging off the right and bottom: moved in", {900, 600, 1040, 720}, {240, 80, 1040, 720}},
+        {"off to the left and top: moved in", {-300, -40, 900, 600}, {0, 0, 900, 600}},
+        {"larger than the screen: shrunk to it", {0, 0, 2560, 1440}, {0, 0, 1280, 800}},
+        {"smaller than the minimum: grown to it", {10, 10, 300, 200}, {10, 10, 820, 560}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowFrame::placed(c.saved, screen, minimum), c.placed) << c.what;
+    EXPECT_EQ(WindowFrame::placed({2000, 100, 900, 600}, QRect(1280, 0, 1920, 1080), minimum),
+              QRect(2000, 100, 900, 600))
+        << "a second screen's own coordinates";
+}
