@@ -1,7 +1,10 @@
 #include "app/dictation/DictationController.h"
 
+#include "platform/Log.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -27,6 +30,9 @@ void spawn(QCoro::Task<>&& task) {
 class DictationController::HeldAudio {
 public:
     void take(const ipc::Bytes& pcm) {
+        if (firstAt_.load(std::memory_order_relaxed) == 0)
+            firstAt_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                           std::memory_order_relaxed);
         std::lock_guard lock(mutex_);
         if (sink_)
             sink_(pcm);
@@ -41,7 +47,11 @@ public:
         sink_ = std::move(sink);
     }
 
+    // When the first captured audio arrived (steady clock, nanoseconds since its epoch), 0 before.
+    long long firstAt() const { return firstAt_.load(std::memory_order_relaxed); }
+
 private:
+    std::atomic<long long> firstAt_{0};
     std::mutex mutex_;
     std::vector<ipc::Bytes> held_;
     AudioSink sink_;
@@ -203,6 +213,7 @@ QCoro::Task<> DictationController::startListening() {
     // The microphone records from now on; what it hears waits here until the dictation is open, so a word
     // spoken with the press is not lost to the worker's start.
     const auto held = std::make_shared<HeldAudio>();
+    held_ = held;
     if (!recorder_.isRecording()) {
         try {
             const std::uint64_t recording = recordings_;
@@ -274,6 +285,10 @@ QCoro::Task<> DictationController::stopAndInsert() {
     if (state_.which != Case::listening) co_return;
     const core::Date now = core::Date::now();
     const double duration = now.sinceReferenceDate - listeningSince_.value_or(now).sinceReferenceDate;
+    if (held_ && held_->firstAt() && pressedAt_)
+        qCDebug(lcSorvaneTiming, "dictation timing: key press at %lld ns, first audio at %lld ns",
+                static_cast<long long>(std::chrono::nanoseconds(pressedAt_->time_since_epoch()).count()),
+                held_->firstAt());
     finishRecording();
     QElapsedTimer worker;
     worker.start();

@@ -141,8 +141,9 @@ private:
     bool cancelWhenStarted_ = false;
     std::optional<core::Date> listeningSince_;
     std::optional<std::string> recordingDevice_;
-    std::uint64_t attempts_ = 0;   // grows with every start that gets to starting
-    std::uint64_t recordings_ = 0; // grows with every recording ended
+    std::uint64_t attempts_ = 0;      // grows with every start that gets to starting
+    std::uint64_t recordings_ = 0;    // grows with every recording ended
+    std::shared_ptr<HeldAudio> held_; // the audio of the latest start, for its timing line
 
     QTimer hideTimer_;
     State shown_; // the state the hide timer returns from
