@@ -337,6 +337,10 @@ bool Interface::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_M:
         if (auto* window = qobject_cast<QWindow*>(watched)) window->showMinimized();
         return true;
+    case Qt::Key_H:
+        // Hiding the application: every window goes, Sorvane stays in the tray.
+        app_.actions().closeWindows();
+        return true;
     case Qt::Key_Comma:
         app_.actions().showMain(app::MainSection::settings);
         return true;

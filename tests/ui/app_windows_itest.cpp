@@ -1,7 +1,8 @@
 // The real application with its interface in the headless session: the first start shows onboarding and
 // its practice box receives the dictation instead of another program; the main window shows on demand,
-// puts the application in the task bar, closes with Ctrl+W (the task-bar presence goes) and Ctrl+Q
-// quits; the views load without a QML error.
+// puts the application in the task bar, closes with Ctrl+W (the task-bar presence goes), Ctrl+H hides
+// the application's windows, Ctrl+M minimises, Ctrl+Q quits, and the main window keeps its frame; the
+// views load without a QML error.
 #include "integration/running_app.h"
 
 #include <QDBusArgument>
@@ -71,6 +72,15 @@ TEST(AppWindows, MainWindowKeysAndTaskBarPresence) {
     xdotool({"key", "ctrl+w"});
     EXPECT_TRUE(waitForWindow("Sorvane", false));
     EXPECT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == false; }));
+
+    // Ctrl+H hides the application: its windows go, it stays in the tray.
+    app.command("open-settings\n");
+    ASSERT_TRUE(waitForWindow("Sorvane"));
+    xdotool({"windowactivate", "--sync", windowNamed("Sorvane")});
+    xdotool({"key", "ctrl+h"});
+    EXPECT_TRUE(waitForWindow("Sorvane", false));
+    EXPECT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == false; }));
+    EXPECT_EQ(app.process().state(), QProcess::Running);
 
     app.command("open-settings\n");
     ASSERT_TRUE(waitForWindow("Sorvane"));
