@@ -81,16 +81,21 @@ struct Split {
     double worker = 0, pipeline = 0, delivery = 0;
 };
 
+// The last line of the log that matches.
+std::optional<QRegularExpressionMatch> lastMatch(const QString& log, const QRegularExpression& line) {
+    auto matches = line.globalMatch(log);
+    std::optional<QRegularExpressionMatch> last;
+    while (matches.hasNext())
+        last = matches.next();
+    return last;
+}
+
 std::optional<Split> lastSplit(const QString& log) {
     static const QRegularExpression line(
         R"(dictation timing: worker ([\d.]+) ms, pipeline ([\d.]+) ms, delivery ([\d.]+) ms)");
-    auto matches = line.globalMatch(log);
-    std::optional<Split> last;
-    while (matches.hasNext()) {
-        const auto m = matches.next();
-        last = Split{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()};
-    }
-    return last;
+    const auto m = lastMatch(log, line);
+    if (!m) return std::nullopt;
+    return Split{m->captured(1).toDouble(), m->captured(2).toDouble(), m->captured(3).toDouble()};
 }
 
 void BM_KeyReleaseToVisibleText(benchmark::State& state) {
@@ -159,13 +164,9 @@ BENCHMARK(BM_KeyReleaseToVisibleText)
 std::optional<std::pair<long long, long long>> lastPressAndFirstAudio(const QString& log) {
     static const QRegularExpression line(
         R"(dictation timing: key press at (\d+) ns, first audio at (\d+) ns)");
-    auto matches = line.globalMatch(log);
-    std::optional<std::pair<long long, long long>> last;
-    while (matches.hasNext()) {
-        const auto m = matches.next();
-        last = std::pair{m.captured(1).toLongLong(), m.captured(2).toLongLong()};
-    }
-    return last;
+    const auto m = lastMatch(log, line);
+    if (!m) return std::nullopt;
+    return std::pair{m->captured(1).toLongLong(), m->captured(2).toLongLong()};
 }
 
 // From the press of the dictation key (the XTest event sent) to the first captured audio reaching the
