@@ -284,10 +284,10 @@ TEST_F(DictationKeyOnX11, EscapeWithModifiersIsKeptWhenAnotherClientHoldsOneComb
     monitor->setKey(DictationKey::rightControl);
     monitor->setCapturingEscape(true);
 
-    const std::vector<std::initializer_list<KeySym>> chords = {
-        {XK_Escape}, {XK_Control_R, XK_Escape}, {XK_Shift_L, XK_Escape}, {XK_Super_L, XK_Escape}};
-    for (const auto& chord : chords)
-        keyboard.chord(chord);
+    keyboard.chord({XK_Escape});
+    keyboard.chord({XK_Control_R, XK_Escape});
+    keyboard.chord({XK_Shift_L, XK_Escape});
+    keyboard.chord({XK_Super_L, XK_Escape});
     keyboard.tap(XK_b); // a marker: once xev has it, it would have had every Escape before it
     ASSERT_TRUE(waitUntil([&] { return xev.presses("b") == 1; }));
     EXPECT_EQ(xev.presses("Escape"), 0);

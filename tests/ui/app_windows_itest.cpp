@@ -76,7 +76,11 @@ TEST(AppWindows, MainWindowKeysAndTaskBarPresence) {
     // Ctrl+H hides the application: its windows go, it stays in the tray.
     app.command("open-settings\n");
     ASSERT_TRUE(waitForWindow("Sorvane"));
-    xdotool({"windowactivate", "--sync", windowNamed("Sorvane")});
+    ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == true; }));
+    const QString shown = windowNamed("Sorvane");
+    xdotool({"windowactivate", "--sync", shown});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return xdotool({"getactivewindow"}) == QString::number(shown.toULong()); }, 10000));
     xdotool({"key", "ctrl+h"});
     EXPECT_TRUE(waitForWindow("Sorvane", false));
     EXPECT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == false; }));
