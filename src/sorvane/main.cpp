@@ -53,12 +53,37 @@ void exitWith(int status) {
     QCoreApplication::exit(status);
 }
 
+// The self-test and the permission check, which run instead of the application. They are for scripts and
+// build machines: a core application, no display needed. Nothing when neither is asked for.
+std::optional<int> runScriptedMode(int argc, char** argv) {
+    const auto path = app::SelfTest::pcmPath();
+    const auto mode = app::PermissionsCheck::mode();
+    if (!path && !mode) return std::nullopt;
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Sorvane"));
+    QCoreApplication::setApplicationVersion(QString::fromStdString(app::appVersion()));
+    if (path) {
+        app::SelfTest selfTest(app::Backends::workerHosts(), core::AppPaths::home(),
+                               app::SelfTest::standardOutput());
+        QTimer::singleShot(0, &application,
+                           [&] { QCoro::connect(selfTest.run(*path), &application, exitWith); });
+        return application.exec();
+    }
+    auto access = app::Backends::systemAccess();
+    app::Permissions permissions(*access);
+    QTimer::singleShot(0, &application, [&] {
+        QCoro::connect(app::PermissionsCheck::run(*mode, permissions, std::cout), &application, exitWith);
+    });
+    return application.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     // --help and --version answer before Qt needs a display.
     if (const auto status = app::CommandLine::answer({argv + 1, argv + argc}, std::cout, std::cerr))
         return *status;
+    if (const auto status = runScriptedMode(argc, argv)) return *status;
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorvane"));
@@ -66,23 +91,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromStdString(app::appVersion()));
     // Closing the last window leaves Sorvane running in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
-
-    // The self-test and the permission check run instead of the application.
-    if (const auto path = app::SelfTest::pcmPath()) {
-        app::SelfTest selfTest(app::Backends::workerHosts(), core::AppPaths::home(),
-                               app::SelfTest::standardOutput());
-        QTimer::singleShot(0, &application,
-                           [&] { QCoro::connect(selfTest.run(*path), &application, exitWith); });
-        return application.exec();
-    }
-    if (const auto mode = app::PermissionsCheck::mode()) {
-        auto access = app::Backends::systemAccess();
-        app::Permissions permissions(*access);
-        QTimer::singleShot(0, &application, [&] {
-            QCoro::connect(app::PermissionsCheck::run(*mode, permissions, std::cerr), &application, exitWith);
-        });
-        return application.exec();
-    }
 
     // One instance: a second launch (or a command line) speaks to the running one over the session bus.
     app::RemoteControl remote(QDBusConnection::sessionBus());
@@ -105,7 +113,7 @@ int main(int argc, char** argv) {
     QObject::connect(&remote, &app::RemoteControl::pasteLastRequested, &actions, &app::Actions::pasteLast);
     QObject::connect(&remote, &app::RemoteControl::correctLastRequested, &actions,
                      &app::Actions::correctLast);
-    QObject::connect(&remote, &app::RemoteControl::showMainRequested, &actions, [&] { actions.showMain(); });
+    QObject::connect(&remote, &app::RemoteControl::showMainRequested, &actions, &app::Actions::reopen);
 
     sorvane.launch();
 

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/desktop/MachineFacts.h"
 #include "ui/UiEngine.h"
+#include "ui/WindowFrame.h"
 #include "ui/models/CorrectLastSession.h"
 #include "ui/models/ShortcutRecorder.h"
 #include "ui/models/ViewModels.h"
@@ -25,6 +26,9 @@
 namespace sorvane::ui {
 
 namespace {
+
+// The user-defaults key of the main window's kept frame.
+constexpr const char* mainFrameKey = "windowFrameSorvaneMain";
 
 constexpr app::AppWindow allWindows[] = {app::AppWindow::main, app::AppWindow::onboarding,
                                          app::AppWindow::correctLast};
@@ -117,7 +121,8 @@ Interface::Interface(app::Application& app, std::unique_ptr<platform::ColorSchem
     for (auto signal : {&app::ASRService::modelStatusChanged, &app::ASRService::restartingChanged,
                         &app::ASRService::isReadyChanged})
         connect(&app_.asr(), signal, trayMenu_.get(), &TrayMenu::refresh);
-    connect(&permissions, &app::PermissionMonitor::needsAttentionChanged, trayMenu_.get(), &TrayMenu::refresh);
+    connect(&permissions, &app::PermissionMonitor::needsAttentionChanged, trayMenu_.get(),
+            &TrayMenu::refresh);
     connect(&permissions, &app::PermissionMonitor::permissionsChanged, trayMenu_.get(), &TrayMenu::refresh);
 
     tray_ = std::make_unique<QSystemTrayIcon>();
@@ -137,6 +142,9 @@ Interface::Interface(app::Application& app, std::unique_ptr<platform::ColorSchem
 
 Interface::~Interface() {
     app_.actions().setWindows(nullptr);
+    // The main window's frame is kept when it hides; one still showing at the end is kept now.
+    if (QQuickWindow* main = window(app::AppWindow::main); main && main->isVisible())
+        WindowFrame::of(*main).write(app_.settings().defaults(), mainFrameKey);
     app_.delivery().isCaptureTargetVisible = [] { return false; };
     // The windows go without changing the task-bar presence: the application is going too.
     for (auto& [kind, made] : windows_)
@@ -196,6 +204,7 @@ QQuickWindow* Interface::make(app::AppWindow kind) {
     if (kind == app::AppWindow::main) {
         made.window = frame(QStringLiteral("Sorvane"), {1040, 720}, true);
         made.window->setMinimumSize({820, 560});
+        WindowFrame::keep(*made.window, app_.settings().defaults(), mainFrameKey, this);
         view = QStringLiteral("MainView");
         properties = {{"selection", QVariant::fromValue<QObject*>(m.selection.get())},
                       {"status", QVariant::fromValue<QObject*>(m.status.get())},
@@ -210,6 +219,15 @@ QQuickWindow* Interface::make(app::AppWindow kind) {
                       {"actions", QVariant::fromValue<QObject*>(&app_.actions())}};
     } else if (kind == app::AppWindow::onboarding) {
         made.window = frame(QStringLiteral("Welcome to Sorvane"), {720, 580}, false);
+        // The practice field takes dictations only while the window shows: closing or hiding the window
+        // leaves the step's view as it is, so the field is given up here.
+        connect(made.window.get(), &QWindow::visibleChanged, m.onboarding.get(),
+                [o = m.onboarding.get()](bool shown) {
+                    if (!shown)
+                        o->endPractice();
+                    else if (o->step() == QLatin1String("tryIt"))
+                        o->beginPractice();
+                });
         view = QStringLiteral("OnboardingView");
         properties = {{"onboarding", QVariant::fromValue<QObject*>(m.onboarding.get())},
                       {"status", QVariant::fromValue<QObject*>(m.status.get())},
@@ -241,6 +259,9 @@ void Interface::show(app::AppWindow kind) {
     QQuickWindow* window = make(kind);
     if (!window) window = this->window(kind);
     if (!window) return;
+    // A minimised window comes back as it was.
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->requestActivate();
@@ -315,6 +336,13 @@ bool Interface::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case Qt::Key_Q:
         app_.actions().quit();
+        return true;
+    case Qt::Key_M:
+        if (auto* window = qobject_cast<QWindow*>(watched)) window->showMinimized();
+        return true;
+    case Qt::Key_H:
+        // Hiding the application: every window goes, Sorvane stays in the tray.
+        app_.actions().closeWindows();
         return true;
     case Qt::Key_Comma:
         app_.actions().showMain(app::MainSection::settings);

@@ -349,3 +349,63 @@ TEST(Application, FinishesNumbersAndAddressesAsSorvaneFormatDoes) {
         ASSERT_TRUE(app.waitForDictation("idle"));
     }
 }
+
+// The scripted modes are for scripts and build machines: they run without a display, and the permission
+// check answers in one line on standard output.
+TEST(Application, TheScriptedModesNeedNoDisplay) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    struct Mode {
+        const char* variable;
+        QString value;
+    };
+    const QString missing = QDir::tempPath() + "/sorvane-no-such-audio.wav";
+    for (const auto& mode : {Mode{"SORVANE_PERMISSIONS", "check"}, Mode{"SORVANE_SELFTEST", missing}}) {
+        SCOPED_TRACE(mode.variable);
+        QProcessEnvironment modeEnv = env;
+        modeEnv.insert(mode.variable, mode.value);
+        QProcess process;
+        process.setProcessEnvironment(modeEnv);
+        process.start(SORVANE_APP_PROGRAM, {});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_FALSE(err.contains("could not connect to display")) << err.toStdString();
+        if (QString(mode.variable) == "SORVANE_PERMISSIONS") {
+            EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+            const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 1) << out.toStdString();
+            EXPECT_TRUE(lines[0].startsWith("[permissions] microphone=")) << lines[0].toStdString();
+            EXPECT_TRUE(lines[0].contains(" accessibility=") && lines[0].contains(" inputMonitoring="));
+        } else {
+            EXPECT_NE(process.exitCode(), 0) << "a missing file is a failure";
+            EXPECT_TRUE(err.contains("[selftest] ")) << err.toStdString();
+        }
+    }
+}
+
+// Onboarding driven through accessibility, as a screen reader does it: a button's press action does
+// what its click does.
+TEST(Application, OnboardingsButtonsWorkThroughTheirAccessiblePressAction) {
+    sorvane::testing::presetPreferences({{"onboardingDone", "false"}, {"onboardingStep", "0"}});
+    RunningApp app("accessible-press");
+    ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == true; }))
+        << "onboarding shows";
+    const QString probe = QStringLiteral(SORVANE_BUILD_DIR) + "/tests/integration/sorvane-atspi-probe";
+    const QString pid = QString::number(app.process().processId());
+    const auto probeSays = [&](const QStringList& arguments) {
+        return QProcess::execute(probe, arguments) == 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probeSays({"find", pid, "Get Started"}); }, 20000));
+    EXPECT_FALSE(probeSays({"find", pid, "Continue"}));
+    ASSERT_TRUE(probeSays({"press", pid, "Get Started"}));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return probeSays({"find", pid, "Continue"});
+        },
+        10000))
+        << "the setup step shows";
+    EXPECT_FALSE(probeSays({"find", pid, "Get Started"}));
+}

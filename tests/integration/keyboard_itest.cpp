@@ -273,6 +273,32 @@ TEST_F(DictationKeyOnX11, EscapeIsKeptFromTheFocusedProgramOnlyWhileCaptured) {
     EXPECT_EQ(events.size(), 1u);
 }
 
+// Another client holds Ctrl+Shift+Escape (as some desktops bind it; openbox holds Alt+Escape): every other
+// combination, Escape with the dictation key held among them, is still kept from the focused program.
+TEST_F(DictationKeyOnX11, EscapeWithModifiersIsKeptWhenAnotherClientHoldsOneCombination) {
+    FocusedProgram xev;
+    ASSERT_TRUE(xev.start());
+    OtherClient holder;
+    const unsigned escape = holder.keycode(XK_Escape);
+    ASSERT_EQ(holder.grab(escape, ControlMask | ShiftMask, allLocks), Success);
+    monitor->setKey(DictationKey::rightControl);
+    monitor->setCapturingEscape(true);
+
+    keyboard.chord({XK_Escape});
+    keyboard.chord({XK_Control_R, XK_Escape});
+    keyboard.chord({XK_Shift_L, XK_Escape});
+    keyboard.chord({XK_Super_L, XK_Escape});
+    keyboard.tap(XK_b); // a marker: once xev has it, it would have had every Escape before it
+    ASSERT_TRUE(waitUntil([&] { return xev.presses("b") == 1; }));
+    EXPECT_EQ(xev.presses("Escape"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), Event::escape), 4);
+
+    monitor->setCapturingEscape(false);
+    holder.ungrabAll();
+    EXPECT_EQ(holder.grab(escape, ControlMask, allLocks), Success) << "nothing left grabbed";
+    holder.ungrabAll();
+}
+
 TEST_F(DictationKeyOnX11, StoppingLeavesNoGrabBehind) {
     OtherClient other;
     const unsigned escape = other.keycode(XK_Escape);

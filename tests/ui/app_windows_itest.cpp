@@ -1,7 +1,8 @@
 // The real application with its interface in the headless session: the first start shows onboarding and
 // its practice box receives the dictation instead of another program; the main window shows on demand,
-// puts the application in the task bar, closes with Ctrl+W (the task-bar presence goes) and Ctrl+Q
-// quits; the views load without a QML error.
+// puts the application in the task bar, closes with Ctrl+W (the task-bar presence goes), Ctrl+H hides
+// the application's windows, Ctrl+M minimises, Ctrl+Q quits, and the main window keeps its frame; the
+// views load without a QML error.
 #include "integration/running_app.h"
 
 #include <QDBusArgument>
@@ -72,6 +73,19 @@ TEST(AppWindows, MainWindowKeysAndTaskBarPresence) {
     EXPECT_TRUE(waitForWindow("Sorvane", false));
     EXPECT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == false; }));
 
+    // Ctrl+H hides the application: its windows go, it stays in the tray.
+    app.command("open-settings\n");
+    ASSERT_TRUE(waitForWindow("Sorvane"));
+    ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == true; }));
+    const QString shown = windowNamed("Sorvane");
+    xdotool({"windowactivate", "--sync", shown});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return xdotool({"getactivewindow"}) == QString::number(shown.toULong()); }, 10000));
+    xdotool({"key", "ctrl+h"});
+    EXPECT_TRUE(waitForWindow("Sorvane", false));
+    EXPECT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == false; }));
+    EXPECT_EQ(app.process().state(), QProcess::Running);
+
     app.command("open-settings\n");
     ASSERT_TRUE(waitForWindow("Sorvane"));
     const QString again = windowNamed("Sorvane");
@@ -79,6 +93,51 @@ TEST(AppWindows, MainWindowKeysAndTaskBarPresence) {
     xdotool({"key", "ctrl+q"});
     EXPECT_TRUE(app.waitForExit()) << "Ctrl+Q quits";
     EXPECT_FALSE(hasQmlErrors(app.log())) << app.log().toStdString();
+}
+
+// "X Y WIDTH HEIGHT" of a window as the X server has it.
+QString geometryOf(const QString& window) {
+    const QString shell = xdotool({"getwindowgeometry", "--shell", window});
+    QStringList values;
+    for (const char* name : {"X=", "Y=", "WIDTH=", "HEIGHT="})
+        for (const QString& line : shell.split('\n'))
+            if (line.startsWith(name)) values << line.mid(int(qstrlen(name)));
+    return values.join(' ');
+}
+
+// Ctrl+M minimises the main window; it comes back where the user left it, at the size left, after the
+// application has quit.
+TEST(AppWindows, TheMainWindowKeepsItsFrameAndCtrlMMinimises) {
+    presetPreferences({{"onboardingDone", "true"}});
+    QString left;
+    {
+        RunningApp app("frame-kept", {}, {{"SORVANE_OPEN_MAIN", "1"}});
+        ASSERT_TRUE(waitForWindow("Sorvane")) << app.log().toStdString();
+        QTest::qWait(500); // the window manager has placed it
+        xdotool({"windowactivate", "--sync", windowNamed("Sorvane")});
+        xdotool({"key", "ctrl+m"});
+        EXPECT_TRUE(waitForWindow("Sorvane", false)) << "minimised";
+        app.command("open-settings\n");
+        ASSERT_TRUE(waitForWindow("Sorvane"));
+
+        const QString window = windowNamed("Sorvane");
+        xdotool({"windowsize", "--sync", window, "900", "640"});
+        xdotool({"windowmove", "--sync", window, "130", "90"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (left = geometryOf(window)).endsWith("900 640"); }, 5000))
+            << left.toStdString();
+        QTest::qWait(300);
+        left = geometryOf(window);
+        xdotool({"windowactivate", "--sync", window});
+        xdotool({"key", "ctrl+w"});
+        ASSERT_TRUE(waitForWindow("Sorvane", false));
+        app.command("quit\n");
+        ASSERT_TRUE(app.waitForExit());
+    }
+    RunningApp again("frame-restored", {}, {{"SORVANE_OPEN_MAIN", "1"}});
+    ASSERT_TRUE(waitForWindow("Sorvane")) << again.log().toStdString();
+    QString shown;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (shown = geometryOf(windowNamed("Sorvane"))) == left; }, 5000))
+        << "where and as large as it was left: " << left.toStdString() << ", shown " << shown.toStdString();
 }
 
 } // namespace

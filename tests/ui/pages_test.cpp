@@ -45,7 +45,9 @@ class PagesTest : public t::AppFixture {
 protected:
     QmlWarnings warnings;
     t::ViewHarness views;
-    app::GlobalShortcuts shortcuts{std::make_unique<t::FakeShortcutGrabber>()};
+    std::unique_ptr<t::FakeShortcutGrabber> madeGrabber = std::make_unique<t::FakeShortcutGrabber>();
+    t::FakeShortcutGrabber& grabber = *madeGrabber;
+    app::GlobalShortcuts shortcuts{std::move(madeGrabber)};
     ShortcutRecorder recorder{settings, shortcuts, {}};
     QVariantMap permissions{
         {"microphone", "granted"}, {"accessibility", "granted"}, {"inputMonitoring", "denied"}};
@@ -280,6 +282,12 @@ TEST_F(PagesTest, OnboardingWalksItsStepsAndNeedsThePermissions) {
                            QSize(720, 580)));
     views.click(visible(views.window.contentItem(), "onboarding.next"));
     EXPECT_EQ(settings.onboardingStep(), 1);
+    // The start/stop shortcut's row shows only while another program holds the shortcut.
+    EXPECT_FALSE(visible(views.window.contentItem(), "onboarding.toggleShortcut.row"));
+    grabber.taken.insert({core::KeyCodes::space, core::ModifierBits::control | core::ModifierBits::option});
+    shortcuts.registerShortcuts(core::GlobalShortcut::controlOptionSpace, core::GlobalShortcut::off,
+                                std::nullopt);
+    EXPECT_TRUE(visible(views.window.contentItem(), "onboarding.toggleShortcut.row"));
     permissions["accessibility"] = "denied";
     m.onboarding->permissionsUpdated();
     QQuickItem* next = visible(views.window.contentItem(), "onboarding.next");

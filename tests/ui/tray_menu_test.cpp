@@ -144,7 +144,7 @@ TEST_F(TrayMenuTest, ActionsReachTheControllerAndTheWindows) {
     item("menu.dictate").trigger();
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return dictation.state().which == core::DictationState::Case::listening; }));
-    EXPECT_EQ(item("menu.dictate").text(), "Stop Dictation\tAlt+Space");
+    EXPECT_EQ(item("menu.dictate").text(), "Stop Dictation\tCtrl+Alt+Space");
     item("menu.dictate").trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !inserter.inserted.empty(); }));
     EXPECT_TRUE(item("menu.pasteLast").isEnabled());
@@ -161,6 +161,18 @@ TEST_F(TrayMenuTest, ActionsReachTheControllerAndTheWindows) {
     EXPECT_EQ(opened[0].scheme(), "mailto");
     item("menu.quit").trigger();
     EXPECT_EQ(quits, 1);
+}
+
+// A second launch shows the main window only when no window shows; otherwise it raises what shows.
+TEST_F(TrayMenuTest, ASecondLaunchRaisesTheWindowThatShows) {
+    using app::AppWindow;
+    actions.reopen();
+    EXPECT_EQ(windows.shown, std::vector{AppWindow::main});
+    windows.close(AppWindow::main);
+    windows.shown.clear();
+    windows.visible = {AppWindow::onboarding};
+    actions.reopen();
+    EXPECT_EQ(windows.shown, std::vector{AppWindow::onboarding}) << "onboarding raised, no main window";
 }
 
 class PillBindingTest : public t::AppFixture {};

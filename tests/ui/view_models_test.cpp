@@ -3,6 +3,8 @@
 // recorder and the version clicks; the onboarding's steps, practice box and result; the About page's
 // changes and licences.
 #include "app_fixture.h"
+#include "core/rules/TextRules.h"
+#include "ui/WindowFrame.h"
 #include "ui/models/AboutModel.h"
 #include "ui/models/HistoryModel.h"
 #include "ui/models/OnboardingModel.h"
@@ -10,6 +12,8 @@
 #include "ui/models/SettingsModel.h"
 #include "view_harness.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -96,14 +100,34 @@ TEST_F(RulesModelTest, LearnedCorrectionsNewestFirstAndForgotten) {
 }
 
 TEST_F(RulesModelTest, ImportAndExportReportProblems) {
+    const auto url = [&](const char* name) {
+        return QUrl::fromLocalFile(QString::fromStdString((data.path() / name).string()));
+    };
     model.saveWord({}, "Kubernetes", "");
-    const auto exported = data.path() / "export.json";
-    EXPECT_EQ(model.exportTo(QUrl::fromLocalFile(QString::fromStdString(exported.string()))), "");
+    EXPECT_EQ(model.exportTo(url("export.json"))["text"], "");
     std::ofstream(data.path() / "bad.json") << "{ not json";
-    EXPECT_TRUE(
-        model.importFrom(QUrl::fromLocalFile(QString::fromStdString((data.path() / "bad.json").string())))
-            .startsWith("Couldn't import the file"));
+    EXPECT_TRUE(model.importFrom(url("bad.json"))["text"].toString().startsWith("Couldn't import the file"));
     EXPECT_EQ(model.words().size(), 1) << "a failed import changes nothing";
+
+    // Rejected entries: the count, and what an entry needs.
+    core::TextRules incoming;
+    incoming.dictionary.push_back({core::Uuid::random(), "  ", {}});
+    incoming.dictionary.push_back({core::Uuid::random(), "Sorvane", {}});
+    incoming.snippets.push_back({core::Uuid::random(), "sig", "Best"});
+    incoming.save(data.path() / "partly.json");
+    const QVariantMap shown = model.importFrom(url("partly.json"));
+    EXPECT_EQ(shown["text"], "2 entries weren't imported");
+    EXPECT_EQ(shown["detail"], "A word needs a spelling, and a snippet needs a cue of two or more words and "
+                               "something to expand to.");
+    EXPECT_EQ(model.words().size(), 2);
+}
+
+TEST_F(RulesModelTest, TheExportProposesTheDocumentsFolder) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_FALSE(documents.isEmpty());
+    EXPECT_EQ(model.exportProposal(),
+              QUrl::fromLocalFile(QDir(documents).filePath("Sorvane words and snippets.json")));
+    EXPECT_NE(model.exportProposal().toLocalFile(), "/Sorvane words and snippets.json");
 }
 
 class HistoryModelTest : public t::AppFixture {};
@@ -216,6 +240,24 @@ TEST_F(SettingsModelTest, EscapeCancelsBackspaceTurnsItOffAndTakenCombinationsAr
     EXPECT_FALSE(settings.correctShortcut());
     EXPECT_EQ(model.correctSymbol(), "Off");
     EXPECT_EQ(settings.correctShortcutRawValue(), "off");
+}
+
+// A start/stop shortcut another program holds is said (onboarding shows the row then) and another is
+// offered; once one is had, the row goes.
+TEST_F(SettingsModelTest, ATakenStartStopShortcutIsSaidAndAnotherOffered) {
+    auto grabber = std::make_unique<t::FakeShortcutGrabber>();
+    grabber->taken.insert({core::KeyCodes::space, core::ModifierBits::control | core::ModifierBits::option});
+    app::GlobalShortcuts held{std::move(grabber)};
+    ShortcutRecorder heldRecorder{settings, held, [] {}};
+    SettingsModel onboarding{
+        {settings, held, history, audio, heldRecorder, nullptr, "Sorvane 0.1.0 (1)", false, {}, {}}};
+    held.registerShortcuts(core::GlobalShortcut::controlOptionSpace, core::GlobalShortcut::off, std::nullopt);
+    EXPECT_TRUE(onboarding.toggleTaken());
+    EXPECT_EQ(onboarding.toggleDetail(), "Ctrl+Alt+Space is taken by another app — pick another");
+    EXPECT_GE(onboarding.toggleChoices().size(), 3) << "other combinations to pick";
+    held.registerShortcuts(core::GlobalShortcut::commandShiftSpace, core::GlobalShortcut::off, std::nullopt);
+    EXPECT_FALSE(onboarding.toggleTaken());
+    EXPECT_EQ(onboarding.toggleDetail(), "From any app, hands-free");
 }
 
 TEST_F(SettingsModelTest, FiveClicksWithinThreeSecondsShowTheDeveloperOptions) {
@@ -345,3 +387,39 @@ TEST_F(AboutModelTest, ASystemInstallationShowsWhyItDoesNotUpdateInsteadOfTheUpd
 }
 
 } // namespace
+
+// The main window's kept frame: stored and read back, a stored value that is no frame ignored, and the
+// frame placed within the screen it goes back to.
+TEST(WindowFrame, IsKeptAndPlacedWithinItsScreen) {
+    core::MemoryKeyValueStore store;
+    const std::string key = "windowFrameSorvaneMain";
+    EXPECT_FALSE(WindowFrame::read(store, key));
+    WindowFrame{QRect(120, 80, 900, 640), "HDMI-1"}.write(store, key);
+    const auto back = WindowFrame::read(store, key);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->geometry, QRect(120, 80, 900, 640));
+    EXPECT_EQ(back->screen, "HDMI-1");
+    for (const nlohmann::json& broken : {nlohmann::json("120 80 900 640"), nlohmann::json{{"x", 1}, {"y", 2}},
+                                         nlohmann::json{{"x", 1}, {"y", 2}, {"width", 0}, {"height", 5}}}) {
+        store.setValue(key, broken);
+        EXPECT_FALSE(WindowFrame::read(store, key)) << broken.dump();
+    }
+
+    const QRect screen(0, 0, 1280, 800);
+    const QSize minimum(820, 560);
+    const struct {
+        const char* what;
+        QRect saved, placed;
+    } cases[] = {
+        {"inside: kept as it was", {100, 50, 1040, 720}, {100, 50, 1040, 720}},
+        {"hanging off the right and bottom: moved in", {900, 600, 1040, 720}, {240, 80, 1040, 720}},
+        {"off to the left and top: moved in", {-300, -40, 900, 600}, {0, 0, 900, 600}},
+        {"larger than the screen: shrunk to it", {0, 0, 2560, 1440}, {0, 0, 1280, 800}},
+        {"smaller than the minimum: grown to it", {10, 10, 300, 200}, {10, 10, 820, 560}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowFrame::placed(c.saved, screen, minimum), c.placed) << c.what;
+    EXPECT_EQ(WindowFrame::placed({2000, 100, 900, 600}, QRect(1280, 0, 1920, 1080), minimum),
+              QRect(2000, 100, 900, 600))
+        << "a second screen's own coordinates";
+}

@@ -1,13 +1,13 @@
-// The number users feel: from the release of the dictation key to the text being visible in the target
-// field, for dictations of 2, 5 and 10 s, along both delivery paths: written through the accessibility
-// bus, and pasted (the same field, its window marked with a browser's application id, so the text goes
-// through the clipboard and a synthetic Ctrl+V, and the clipboard comes back once the text is seen).
-// Everything is real: the application with its worker, synthesised speech played into the virtual
-// microphone, the key held and released through XTest, and a zenity text view read back by a second
-// accessibility client (sorvane-atspi-probe, polling every 0.2 ms on the same CLOCK_MONOTONIC). The
-// application's own timing lines split the time into the worker (stop to final transcript), the
-// finishing pipeline and the delivery (until the outcome is known); the rest is the key event and the
-// field showing it.
+// The numbers users feel: from the press of the dictation key to the first audio captured, and from its
+// release to the text being visible in the target field, for dictations of 2, 5 and 10 s, along both delivery
+// paths: written through the accessibility bus, and pasted (the same field, its window marked with a
+// browser's application id, so the text goes through the clipboard and a synthetic Ctrl+V, and the clipboard
+// comes back once the text is seen). Everything is real: the application with its worker, synthesised speech
+// played into the virtual microphone, the key held and released through XTest, and a zenity text view read
+// back by a second accessibility client (sorvane-atspi-probe, polling every 0.2 ms on the same
+// CLOCK_MONOTONIC). The application's own timing lines split the time into the worker (stop to final
+// transcript), the finishing pipeline and the delivery (until the outcome is known); the rest is the key
+// event and the field showing it.
 //
 // Starts itself inside a headless desktop session (tests/session/run-in-session) when started outside one.
 #include "integration/desktop_programs.h"
@@ -92,16 +92,21 @@ struct Split {
     double worker = 0, pipeline = 0, delivery = 0;
 };
 
+// The last line of the log that matches.
+std::optional<QRegularExpressionMatch> lastMatch(const QString& log, const QRegularExpression& line) {
+    auto matches = line.globalMatch(log);
+    std::optional<QRegularExpressionMatch> last;
+    while (matches.hasNext())
+        last = matches.next();
+    return last;
+}
+
 std::optional<Split> lastSplit(const QString& log) {
     static const QRegularExpression line(
         R"(dictation timing: worker ([\d.]+) ms, pipeline ([\d.]+) ms, delivery ([\d.]+) ms)");
-    auto matches = line.globalMatch(log);
-    std::optional<Split> last;
-    while (matches.hasNext()) {
-        const auto m = matches.next();
-        last = Split{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()};
-    }
-    return last;
+    const auto m = lastMatch(log, line);
+    if (!m) return std::nullopt;
+    return Split{m->captured(1).toDouble(), m->captured(2).toDouble(), m->captured(3).toDouble()};
 }
 
 void BM_KeyReleaseToVisibleText(benchmark::State& state) {
@@ -177,6 +182,56 @@ BENCHMARK(BM_KeyReleaseToVisibleText)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+std::optional<std::pair<long long, long long>> lastPressAndFirstAudio(const QString& log) {
+    static const QRegularExpression line(
+        R"(dictation timing: key press at (\d+) ns, first audio at (\d+) ns)");
+    const auto m = lastMatch(log, line);
+    if (!m) return std::nullopt;
+    return std::pair{m->captured(1).toLongLong(), m->captured(2).toLongLong()};
+}
+
+// From the press of the dictation key (the XTest event sent) to the first captured audio reaching the
+// application, which records from the press on and hands the audio to the worker once the dictation is
+// open. The capture buffer's own length (2,048 frames, about 43 ms at 48 kHz) is part of it: the first
+// buffer arrives when it is full, its first sample that much earlier. Counters: the press as the
+// application saw it (key_ms), and the time to "listening" (the worker's start).
+void BM_KeyPressToFirstCapturedAudio(benchmark::State& state) {
+    Session& s = session();
+    if (!s.app && !s.start()) {
+        state.SkipWithError("the application or zenity did not come up");
+        return;
+    }
+    double keyMs = 0, listeningMs = 0;
+    for (auto _ : state) {
+        if (!s.app->waitForDictation("idle", 10000)) {
+            state.SkipWithError("the application did not come back to idle");
+            return;
+        }
+        const long long pressed = monotonicNs();
+        s.key(true);
+        if (!s.app->waitForDictation("listening")) {
+            state.SkipWithError("the dictation did not listen");
+            return;
+        }
+        listeningMs += double(monotonicNs() - pressed) / 1e6;
+        QTest::qWait(600);
+        s.key(false);
+        QTest::qWait(300); // the timing line comes with the stop
+        const auto times = lastPressAndFirstAudio(s.app->log());
+        if (!times || times->first < pressed) {
+            state.SkipWithError("no timing line from the application");
+            return;
+        }
+        state.SetIterationTime(double(times->second - pressed) / 1e9);
+        keyMs += double(times->first - pressed) / 1e6;
+        (void)s.app->waitForDictation("nothingHeard", 10000);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["key_ms"] = keyMs / n;
+    state.counters["listening_ms"] = listeningMs / n;
+}
+BENCHMARK(BM_KeyPressToFirstCapturedAudio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

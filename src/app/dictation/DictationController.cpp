@@ -1,8 +1,13 @@
 #include "app/dictation/DictationController.h"
 
+#include "platform/Log.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 namespace sorvane::app {
 
@@ -18,6 +23,39 @@ void spawn(QCoro::Task<>&& task) {
 }
 
 } // namespace
+
+// Audio captured before the dictation is open on the speech service: kept in order, then handed to the
+// dictation's sink, and from then on passed straight through. Called from the audio thread and the main
+// thread, hence the lock.
+class DictationController::HeldAudio {
+public:
+    void take(const ipc::Bytes& pcm) {
+        if (firstAt_.load(std::memory_order_relaxed) == 0)
+            firstAt_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                           std::memory_order_relaxed);
+        std::lock_guard lock(mutex_);
+        if (sink_)
+            sink_(pcm);
+        else
+            held_.push_back(pcm);
+    }
+    void open(AudioSink sink) {
+        std::lock_guard lock(mutex_);
+        for (const auto& pcm : held_)
+            sink(pcm);
+        held_.clear();
+        sink_ = std::move(sink);
+    }
+
+    // When the first captured audio arrived (steady clock, nanoseconds since its epoch), 0 before.
+    long long firstAt() const { return firstAt_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<long long> firstAt_{0};
+    std::mutex mutex_;
+    std::vector<ipc::Bytes> held_;
+    AudioSink sink_;
+};
 
 DictationController::DictationController(Services services, QObject* parent)
     : DictationController(std::move(services), Timing{}, parent) {}
@@ -36,6 +74,10 @@ DictationController::DictationController(Services services, Timing timing, QObje
             this, [this] { recordingLost(); }, Qt::QueuedConnection);
     };
 
+    // The displays, the start sound and the maximum length have durations: precise timers (a coarse one
+    // may fire 5 % early).
+    for (QTimer* timer : {&hideTimer_, &startSoundTimer_, &maxLengthTimer_})
+        timer->setTimerType(Qt::PreciseTimer);
     hideTimer_.setSingleShot(true);
     connect(&hideTimer_, &QTimer::timeout, this, [this] {
         if (state_ == shown_) setState(State::idle());
@@ -149,39 +191,43 @@ QCoro::Task<> DictationController::startListening() {
         co_return;
     }
 
+    // Starting from here on, before the first wait: a release or a chord that comes while the microphone
+    // is asked for or the dictation opened is remembered, and a second start finds a dictation active.
+    setState(State::starting());
+    releaseWhileStarting_ = false;
+    cancelWhenStarted_ = false;
+    const std::uint64_t attempt = ++attempts_;
     QPointer<DictationController> self(this);
+    // Whether this start is still the one under way (a cancel, or a cancel and a new start, may have come
+    // while it waited).
+    const auto current = [&] { return self && attempts_ == attempt && state_.which == Case::starting; };
+
     auto permission = AudioRecorder::requestPermission(services_.audio);
     const bool granted = co_await permission;
-    if (!self) co_return;
+    if (!current()) co_return;
     if (!granted) {
         show(State::error(microphoneOff), timing_.error);
         co_return;
     }
 
-    setState(State::starting());
-    releaseWhileStarting_ = false;
-    cancelWhenStarted_ = false;
-
-    AudioSink sink;
-    try {
-        auto opening = services_.asr.begin();
-        sink = co_await opening;
-    } catch (const ASRError& e) {
-        if (!self) co_return;
-        services_.asr.cancel();
-        show(State::error(e.text().toStdString()), timing_.error);
-        co_return;
-    }
-    if (!self) co_return;
-
+    // The microphone records from now on; what it hears waits here until the dictation is open, so a word
+    // spoken with the press is not lost to the worker's start.
+    const auto held = std::make_shared<HeldAudio>();
+    held_ = held;
     if (!recorder_.isRecording()) {
         try {
+            const std::uint64_t recording = recordings_;
             recorder_.startRecording(
-                services_.settings.inputDeviceUID(), [sink](const ipc::Bytes& pcm) { sink(pcm); },
-                // The audio thread only posts: the level is smoothed on the main thread.
-                [this](float level) {
+                services_.settings.inputDeviceUID(), [held](const ipc::Bytes& pcm) { held->take(pcm); },
+                // The audio thread only posts: the level is smoothed on the main thread, and a level that
+                // arrives after its recording ended is dropped.
+                [this, recording](float level) {
                     QMetaObject::invokeMethod(
-                        this, [this, level] { setLevel(level_ * 0.5f + level * 0.5f); },
+                        this,
+                        [this, recording, level] {
+                            if (recording == recordings_ && state_.which == Case::listening)
+                                setLevel(level_ * 0.5f + level * 0.5f);
+                        },
                         Qt::QueuedConnection);
                 },
                 [this] {
@@ -193,7 +239,27 @@ QCoro::Task<> DictationController::startListening() {
             show(State::error(e.what()), timing_.error);
             co_return;
         }
+        emit captureStarted();
     }
+
+    AudioSink sink;
+    try {
+        auto opening = services_.asr.begin();
+        sink = co_await opening;
+    } catch (const ASRError& e) {
+        if (!current()) co_return;
+        finishRecording();
+        services_.asr.cancel();
+        show(State::error(e.text().toStdString()), timing_.error);
+        co_return;
+    }
+    if (!self) co_return;
+    if (!current()) {
+        // Cancelled while the dictation opened: the request just opened is given up as well.
+        services_.asr.cancel();
+        co_return;
+    }
+    held->open(std::move(sink));
 
     recordingDevice_ = recorder_.deviceName();
     listeningSince_ = core::Date::now();
@@ -219,6 +285,10 @@ QCoro::Task<> DictationController::stopAndInsert() {
     if (state_.which != Case::listening) co_return;
     const core::Date now = core::Date::now();
     const double duration = now.sinceReferenceDate - listeningSince_.value_or(now).sinceReferenceDate;
+    if (held_ && held_->firstAt() && pressedAt_)
+        qCDebug(lcSorvaneTiming, "dictation timing: key press at %lld ns, first audio at %lld ns",
+                static_cast<long long>(std::chrono::nanoseconds(pressedAt_->time_since_epoch()).count()),
+                held_->firstAt());
     finishRecording();
     QElapsedTimer worker;
     worker.start();
@@ -269,6 +339,7 @@ void DictationController::cancel(CancelDisplay display) {
 }
 
 void DictationController::finishRecording() {
+    ++recordings_; // levels still queued from this recording are dropped
     startSoundTimer_.stop();
     if (recorder_.isRecording()) recorder_.stopRecording();
     muter().end();

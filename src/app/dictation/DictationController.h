@@ -23,6 +23,7 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -107,8 +108,12 @@ signals:
     void levelChanged();
     // A start or stop sound was played.
     void soundPlayed(const QString& name);
+    // The microphone began recording for a dictation (before it is open on the speech service).
+    void captureStarted();
 
 private:
+    class HeldAudio;
+
     void setState(State state);
     // Sets the state and returns to idle after the time, if the state is then still the same.
     void show(State state, std::chrono::milliseconds duration);
@@ -136,6 +141,9 @@ private:
     bool cancelWhenStarted_ = false;
     std::optional<core::Date> listeningSince_;
     std::optional<std::string> recordingDevice_;
+    std::uint64_t attempts_ = 0;      // grows with every start that gets to starting
+    std::uint64_t recordings_ = 0;    // grows with every recording ended
+    std::shared_ptr<HeldAudio> held_; // the audio of the latest start, for its timing line
 
     QTimer hideTimer_;
     State shown_; // the state the hide timer returns from

@@ -85,7 +85,8 @@ QCoro::Task<std::optional<InsertionOutcome>> TranscriptDelivery::deliver(QString
 
     const bool typedIn =
         outcome.kind == InsertionOutcome::Case::inserted || outcome.kind == InsertionOutcome::Case::pasted;
-    if (typedIn && services_.settings.learnFromCorrections() && !captureTarget) {
+    // Text typed into another program is watched; the practice field only while it took the text.
+    if (typedIn && services_.settings.learnFromCorrections() && !toCaptureTarget) {
         if (auto element = services_.inserter.focusedElement()) watcher_.watch(std::move(element), finished);
     }
     emit delivered(Report{outcome, styleName});

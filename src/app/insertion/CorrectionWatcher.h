@@ -60,8 +60,8 @@ private:
         icu::UnicodeString heard;
         core::EditedRegion anchors;
         Clock::time_point deadline;
-        Clock::time_point changed; // when the watched stretch last changed
-        icu::UnicodeString last;   // the watched stretch as last read
+        int quietPolls;          // polls since the watched stretch last changed
+        icu::UnicodeString last; // the watched stretch as last read
     };
 
     void poll();
@@ -71,6 +71,7 @@ private:
     FocusedElement focusedElement_;
     Timing timing_;
     QTimer timer_;
+    QTimer deadline_; // ends the watch when its time is up
     std::optional<Watch> watch_;
     std::uint64_t generation_ = 0; // grows with every watch
     bool watching_ = false;

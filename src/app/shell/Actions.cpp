@@ -69,6 +69,13 @@ void Actions::showMain(std::optional<MainSection> section) {
     windows_->show(AppWindow::main);
 }
 
+void Actions::reopen() {
+    if (!windows_) return;
+    if (!anyWindowVisible()) return showMain();
+    for (const AppWindow window : allWindows)
+        if (windows_->isVisible(window)) windows_->show(window);
+}
+
 void Actions::showOnboarding() {
     if (windows_) windows_->show(AppWindow::onboarding);
 }

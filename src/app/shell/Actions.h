@@ -53,6 +53,8 @@ public:
     void shortcutPressed(core::GlobalShortcuts::Action action);
 
     void showMain(std::optional<MainSection> section = std::nullopt);
+    // A second launch: raises the windows that show (onboarding, say), else shows the main window.
+    void reopen();
     Q_INVOKABLE void showOnboarding();
     // Starts onboarding again from its first step (the developer section's "Reset…").
     Q_INVOKABLE void resetOnboarding();

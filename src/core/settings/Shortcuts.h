@@ -84,7 +84,7 @@ inline constexpr std::array<GlobalShortcut, 4> toggleChoices = {
 inline constexpr std::array<GlobalShortcut, 4> pasteChoices = {
     GlobalShortcut::controlCommandV, GlobalShortcut::controlOptionV, GlobalShortcut::commandShiftV,
     GlobalShortcut::off};
-inline constexpr GlobalShortcut defaultToggle = GlobalShortcut::optionSpace;
+inline constexpr GlobalShortcut defaultToggle = GlobalShortcut::controlOptionSpace;
 inline constexpr GlobalShortcut defaultPaste = GlobalShortcut::controlCommandV;
 
 // The stored form: the case name ("controlOptionSpace").

@@ -208,6 +208,23 @@ unsigned Connection::shortcutMask() const {
     return ControlMask | ShiftMask | altMask_ | superMask_;
 }
 
+QString Connection::maskName(unsigned mask) const {
+    QString out;
+    const auto add = [&](unsigned bit, const char* name) {
+        if (bit && (mask & bit)) {
+            out += QLatin1String(name) + u'+';
+            mask &= ~bit;
+        }
+    };
+    add(ControlMask, "Ctrl");
+    add(altMask_, "Alt");
+    add(ShiftMask, "Shift");
+    add(superMask_, "Super");
+    for (int i = 1; i <= 5; ++i)
+        add(Mod1Mask << (i - 1), QStringLiteral("Mod%1").arg(i).toLatin1().constData());
+    return out;
+}
+
 QString Connection::errorName(int code) {
     switch (code) {
     case Success:

@@ -65,6 +65,10 @@ public:
     std::vector<unsigned> lockCombinations() const;
     // Shortcut modifiers only, without the lock bits and the pointer buttons.
     unsigned shortcutMask() const;
+    // The modifier bit Num Lock sets (0 when no key sets one).
+    unsigned numLockMask() const { return numLockMask_; }
+    // The modifiers of a mask for log lines, each followed by "+" ("Ctrl+Alt+"); empty for none.
+    QString maskName(unsigned mask) const;
 
     // The name of an X error code for log lines ("BadAccess").
     static QString errorName(int code);

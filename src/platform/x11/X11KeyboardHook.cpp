@@ -82,15 +82,32 @@ void X11KeyboardHook::grabEscape() {
             escapeGrabs_.push_back(keycode);
             continue;
         }
-        // Someone holds Escape with some modifier: keep at least the plain key, with any lock state.
-        for (unsigned locks : connection_->lockCombinations()) {
-            const int plain = connection_->checked(
-                [&] { XGrabKey(display, int(keycode), locks, root, False, GrabModeAsync, GrabModeAsync); });
-            if (plain == Success)
-                escapeLockGrabs_.emplace_back(keycode, locks);
-            else
-                systemLog(QStringLiteral("Sorvane: could not capture Escape (%1)")
-                              .arg(x11::Connection::errorName(plain)));
+        // Someone holds Escape with some modifier: take every other combination that can come (the
+        // dictation key itself is a modifier), each with every lock state, and log the ones refused.
+        const unsigned modifiers[] = {ShiftMask, ControlMask, Mod1Mask, Mod3Mask, Mod4Mask, Mod5Mask};
+        const unsigned lockBits = LockMask | connection_->numLockMask();
+        std::vector<unsigned> combinations{0};
+        for (const unsigned bit : modifiers) {
+            if (bit & lockBits) continue;
+            const std::size_t n = combinations.size();
+            for (std::size_t i = 0; i < n; ++i)
+                combinations.push_back(combinations[i] | bit);
+        }
+        for (const unsigned held : combinations) {
+            int refused = Success;
+            for (unsigned locks : connection_->lockCombinations()) {
+                const unsigned mask = held | locks;
+                const int result = connection_->checked([&] {
+                    XGrabKey(display, int(keycode), mask, root, False, GrabModeAsync, GrabModeAsync);
+                });
+                if (result == Success)
+                    escapeLockGrabs_.emplace_back(keycode, mask);
+                else
+                    refused = result;
+            }
+            if (refused != Success)
+                systemLog(QStringLiteral("Sorvane: could not capture %1Escape (%2)")
+                              .arg(connection_->maskName(held), x11::Connection::errorName(refused)));
         }
     }
 }

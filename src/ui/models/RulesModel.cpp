@@ -2,6 +2,8 @@
 
 #include "core/rules/SnippetExpander.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace sorvane::ui {
@@ -115,24 +117,40 @@ void RulesModel::forgetLearned(const QString& id) {
     if (const auto known = uuid(id)) learned_.remove(*known);
 }
 
-QString RulesModel::importFrom(const QUrl& file) {
+namespace {
+
+QVariantMap alert(const QString& text, const QString& detail = {}) {
+    return {{QStringLiteral("text"), text}, {QStringLiteral("detail"), detail}};
+}
+
+} // namespace
+
+QVariantMap RulesModel::importFrom(const QUrl& file) {
     try {
         const int skipped = rules_.importFrom(file.toLocalFile().toStdString());
-        if (skipped == 1) return QStringLiteral("1 entry wasn't imported");
-        if (skipped > 1) return QString::number(skipped) + QStringLiteral(" entries weren't imported");
-        return {};
+        const QString detail = QString::fromUtf8(rejectedDetail);
+        if (skipped == 1) return alert(QStringLiteral("1 entry wasn't imported"), detail);
+        if (skipped > 1)
+            return alert(QString::number(skipped) + QStringLiteral(" entries weren't imported"), detail);
+        return alert({});
     } catch (const std::exception& error) {
-        return QStringLiteral("Couldn't import the file: ") + QString::fromUtf8(error.what());
+        return alert(QStringLiteral("Couldn't import the file: ") + QString::fromUtf8(error.what()));
     }
 }
 
-QString RulesModel::exportTo(const QUrl& file) {
+QVariantMap RulesModel::exportTo(const QUrl& file) {
     try {
         rules_.exportTo(file.toLocalFile().toStdString());
-        return {};
+        return alert({});
     } catch (const std::exception& error) {
-        return QStringLiteral("Couldn't export the file: ") + QString::fromUtf8(error.what());
+        return alert(QStringLiteral("Couldn't export the file: ") + QString::fromUtf8(error.what()));
     }
+}
+
+QUrl RulesModel::exportProposal() const {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    return QUrl::fromLocalFile(QDir(folder).filePath(QString::fromUtf8(exportFileName)));
 }
 
 } // namespace sorvane::ui

@@ -26,6 +26,7 @@ class RulesModel : public QObject {
     Q_PROPERTY(QVariantList snippets READ snippets NOTIFY rulesChanged)
     // {id, heard, written}, newest first.
     Q_PROPERTY(QVariantList learned READ learned NOTIFY learnedChanged)
+    Q_PROPERTY(QUrl exportProposal READ exportProposal CONSTANT)
 
 public:
     RulesModel(app::RulesStore& rules, app::LearnedStore& learned, QObject* parent = nullptr);
@@ -51,10 +52,16 @@ public:
 
     Q_INVOKABLE void forgetLearned(const QString& id);
 
-    // Import and export through the stores; the result is "" on success, else the message to show.
-    Q_INVOKABLE QString importFrom(const QUrl& file);
-    Q_INVOKABLE QString exportTo(const QUrl& file);
+    // Import and export through the stores. The result is the alert to show, {text, detail} (its message
+    // and informative text), with an empty text when there is nothing to show.
+    Q_INVOKABLE QVariantMap importFrom(const QUrl& file);
+    Q_INVOKABLE QVariantMap exportTo(const QUrl& file);
     static constexpr const char* exportFileName = "Sorvane words and snippets.json";
+    static constexpr const char* rejectedDetail =
+        "A word needs a spelling, and a snippet needs a cue of two or more words and something to expand to.";
+    // The file the export dialog proposes: the export file name in the documents folder (the home folder
+    // when there is none).
+    QUrl exportProposal() const;
 
 signals:
     void rulesChanged();

@@ -89,6 +89,10 @@ QString SettingsModel::toggleDetail() const {
     return failed.isEmpty() ? QStringLiteral("From any app, hands-free") : failed;
 }
 
+bool SettingsModel::toggleTaken() const {
+    return !in_.shortcuts.failureText(int(Action::toggleDictation)).isEmpty();
+}
+
 QString SettingsModel::pasteDetail() const {
     const QString failed = in_.shortcuts.failureText(int(Action::pasteLast));
     return failed.isEmpty() ? QStringLiteral("Pastes it again where the cursor is") : failed;

@@ -33,6 +33,8 @@ class SettingsModel : public QObject {
     Q_PROPERTY(QVariantList retentionChoices READ retentionChoices CONSTANT)
     Q_PROPERTY(QVariantList microphones READ microphones NOTIFY microphonesChanged)
     Q_PROPERTY(QString toggleDetail READ toggleDetail NOTIFY shortcutsChanged)
+    // The start/stop shortcut is taken by another program (onboarding then offers another).
+    Q_PROPERTY(bool toggleTaken READ toggleTaken NOTIFY shortcutsChanged)
     Q_PROPERTY(QString pasteDetail READ pasteDetail NOTIFY shortcutsChanged)
     Q_PROPERTY(QString correctDetail READ correctDetail NOTIFY shortcutsChanged)
     Q_PROPERTY(QString correctSymbol READ correctSymbol NOTIFY shortcutsChanged)
@@ -68,6 +70,7 @@ public:
     QVariantList retentionChoices() const;
     QVariantList microphones() const { return microphones_; }
     QString toggleDetail() const;
+    bool toggleTaken() const;
     QString pasteDetail() const;
     QString correctDetail() const;
     QString correctSymbol() const;

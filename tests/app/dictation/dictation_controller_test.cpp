@@ -1,7 +1,7 @@
 // The dictation controller and the transcript delivery against scripted services: key events and buttons
 // through every state, the failures and their texts, the timed displays, and the finishing of a transcript
-// into delivered text, history, learning and undo. The stores are real, in scratch folders; time is a clock the test moves for
-// the key rules (quick release, chords) and short real timers for the displays.
+// into delivered text, history, learning and undo. The stores are real, in scratch folders; time is a clock
+// the test moves for the key rules (quick release, chords) and short real timers for the displays.
 #include "app/dictation/DictationController.h"
 #include "app/dictation/TranscriptDelivery.h"
 #include "app/insertion/insertion_fakes.h"
@@ -130,8 +130,8 @@ protected:
         delivery = std::make_unique<app::TranscriptDelivery>(app::TranscriptDelivery::Services{
             history, rules, learned, settings, inserter, workspace, clipboard, nl});
         controller = std::make_unique<DictationController>(
-            DictationController::Services{speech, *delivery, settings, sounds, std::make_shared<t::FakeSystem>(world),
-                                          std::move(hook),
+            DictationController::Services{speech, *delivery, settings, sounds,
+                                          std::make_shared<t::FakeSystem>(world), std::move(hook),
                                           [this] {
                                               auto o = std::make_unique<FakeOutput>();
                                               output = o.get();
@@ -140,7 +140,8 @@ protected:
             timing);
         soundsPlayed = pasteLastCalls = 0;
         QObject::connect(controller.get(), &DictationController::soundPlayed, [this] { ++soundsPlayed; });
-        QObject::connect(delivery.get(), &app::TranscriptDelivery::pasteLastRequested, [this] { ++pasteLastCalls; });
+        QObject::connect(delivery.get(), &app::TranscriptDelivery::pasteLastRequested,
+                         [this] { ++pasteLastCalls; });
         QObject::connect(delivery.get(), &app::TranscriptDelivery::delivered,
                          [this](const app::TranscriptDelivery::Report& report) {
                              lastOutcome = QString::fromStdString(report.outcome.describe());
@@ -338,6 +339,125 @@ TEST_F(DictationTest, AReleaseWhileStartingTakesEffectWhenListeningBegins) {
         EXPECT_EQ(speech.cancels, cancels + 1);
         EXPECT_EQ(inserter.inserted.size(), 1u);
     }
+}
+
+// A key event that comes while the microphone is asked for or the dictation opened (an XTest tap comes
+// within a millisecond) takes effect once listening begins; a second start never runs beside the first.
+TEST_F(DictationTest, KeyEventsWhileStartingAreNeverLost) {
+    enum class Then { release, chord, longRelease, toggle };
+    struct Sequence {
+        const char* name;
+        Then then;
+        Case expected;
+        int inserts;
+    } sequences[] = {
+        {"tap", Then::release, Case::idle, 0},
+        {"chord", Then::chord, Case::idle, 0},
+        {"held 0.4 s by the clock, released", Then::longRelease, Case::done, 1},
+        {"a second start from the interface", Then::toggle, Case::listening, 0},
+    };
+    speech.beginDelay = 30ms; // the opening outlasts every gap: each event comes while starting
+    for (const auto& sequence : sequences) {
+        for (const auto gap : {0ms, 5ms, 20ms}) {
+            SCOPED_TRACE(std::string(sequence.name) + ", gap " + std::to_string(gap.count()) + " ms");
+            inserter.inserted.clear();
+            speech.begins = speech.cancels = 0;
+            make();
+            key(Event::pressed);
+            if (gap > 0ms) QTest::qWait(int(gap.count()));
+            switch (sequence.then) {
+            case Then::release:
+                key(Event::released);
+                break;
+            case Then::chord:
+                key(Event::chord);
+                break;
+            case Then::longRelease:
+                advance(400ms);
+                key(Event::released);
+                break;
+            case Then::toggle:
+                controller->toggle();
+                break;
+            }
+            QTest::qWait(150);
+            EXPECT_TRUE(waitFor(sequence.expected, 2000))
+                << "ended in " << controller->stateName().toStdString();
+            EXPECT_EQ(speech.begins, 1);
+            EXPECT_EQ(int(inserter.inserted.size()), sequence.inserts);
+            EXPECT_EQ(controller->recorder().isRecording(), sequence.expected == Case::listening);
+            EXPECT_TRUE(controller->level() == 0.0f || sequence.expected == Case::listening);
+            if (sequence.expected == Case::idle) {
+                EXPECT_EQ(speech.cancels, 1);
+            }
+            controller.reset();
+        }
+    }
+}
+
+// The microphone records from the start: what it hears while the dictation is still opening reaches the
+// dictation, in order, ahead of what follows.
+TEST_F(DictationTest, AudioFromThePressOnReachesTheDictation) {
+    speech.beginDelay = 100ms;
+    make();
+    int capturesStarted = 0;
+    QObject::connect(controller.get(), &DictationController::captureStarted, [&] {
+        ++capturesStarted;
+        EXPECT_EQ(state(), Case::starting);
+    });
+    key(Event::pressed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.engine() && world.engine()->running; }, 2000))
+        << "capture begins before the dictation is open";
+    ASSERT_EQ(state(), Case::starting);
+    world.engine()->feedSine(0.3, 4800); // 0.1 s at 48 kHz, spoken while starting
+    EXPECT_EQ(speech.audioBytes, 0u) << "nothing goes to a dictation that is not open";
+    ASSERT_TRUE(waitFor(Case::listening));
+    const auto heldBytes = speech.audioBytes;
+    // 0.1 s is 1,600 samples at 16 kHz, less what the resampler still holds.
+    EXPECT_GE(heldBytes, 2u * 1400) << "the 0.1 s captured while starting arrives once listening";
+    world.engine()->feedSine(0.3, 4800);
+    EXPECT_GT(speech.audioBytes, heldBytes);
+    EXPECT_EQ(capturesStarted, 1);
+}
+
+// A level the audio thread queued before its recording ended never shows after it.
+TEST_F(DictationTest, NoLevelOutlivesItsRecording) {
+    make();
+    holdAndSpeak();
+    world.engine()->feedSine(0.5, 4096); // queued on the main thread, not yet applied
+    controller->cancel(DictationController::CancelDisplay::silent);
+    QCoreApplication::sendPostedEvents();
+    QTest::qWait(20);
+    EXPECT_EQ(controller->level(), 0.0f);
+}
+
+// A display lasts its whole time: it outlasts a precise timer started with it at 98 % of its length. A
+// timer of Qt's default kind may fire up to 5 % early, to the next round second if one is that near: the
+// display starts 35 ms past a second of the monotonic clock, which such a timer would end 35 ms early.
+TEST_F(DictationTest, ADisplayEndsOnlyAfterItsTime) {
+    auto timing = quick();
+    timing.notReady = 1000ms;
+    speech.ready = false;
+    make(timing);
+    std::vector<std::string> order;
+    QTimer reference;
+    reference.setTimerType(Qt::PreciseTimer);
+    reference.setSingleShot(true);
+    QObject::connect(&reference, &QTimer::timeout, [&] { order.push_back("98 %"); });
+    QObject::connect(controller.get(), &DictationController::stateChanged, [&] {
+        if (state() == Case::idle) order.push_back("idle");
+    });
+    const auto fraction = [] {
+        const auto since = std::chrono::steady_clock::now().time_since_epoch();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(since).count() % 1000;
+    };
+    for (auto f = fraction(); f < 33 || f > 37; f = fraction()) {
+    }
+    controller->toggle(); // not ready: the display starts at once
+    reference.start(980ms);
+    ASSERT_EQ(state(), Case::notReady);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 2; }, 3000));
+    EXPECT_EQ(order, (std::vector<std::string>{"98 %", "idle"}));
 }
 
 TEST_F(DictationTest, AStartThatCannotHappenShowsWhyAndRecordsNothing) {
@@ -550,7 +670,7 @@ TEST_F(DictationTest, CorrectionsLearnAnnounceAndUndo) {
     EXPECT_TRUE(learned.learned().entries.empty());
 
     delivery->corrected(history.entries().front(),
-                          QStringLiteral("We deploy the Kubernetes Kluster tomorrow "));
+                        QStringLiteral("We deploy the Kubernetes Kluster tomorrow "));
     EXPECT_EQ(history.entries().front().text, "We deploy the Kubernetes Kluster tomorrow");
     EXPECT_EQ(delivery->lastTranscript(), "We deploy the Kubernetes Kluster tomorrow");
     ASSERT_TRUE(waitFor(Case::learned, 500));
@@ -583,19 +703,31 @@ TEST_F(DictationTest, CorrectionsLearnAnnounceAndUndo) {
 TEST_F(DictationTest, TheWatcherStartsOnlyAfterATypedInsertionWithLearningOn) {
     inserter.focused =
         std::make_shared<t::FakeElement>(QStringLiteral("We deploy the Kubernetes cluster today"), 38);
-    for (const auto& [outcome, learning, watches] :
-         {std::tuple{InsertionOutcome::inserted("Editor"), true, true},
-          std::tuple{InsertionOutcome::pasted("Editor"), true, true},
-          std::tuple{InsertionOutcome::unconfirmed("Editor"), true, false},
-          std::tuple{InsertionOutcome::inserted("Editor"), false, false}}) {
+    // practice: the onboarding's practice field is registered, and whether its window shows; a field
+    // registered behind a closed window takes nothing and must not keep learning off.
+    enum class Practice { none, hidden, showing };
+    for (const auto& [outcome, learning, practice, watches] :
+         {std::tuple{InsertionOutcome::inserted("Editor"), true, Practice::none, true},
+          std::tuple{InsertionOutcome::pasted("Editor"), true, Practice::none, true},
+          std::tuple{InsertionOutcome::unconfirmed("Editor"), true, Practice::none, false},
+          std::tuple{InsertionOutcome::inserted("Editor"), false, Practice::none, false},
+          std::tuple{InsertionOutcome::inserted("Editor"), true, Practice::hidden, true},
+          std::tuple{InsertionOutcome::inserted("Editor"), true, Practice::showing, false}}) {
         inserter.outcome = outcome;
         settings.setLearnFromCorrections(learning);
         make();
+        QString practiceBox;
+        if (practice != Practice::none) {
+            delivery->captureTarget = [&](const QString& text) { practiceBox += text; };
+            const bool showing = practice == Practice::showing;
+            delivery->isCaptureTargetVisible = [showing] { return showing; };
+        }
         holdAndSpeak();
         key(Event::released);
         ASSERT_TRUE(waitFor(Case::done));
         EXPECT_EQ(delivery->watcher().watching(), watches)
-            << outcome.describe() << " learning " << learning;
+            << outcome.describe() << " learning " << learning << " practice " << int(practice);
+        EXPECT_EQ(practiceBox.isEmpty(), practice != Practice::showing);
         controller.reset();
     }
 }

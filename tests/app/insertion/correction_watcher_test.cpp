@@ -156,3 +156,49 @@ TEST_F(CorrectionWatcherTest, AWatcherThatIsGoneNeverReports) {
     QTest::qWait(400);
     EXPECT_FALSE(reported);
 }
+
+// The order of events, counted in polls: a fix in the field is reported at the sixth unchanged poll after
+// the poll that noticed it (the quiet period is six polls), and a watch ends at its time, not at the
+// first poll after it.
+TEST(CorrectionWatcherPolls, TheQuietPeriodAndTheEndFallOnTheirPolls) {
+    struct CountingField : FakeElement {
+        using FakeElement::FakeElement;
+        int reads = 0;
+        std::optional<QString> text() override {
+            ++reads;
+            return FakeElement::text();
+        }
+    };
+    auto field =
+        std::make_shared<CountingField>(before + inserted + after, std::int32_t((before + inserted).size()));
+    platform::ElementPtr focus = field;
+    int readsAtFix = 0;
+    CorrectionWatcher watcher{[&] { return focus; }, CorrectionWatcher::Timing{20ms, 120ms, 40ms, 10000ms}};
+    watcher.onFix = [&](const QString&, const QString&) { readsAtFix = field->reads; };
+    watcher.watch(field, inserted);
+    const int start = field->reads;
+    field->value->replace(inserted, "Kubernetes"); // noticed by the first poll
+    // The main thread is busy when the first poll is due, which comes 8 ms late; the later polls keep
+    // their times.
+    const auto began = std::chrono::steady_clock::now();
+    QTimer::singleShot(10ms, Qt::PreciseTimer, [&] {
+        while (std::chrono::steady_clock::now() - began < 28ms) {
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.watching(); }, 5000));
+    EXPECT_EQ(readsAtFix - start, 1 + 6) << "the noticing poll, then six unchanged ones";
+
+    // Untouched with the focus in the field, the watch lasts 110 ms: over before a precise timer at
+    // 115 ms, though the poll at 120 ms has not come.
+    CorrectionWatcher shortWatch{[&] { return focus; }, CorrectionWatcher::Timing{20ms, 120ms, 40ms, 110ms}};
+    field->value = before + inserted + after;
+    shortWatch.watch(field, inserted);
+    QTimer reference;
+    reference.setTimerType(Qt::PreciseTimer);
+    reference.setSingleShot(true);
+    std::optional<bool> watchingAt115;
+    QObject::connect(&reference, &QTimer::timeout, [&] { watchingAt115 = shortWatch.watching(); });
+    reference.start(115ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watchingAt115.has_value(); }, 5000));
+    EXPECT_FALSE(*watchingAt115);
+}

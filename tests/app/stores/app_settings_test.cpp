@@ -72,7 +72,8 @@ TEST_F(SettingsFixture, AFreshStoreGivesTheDefaults) {
     const auto settings = open();
     EXPECT_EQ(settings->dictationKey(), DictationKey::rightControl); // the Linux default key
     EXPECT_EQ(settings->dictationKeyMode(), DictationKeyMode::hold);
-    EXPECT_EQ(settings->toggleShortcut(), GlobalShortcut::optionSpace);
+    // Alt+Space opens the window menu on most Linux desktops.
+    EXPECT_EQ(settings->toggleShortcut(), GlobalShortcut::controlOptionSpace);
     EXPECT_EQ(settings->pasteShortcut(), GlobalShortcut::controlCommandV);
     EXPECT_EQ(settings->correctShortcut(), std::nullopt);
     EXPECT_TRUE(settings->learnFromCorrections());

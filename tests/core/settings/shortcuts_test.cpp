@@ -45,7 +45,7 @@ TEST(GlobalShortcut, ChoicesAndDefaults) {
                                              GlobalShortcut::commandShiftSpace, GlobalShortcut::off}));
     EXPECT_EQ(GS::pasteChoices, (std::array{GlobalShortcut::controlCommandV, GlobalShortcut::controlOptionV,
                                             GlobalShortcut::commandShiftV, GlobalShortcut::off}));
-    EXPECT_EQ(GS::defaultToggle, GlobalShortcut::optionSpace);
+    EXPECT_EQ(GS::defaultToggle, GlobalShortcut::controlOptionSpace);
     EXPECT_EQ(GS::defaultPaste, GlobalShortcut::controlCommandV);
 }
 

@@ -9,6 +9,9 @@
 //   sorvane-atspi-probe wait PID NEEDLE   prints "ready", then polls the focused element until its text
 //                                         contains NEEDLE and prints the CLOCK_MONOTONIC time in ns
 //   sorvane-atspi-probe wait-text PID     the same, until the focused element holds any text at all
+//   sorvane-atspi-probe press PID NAME    runs the first action of the showing push button named NAME
+//                                         and prints its actions' names
+//   sorvane-atspi-probe find PID NAME     whether a push button named NAME is showing
 // Exit status 0 on success, 1 when there is no focused element (or NEEDLE never came within 60 s).
 #include <atspi/atspi.h>
 #include <cstdio>
@@ -105,6 +108,59 @@ bool edit(AtspiAccessible* element, const std::string& from, const std::string& 
     return ok;
 }
 
+// The showing push button of that name, searched through the whole tree of a process.
+AtspiAccessible* buttonNamed(AtspiAccessible* node, const std::string& name, int depth) {
+    if (!node || depth > 40) return nullptr;
+    AtspiStateSet* states = atspi_accessible_get_state_set(node);
+    const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+    if (states) g_object_unref(states);
+    if (depth > 1 && !showing) return nullptr;
+    if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_PUSH_BUTTON) {
+        gchar* own = atspi_accessible_get_name(node, nullptr);
+        const bool same = own && name == own;
+        g_free(own);
+        if (same) return static_cast<AtspiAccessible*>(g_object_ref(node));
+    }
+    const int count = atspi_accessible_get_child_count(node, nullptr);
+    for (int i = 0; i < count && i < 200; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
+        AtspiAccessible* found = buttonNamed(child, name, depth + 1);
+        if (child) g_object_unref(child);
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+AtspiAccessible* buttonOf(guint pid, const std::string& name) {
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    AtspiAccessible* button = nullptr;
+    const int count = atspi_accessible_get_child_count(desktop, nullptr);
+    for (int i = 0; i < count && !button; ++i) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (app && atspi_accessible_get_process_id(app, nullptr) == pid) button = buttonNamed(app, name, 0);
+        if (app) g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return button;
+}
+
+int press(guint pid, const std::string& name) {
+    AtspiAccessible* button = buttonOf(pid, name);
+    if (!button) return 1;
+    AtspiAction* action = atspi_accessible_get_action_iface(button);
+    if (!action) return 1;
+    const int actions = atspi_action_get_n_actions(action, nullptr);
+    for (int i = 0; i < actions; ++i) {
+        gchar* actionName = atspi_action_get_action_name(action, i, nullptr);
+        std::printf("%s\n", actionName ? actionName : "");
+        g_free(actionName);
+    }
+    const bool done = actions > 0 && atspi_action_do_action(action, 0, nullptr);
+    g_object_unref(action);
+    g_object_unref(button);
+    return done ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +188,13 @@ int main(int argc, char** argv) {
             usleep(200);
         }
         return 1;
+    }
+
+    if (command == "press" && argc == 4) return press(pid, argv[3]);
+    if (command == "find" && argc == 4) {
+        AtspiAccessible* button = buttonOf(pid, argv[3]);
+        if (button) g_object_unref(button);
+        return button ? 0 : 1;
     }
 
     AtspiAccessible* element = focusedOf(pid);

@@ -5,6 +5,8 @@ import Sorvane.Ui
 
 Basic.Button {
     id: button
+    // Screen readers and the tests press it through accessibility: the press does what a click does.
+    Accessible.onPressAction: if (button.enabled) button.clicked()
     property string iconName
     property real iconSize: 16
     property color iconColor: Theme.iconDefault

@@ -6,6 +6,8 @@ import Sorvane.Ui
 
 Basic.Button {
     id: button
+    // Screen readers and the tests press it through accessibility: the press does what a click does.
+    Accessible.onPressAction: if (button.enabled) button.clicked()
     font: Theme.bodyEmphasized
     leftPadding: 14
     rightPadding: 14

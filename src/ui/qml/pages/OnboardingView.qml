@@ -68,6 +68,15 @@ Rectangle {
                 Dropdown { identifier: "onboarding.shortcut"; options: view.settingsModel.dictationKeyChoices; selection: view.settings.dictationKey
                     displayText: "Change"; onChosen: value => view.settings.dictationKey = value }
             }
+            RowDivider { visible: view.settingsModel.toggleTaken }
+            SettingRow {
+                // Only when the start/stop shortcut could not be had: says so and offers another.
+                objectName: "onboarding.toggleShortcut.row"
+                visible: view.settingsModel.toggleTaken
+                title: "Start/stop dictation"; subtitle: view.settingsModel.toggleDetail
+                Dropdown { identifier: "onboarding.toggleShortcut"; options: view.settingsModel.toggleChoices; selection: view.settings.toggleShortcut
+                    onChosen: value => view.settings.toggleShortcut = value }
+            }
             RowDivider {}
             SettingRow {
                 title: "Mode"

@@ -44,6 +44,7 @@ Basic.ScrollView {
                 contentItem: Text { text: more.text; font: Theme.body; color: Theme.textPrimary }
                 background: Rectangle { radius: 6; color: more.down || more.hovered ? Theme.bgSubtle : "transparent" }
                 onClicked: moreMenu.popup()
+                Accessible.onPressAction: more.clicked()
                 Basic.Menu {
                     id: moreMenu
                     Basic.MenuItem { text: "Import…"; onTriggered: importDialog.open() }
@@ -77,13 +78,14 @@ Basic.ScrollView {
         id: exportDialog
         fileMode: FileDialog.SaveFile
         nameFilters: ["JSON files (*.json)"]
-        currentFile: "file:///" + "Sorvane words and snippets.json"
+        currentFile: page.rules.exportProposal
         onAccepted: page.report(page.rules.exportTo(selectedFile))
     }
     MessageDialog { id: alert; buttons: MessageDialog.Ok }
-    function report(message) {
-        if (message === "") return;
-        alert.text = message;
+    function report(shown) {
+        if (shown.text === "") return;
+        alert.text = shown.text;
+        alert.informativeText = shown.detail;
         alert.open();
     }
 }
