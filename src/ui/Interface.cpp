@@ -218,7 +218,7 @@ QQuickWindow* Interface::make(app::AppWindow kind) {
                       {"settings", QVariant::fromValue<QObject*>(&app_.settings())},
                       {"actions", QVariant::fromValue<QObject*>(&app_.actions())}};
     } else if (kind == app::AppWindow::onboarding) {
-        made.window = frame(QStringLiteral("Welcome to Sorvane"), {720, 580}, false);
+        made.window = frame(QStringLiteral("Welcome to Sorvane"), {720, 620}, false);
         // The practice field takes dictations only while the window shows: closing or hiding the window
         // leaves the step's view as it is, so the field is given up here.
         connect(made.window.get(), &QWindow::visibleChanged, m.onboarding.get(),

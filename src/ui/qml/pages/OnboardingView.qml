@@ -106,8 +106,8 @@ Rectangle {
                 title: view.speechModel.switching ? "Setting up " + view.speechModel.recommendedName
                                                   : "Recommended: " + view.speechModel.recommendedName
                 subtitle: view.speechModel.switching ? view.speechModel.switchText
-                                                     : "More accurate, with its own punctuation. A one-time download of "
-                                                       + view.speechModel.recommendedSize + ", then fully offline; the current model works meanwhile."
+                                                     : "More accurate, with its own punctuation · " + view.speechModel.recommendedSize
+                                                       + " download, then offline"
                 ThinProgress { visible: view.speechModel.switching; value: view.speechModel.switchProgress; width: 120
                     anchors.verticalCenter: parent.verticalCenter }
                 SecondaryButton { objectName: "onboarding.downloadRecommended"; visible: !view.speechModel.switching
