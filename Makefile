@@ -55,9 +55,10 @@ bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; "$$b" $(BENCH_ARGS) || exit 1; done
 
 # Speech recognition figures: word error rate, latency after stop, real-time factor and peak memory of the
-# reference worker on synthesised dictations (flite voices rms and slt), through the self-test.
+# reference worker on synthesised dictations (flite voices rms and slt), through the self-test; then beside
+# the raw engine (bench/worker/raw-engine), with BENCH_ARGS=--busy on a busy machine as well.
 bench-asr: build
-	@python3 bench/worker/asr_bench.py $(BUILD_DIR)
+	@python3 bench/worker/asr_bench.py $(BUILD_DIR) $(BENCH_ARGS)
 
 # From the release of the dictation key to the text visible in a real program (zenity), for 2, 5 and 10 s
 # of speech, written through the accessibility bus and pasted, with the split into worker, finishing
