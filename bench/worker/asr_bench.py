@@ -337,7 +337,7 @@ def beside_raw_engine(bundle, raw, home, audio, busy):
         print(f"  {name} ({load()}):")
         (worker_ready, worker_ms), (raw_ready, raw_ms) = results["worker"], results["raw"]
         print(f"    ready: worker {worker_ready:.0f} ms, raw engine {raw_ready:.0f} ms "
-              f"(+{worker_ready - raw_ready:.0f} ms)")
+              f"({worker_ready - raw_ready:+.0f} ms)")
         for label, low, high in (("up to 3 s", 0, 3), ("3 to 5 s", 3, 5), ("over 5 s", 5, 1e9), ("all", 0, 1e9)):
             w = [ms for seconds, ms in worker_ms if low < seconds <= high]
             r = [ms for seconds, ms in raw_ms if low < seconds <= high]
