@@ -20,9 +20,16 @@ make-whisper-model; the decoder capped at three tokens per second of audio, what
 length has): the tail after the key is released and the real-time factor for 2, 5, 10 and 30 s
 dictations paced in real time, and the worker's peak memory.
 
-usage: asr_bench.py BUILD_DIR [--worker PATH] [--latency-only] [--model PATH]
+Last, the worker beside the raw engine (BUILD_DIR/bench/worker/raw-engine: pocketsphinx with the worker's
+model and settings, nothing else): time to ready and the paced latency of both in the same run, on the
+machine as it is and, with --busy, with two CPU-bound processes running beside them; as ratios to the raw
+engine.
+
+usage: asr_bench.py BUILD_DIR [--worker PATH] [--latency-only] [--model PATH] [--busy] [--beside-raw-only]
   --worker: another worker executable to measure; --latency-only: only the paced latency runs;
-  --model: a model file or archive of your own (a Whisper .bin, say) measured like the reference model
+  --model: a model file or archive of your own (a Whisper .bin, say) measured like the reference model;
+  --busy: the comparison with the raw engine on a busy machine as well; --beside-raw-only: only that
+  comparison
 """
 import json, os, random, re, shutil, socket, struct, subprocess, sys, tempfile, threading, time
 
@@ -131,7 +138,7 @@ def score(reference, transcript):
 class Worker:
     """One worker process on a socket pair, as the application runs it."""
 
-    def __init__(self, bundle, home, timing_log=None, model=None, extra_env=None):
+    def __init__(self, bundle, home, timing_log=None, model=None, extra_env=None, cpus=None):
         self.sock, theirs = socket.socketpair()
         env = dict(os.environ)
         env.pop("SORVANE_MODEL_URL", None)
@@ -152,6 +159,8 @@ class Worker:
         def hand_over():
             os.dup2(theirs.fileno(), 3)
             os.dup2(start_file, 4)
+            if cpus:
+                os.sched_setaffinity(0, cpus)
 
         started = time.monotonic()
         self.proc = subprocess.Popen([bundle, *arguments], env=env, close_fds=False, stderr=self.stderr,
@@ -341,6 +350,62 @@ def whisper_latency(build, bundle, tmp, speech):
     print(f"  ({load()} at the end)")
 
 
+def paced_run(bundle, home, audio, voice, cpus=None):
+    """Time to ready and (audio seconds, ms from dictation.stop to transcript.final) per dictation."""
+    worker = Worker(bundle, home, cpus=cpus)
+    try:
+        return worker.ready_ms, [(len(audio[voice, index]) / 32000, worker.dictate(audio[voice, index], paced=True)[1])
+                                 for index in range(len(DICTATIONS))]
+    finally:
+        worker.close()
+
+
+# The cores of a busy run: worker, raw engine and the CPU-bound processes share two, as on a two-core
+# laptop, whatever the cores of the machine running the benchmark.
+BUSY_CPUS = set(sorted(os.sched_getaffinity(0))[:2])
+
+
+def cpu_hogs(count):
+    """count CPU-bound processes on BUSY_CPUS, as a build or an indexer keeps a machine busy."""
+    return [subprocess.Popen([sys.executable, "-c", "while True: pass"],
+                             preexec_fn=lambda: os.sched_setaffinity(0, BUSY_CPUS)) for _ in range(count)]
+
+
+def beside_raw_engine(bundle, raw, home, audio, busy):
+    voice = PACED_VOICES[0]
+    conditions = [("quiet", 0)] + ([("busy, 2 CPU-bound processes beside, on 2 cores", 2)] if busy else [])
+    print(f"\nbeside the raw engine ({voice}, every dictation paced in real time, median ms after stop):")
+    quiet_worker = None
+    for name, hogs in conditions:
+        running = cpu_hogs(hogs)
+        try:
+            time.sleep(1 if hogs else 0)
+            cpus = BUSY_CPUS if hogs else None
+            results = {label: paced_run(exe, home, audio, voice, cpus)
+                       for label, exe in (("worker", bundle), ("raw", raw))}
+        finally:
+            for p in running:
+                p.kill()
+                p.wait()
+        print(f"  {name} ({load()}):")
+        (worker_ready, worker_ms), (raw_ready, raw_ms) = results["worker"], results["raw"]
+        print(f"    ready: worker {worker_ready:.0f} ms, raw engine {raw_ready:.0f} ms "
+              f"({worker_ready - raw_ready:+.0f} ms)")
+        for label, low, high in (("up to 3 s", 0, 3), ("3 to 5 s", 3, 5), ("over 5 s", 5, 1e9), ("all", 0, 1e9)):
+            w = [ms for seconds, ms in worker_ms if low < seconds <= high]
+            r = [ms for seconds, ms in raw_ms if low < seconds <= high]
+            if not w or not r:
+                continue
+            ratio = percentile(w, 0.5) / max(percentile(r, 0.5), 1e-3)
+            line = (f"    {label} ({len(w)}): worker {percentile(w, 0.5):.0f}, raw engine {percentile(r, 0.5):.0f} "
+                    f"({ratio:.2f} x)")
+            if label == "all" and hogs == 0:
+                quiet_worker = percentile(w, 0.5)
+            elif label == "all" and quiet_worker:
+                line += f"; {percentile(w, 0.5) / quiet_worker:.2f} x the quiet figure"
+            print(line)
+
+
 def main():
     args = sys.argv[1:]
     build = args[0] if args and not args[0].startswith("--") else "build"
@@ -364,6 +429,10 @@ def main():
         home = os.path.join(tmp, "home")
         worker = Worker(bundle, home, model=own_model)  # the first start brings the model into the models folder
         worker.close()
+        raw = os.path.join(build, "bench", "worker", "raw-engine")
+        if "--beside-raw-only" in args:
+            beside_raw_engine(bundle, raw, home, audio, "--busy" in args)
+            return
         timing_log = os.path.join(tmp, "timing.log")
         worker = Worker(bundle, home, timing_log, own_model)
         print(f"model: {worker.model}")
@@ -410,6 +479,12 @@ def main():
         for m, voice, index, text in sorted(paced, reverse=True)[:3]:
             print(f"  {m:.0f} ms: {voice} {index:02d} {text!r}")
         print(f"\nworker peak memory (VmHWM): {peak[0] / 1024:.0f} MB; {os.cpu_count()} cores")
+        if own_model:
+            pass  # the raw engine runs the installed model only
+        elif os.path.exists(raw):
+            beside_raw_engine(bundle, raw, home, audio, "--busy" in args)
+        else:
+            print(f"\nno raw engine at {raw}: build the target raw-engine for the comparison")
         if not own_model:
             whisper_latency(build, bundle, tmp, b"".join(audio["flite-slt", i] for i in range(len(DICTATIONS)) if ("flite-slt", i) in audio))
     finally:

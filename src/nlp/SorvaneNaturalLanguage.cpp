@@ -31,6 +31,12 @@ struct SorvaneNaturalLanguage::Parts {
     std::unique_ptr<LanguageRecogniser> recogniser;
     std::unique_ptr<Lexicon> lexicon;
     std::unique_ptr<SpellChecker> spelling;
+    // The last text recognised and its recognition: the pipeline asks for the language and then for
+    // two taggers of one text, and the recogniser is the costly part of each answer.
+    std::mutex lastMutex;
+    std::optional<icu::UnicodeString> lastText;
+    Recognition last;
+    std::uint64_t recognitions = 0;
 };
 
 SorvaneNaturalLanguage::SorvaneNaturalLanguage(std::string dataDir)
@@ -69,21 +75,45 @@ const SpellChecker& SorvaneNaturalLanguage::spellChecker() const {
     return *parts_->spelling;
 }
 
+std::uint64_t SorvaneNaturalLanguage::recognitions() const {
+    const std::lock_guard lock(parts_->lastMutex);
+    return parts_->recognitions;
+}
+
+namespace {
+
+// The recognition of text, from the last one when it was of the same text; none without a recogniser.
+std::optional<Recognition> recognitionOf(const LanguageRecogniser* model, const icu::UnicodeString& text,
+                                         std::mutex& mutex, std::optional<icu::UnicodeString>& lastText,
+                                         Recognition& last, std::uint64_t& count) {
+    if (!model) return std::nullopt;
+    {
+        const std::lock_guard lock(mutex);
+        if (lastText && *lastText == text) return last;
+    }
+    Recognition r = model->recognise(text);
+    const std::lock_guard lock(mutex);
+    ++count;
+    lastText = text;
+    last = r;
+    return r;
+}
+
+} // namespace
+
 std::optional<text::LanguageHypothesis>
 SorvaneNaturalLanguage::bestLanguage(const icu::UnicodeString& text) const {
-    const LanguageRecogniser* model = recogniser();
-    if (!model) return std::nullopt;
-    const Recognition r = model->recognise(text);
-    if (r.best < 0) return std::nullopt;
-    return text::LanguageHypothesis{text::candidateLanguages[r.best], r.probability[r.best]};
+    const auto r = recognitionOf(recogniser(), text, parts_->lastMutex, parts_->lastText, parts_->last,
+                                 parts_->recognitions);
+    if (!r || r->best < 0) return std::nullopt;
+    return text::LanguageHypothesis{text::candidateLanguages[r->best], r->probability[r->best]};
 }
 
 std::optional<std::string> SorvaneNaturalLanguage::dominantLanguage(const icu::UnicodeString& text) const {
-    const LanguageRecogniser* model = recogniser();
-    if (!model) return std::nullopt;
-    const Recognition r = model->recognise(text);
-    if (r.best < 0) return std::nullopt;
-    return std::string(text::candidateLanguages[r.best]);
+    const auto r = recognitionOf(recogniser(), text, parts_->lastMutex, parts_->lastText, parts_->last,
+                                 parts_->recognitions);
+    if (!r || r->best < 0) return std::nullopt;
+    return std::string(text::candidateLanguages[r->best]);
 }
 
 std::unique_ptr<text::Tagger> SorvaneNaturalLanguage::tagger(const icu::UnicodeString& text,
@@ -91,16 +121,27 @@ std::unique_ptr<text::Tagger> SorvaneNaturalLanguage::tagger(const icu::UnicodeS
     const Lexicon* words = lexicon();
     if (!words) return std::make_unique<EmptyTagger>();
     // The tagger knows English, German and French: the likeliest of the three.
-    const LanguageRecogniser* model = recogniser();
-    const Recognition r = model ? model->recognise(text) : Recognition{};
+    const auto r = recognitionOf(recogniser(), text, parts_->lastMutex, parts_->lastText, parts_->last,
+                                 parts_->recognitions);
     TagLanguage language = TagLanguage::en;
-    if (r.best >= 0) {
+    if (r && r->best >= 0) {
         int best = 0;
         for (int l = 1; l < 3; ++l)
-            if (r.logScore[l] > r.logScore[best]) best = l;
+            if (r->logScore[l] > r->logScore[best]) best = l;
         language = TagLanguage(best);
     }
     return std::make_unique<LexiconTagger>(text, scheme, language, *words, &spellChecker());
+}
+
+std::unique_ptr<text::Tagger> SorvaneNaturalLanguage::taggerIn(const icu::UnicodeString& text,
+                                                               text::TagScheme scheme,
+                                                               text::StyleLanguage language) const {
+    const Lexicon* words = lexicon();
+    if (!words) return std::make_unique<EmptyTagger>();
+    const TagLanguage tagLanguage = language == text::StyleLanguage::de   ? TagLanguage::de
+                                    : language == text::StyleLanguage::fr ? TagLanguage::fr
+                                                                          : TagLanguage::en;
+    return std::make_unique<LexiconTagger>(text, scheme, tagLanguage, *words, &spellChecker());
 }
 
 bool SorvaneNaturalLanguage::isKnownWord(const icu::UnicodeString& word) const {

@@ -4,6 +4,7 @@
 
 #include "text/NaturalLanguage.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,12 +29,17 @@ public:
     std::optional<std::string> dominantLanguage(const icu::UnicodeString& text) const override;
     std::unique_ptr<text::Tagger> tagger(const icu::UnicodeString& text,
                                          text::TagScheme scheme) const override;
+    std::unique_ptr<text::Tagger> taggerIn(const icu::UnicodeString& text, text::TagScheme scheme,
+                                           text::StyleLanguage language) const override;
     bool isKnownWord(const icu::UnicodeString& word) const override;
 
     // The parts, loaded on first use; none when the lexicons cannot be read (logged once).
     const LanguageRecogniser* recogniser() const;
     const Lexicon* lexicon() const;
     const SpellChecker& spellChecker() const;
+    // How many times the recogniser has run on a text: repeated questions about the same text are
+    // answered from the last recognition.
+    std::uint64_t recognitions() const;
 
 private:
     struct Parts;

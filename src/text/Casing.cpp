@@ -47,22 +47,28 @@ StyleLanguage effectiveLanguage(std::optional<StyleLanguage> language, const Uni
     return capitalisesNouns(text, nl) ? StyleLanguage::de : StyleLanguage::en;
 }
 
-// The two taggers over one text, created on first use.
+// The two taggers over one text, created on first use; in the text's language when the caller knows
+// it, which spares the recogniser a run per tagger.
 class Taggers {
 public:
-    Taggers(const NaturalLanguage& nl, const UnicodeString& text) : nl_(nl), text_(text) {}
+    Taggers(const NaturalLanguage& nl, const UnicodeString& text, std::optional<StyleLanguage> language)
+        : nl_(nl), text_(text), language_(language) {}
     const Tagger& names() {
-        if (!names_) names_ = nl_.tagger(text_, TagScheme::nameType);
+        if (!names_) names_ = make(TagScheme::nameType);
         return *names_;
     }
     const Tagger& classes() {
-        if (!classes_) classes_ = nl_.tagger(text_, TagScheme::lexicalClass);
+        if (!classes_) classes_ = make(TagScheme::lexicalClass);
         return *classes_;
     }
 
 private:
+    std::unique_ptr<Tagger> make(TagScheme scheme) const {
+        return language_ ? nl_.taggerIn(text_, scheme, *language_) : nl_.tagger(text_, scheme);
+    }
     const NaturalLanguage& nl_;
     const UnicodeString& text_;
+    std::optional<StyleLanguage> language_;
     std::unique_ptr<Tagger> names_;
     std::unique_ptr<Tagger> classes_;
 };
@@ -234,7 +240,8 @@ bool isAbbreviation(const Tok& token) {
 bool keepsCapital(const icu::UnicodeString& word, const icu::UnicodeString& text, std::int32_t offset,
                   std::optional<StyleLanguage> language, const KeepCasing& keepCasing,
                   const NaturalLanguage& nl) {
-    Taggers taggers(nl, text);
+    // The language may be a guess between English and German: the taggers choose theirs from the text.
+    Taggers taggers(nl, text, std::nullopt);
     return keepsCapitalWith(word, offset, language, keepCasing, taggers);
 }
 
@@ -308,7 +315,7 @@ icu::UnicodeString rejoin(const icu::UnicodeString& text, const SoftBreaks& soft
     const auto language = Style::language(text, nl);
     // Every question is about the unchanged input, so one pair of taggers (made on first need) serves
     // all breaks.
-    Taggers taggers(nl, text);
+    Taggers taggers(nl, text, language);
     std::vector<std::int32_t> breaks(softBreaks);
     std::sort(breaks.begin(), breaks.end(), std::greater<>());
     breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
@@ -397,7 +404,7 @@ void apply(std::vector<Tok>& tokens, Tone tone, std::optional<StyleLanguage> lan
         offsets[k] = at;
         at += tokens[k].text.length();
     }
-    Taggers taggers(nl, text);
+    Taggers taggers(nl, text, language);
     taggers.classes();
     taggers.names();
 

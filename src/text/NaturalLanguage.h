@@ -3,6 +3,8 @@
 // class and name type a word has, and whether a word is spelled correctly. The text library only
 // sees this interface; the real answers come from the nlp module, and unit tests pass fixed ones.
 
+#include "text/StyleOptions.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -57,6 +59,11 @@ public:
     virtual std::optional<std::string> dominantLanguage(const icu::UnicodeString& text) const = 0;
     // A tagger over text for one scheme.
     virtual std::unique_ptr<Tagger> tagger(const icu::UnicodeString& text, TagScheme scheme) const = 0;
+    // A tagger over text in a language the caller already knows, which spares recognising it again.
+    virtual std::unique_ptr<Tagger> taggerIn(const icu::UnicodeString& text, TagScheme scheme,
+                                             StyleLanguage) const {
+        return tagger(text, scheme);
+    }
     // Whether the spell checker accepts the word.
     virtual bool isKnownWord(const icu::UnicodeString& word) const = 0;
 };

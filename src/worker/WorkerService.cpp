@@ -1,5 +1,7 @@
 #include "worker/WorkerService.h"
 
+#include "worker/DecodePriority.h"
+
 #include <QCoreApplication>
 #include <cerrno>
 #include <cstdio>
@@ -50,7 +52,10 @@ WorkerService::WorkerService(int channelFd, ModelProvider::Config models, Recogn
         std::move(models),
         [this](const ModelStatus& status) { send(WorkerMessage{WorkerMessage::ModelsStatus{status}}); },
         [this](const std::filesystem::path& folder) { enqueue(Load{folder}); }, this);
-    thread_ = std::thread([this] { decodeLoop(); });
+    thread_ = std::thread([this] {
+        raiseDecoderPriority();
+        decodeLoop();
+    });
 }
 
 WorkerService::~WorkerService() {
@@ -164,6 +169,18 @@ void WorkerService::send(const WorkerMessage& message) {
         }
         done += static_cast<std::size_t>(n);
     }
+}
+
+void WorkerService::raiseDecoderPriority() {
+    // The user waits for this thread at every stop: it asks for an audio thread's priority.
+    if (const auto nice = DecodePriority::raiseCallingThread()) {
+        if (reportTiming_) std::fprintf(stderr, "sorvane-worker: the decoder runs at nice %d\n", *nice);
+        return;
+    }
+    const pid_t self = DecodePriority::callingThread();
+    const bool report = reportTiming_;
+    QMetaObject::invokeMethod(
+        this, [self, report] { DecodePriority::askRealtimeKit(self, report); }, Qt::QueuedConnection);
 }
 
 void WorkerService::decodeLoop() {

@@ -57,6 +57,7 @@ private:
     void handleFrame(const ipc::Frame& frame);
     void handleAudio(const ipc::Bytes& payload);
     void enqueue(Job job);
+    void raiseDecoderPriority();
     void decodeLoop();
     void send(const ipc::WorkerMessage& message);
     void quit(int status);
