@@ -91,7 +91,7 @@ Basic.ScrollView {
                             Rectangle {
                                 width: 14; height: 14; radius: 7
                                 color: card.selected ? Theme.bgAccent : "transparent"
-                                border.color: card.selected ? Theme.bgAccent : Theme.borderStrong
+                                border.color: card.selected ? Theme.bgAccent : Theme.bgControlOff
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Text { text: modelData.title; font: Theme.bodyEmphasized; color: Theme.textPrimary }
