@@ -126,6 +126,7 @@ Rectangle {
             height: 160
             radius: 8
             color: Theme.bgSubtle
+            FocusRing { shown: tryText.activeFocus; z: 1 }
             Basic.TextArea {
                 id: tryText
                 objectName: "onboarding.tryText"
