@@ -217,6 +217,20 @@ TEST_F(PagesTest, SearchFiltersTheHistoryList) {
     EXPECT_EQ(find("history.empty.title")->property("text"), "No matches for “xyz”");
 }
 
+TEST_F(PagesTest, ATextFieldShowsItsFocusRingWhileFocused) {
+    ASSERT_TRUE(showMain());
+    QQuickItem* ring = find("history.search.focusRing");
+    ASSERT_TRUE(ring);
+    EXPECT_FALSE(ring->isVisible());
+    find("history.search")->forceActiveFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_TRUE(find("history.search")->hasActiveFocus());
+    EXPECT_TRUE(ring->isVisible());
+    find("history.search")->setFocus(false);
+    settle();
+    EXPECT_FALSE(ring->isVisible());
+}
+
 TEST_F(PagesTest, AToneCardChangesOnlyTheSelectedCategory) {
     m.selection->setSection("style");
     ASSERT_TRUE(showMain());
