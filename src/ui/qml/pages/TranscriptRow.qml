@@ -44,7 +44,8 @@ Item {
         color: Theme.textPrimary
         elide: Text.ElideRight
         maximumLineCount: 1
-        Basic.ToolTip.visible: hover.hovered && truncated
+        Basic.ToolTip.visible: hover.hovered
+        Basic.ToolTip.delay: 600
         Basic.ToolTip.text: row.text
         HoverHandler { id: hover }
     }
@@ -63,12 +64,14 @@ Item {
             iconName: row.copied ? "check" : "copy"
             iconColor: row.copied ? Theme.statusSuccess : Theme.iconDefault
             Accessible.name: "Copy"
+            help: "Copy"
             onClicked: row.copy()
         }
         IconButton {
             objectName: "history.edit"
             iconName: "type"
             Accessible.name: "Edit — Sorvane learns your fix"
+            help: "Edit — Sorvane learns your fix"
             onClicked: row.edit(row.index, row.text)
         }
     }
