@@ -153,7 +153,10 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 24
+        // Aligned with the steps' content, which sits 48 in from the sides.
+        anchors.leftMargin: 48
+        anchors.rightMargin: 48
+        anchors.bottomMargin: 24
         height: 36
         SecondaryButton { objectName: "onboarding.back"; text: "Back"; onClicked: view.onboarding.goTo(view.onboarding.stepIndex - 1) }
         Row {

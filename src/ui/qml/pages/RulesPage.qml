@@ -41,7 +41,11 @@ Basic.ScrollView {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "More"
                 flat: true
-                contentItem: Text { text: more.text; font: Theme.body; color: Theme.textPrimary }
+                contentItem: Row {
+                    spacing: 4
+                    Text { text: more.text; font: Theme.body; color: Theme.textPrimary; anchors.verticalCenter: parent.verticalCenter }
+                    Icon { name: "chevron-down"; size: 12; color: Theme.iconDefault; anchors.verticalCenter: parent.verticalCenter }
+                }
                 background: Rectangle { radius: 6; color: more.down || more.hovered ? Theme.bgSubtle : "transparent" }
                 onClicked: moreMenu.popup()
                 Basic.Menu {
@@ -55,7 +59,8 @@ Basic.ScrollView {
                 objectName: page.identifier + ".add"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: "+  " + page.addTitle
+                text: page.addTitle
+                iconName: "plus"
                 onClicked: page.add()
             }
         }
