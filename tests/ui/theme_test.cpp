@@ -138,7 +138,9 @@ TEST_F(ThemeTest, EveryTextAndControlIsReadableOnItsSurface) {
         {"bgKnob", "bgControlOff", control},
         {"bgControlOff", "bgPill", control}, // the idle pill's bar
         {"iconOnPill", "bgPill", control},
-        {"statusDanger", "bgPill", control}, // the pill's stop button
+        {"statusDanger", "bgPill", control},  // the pill's stop button and error dot
+        {"statusSuccess", "bgPill", control}, // the pill's check mark
+        {"statusWarning", "bgPill", control}, // the pill's not-ready dot
         {"bgDanger", "bgWindow", control},
         {"iconDefault", "bgWindow", control},
         {"iconDefault", "bgSidebar", control},
