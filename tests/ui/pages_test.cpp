@@ -283,6 +283,24 @@ TEST_F(PagesTest, HoverShowsEachControlsHelpText) {
     }
 }
 
+TEST_F(PagesTest, TheRowMenuMarksDeleteAsDestructiveAndDeletes) {
+    history.add("lunch at noon", 1000, std::nullopt);
+    ASSERT_TRUE(showMain());
+    QQuickItem* row = find("history.row");
+    ASSERT_TRUE(row);
+    const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    QTest::mouseClick(&views.window, Qt::RightButton, {}, centre.toPoint());
+    QQuickItem* remove = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (remove = find("history.delete")) && remove->isVisible(); }, 1000));
+    auto* label = remove->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->property("color").value<QColor>(), views.theme.statusDanger());
+    views.click(remove);
+    settle();
+    EXPECT_EQ(m.history->count(), 0);
+}
+
 TEST_F(PagesTest, AToneCardChangesOnlyTheSelectedCategory) {
     m.selection->setSection("style");
     ASSERT_TRUE(showMain());

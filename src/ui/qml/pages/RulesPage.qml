@@ -48,10 +48,10 @@ Basic.ScrollView {
                 }
                 background: Rectangle { radius: 6; color: more.down || more.hovered ? Theme.bgSubtle : "transparent" }
                 onClicked: moreMenu.popup()
-                Basic.Menu {
+                ThemedMenu {
                     id: moreMenu
-                    Basic.MenuItem { text: "Import…"; onTriggered: importDialog.open() }
-                    Basic.MenuItem { text: "Export…"; onTriggered: exportDialog.open() }
+                    ThemedMenuItem { text: "Import…"; onTriggered: importDialog.open() }
+                    ThemedMenuItem { text: "Export…"; onTriggered: exportDialog.open() }
                 }
             }
             PrimaryButton {

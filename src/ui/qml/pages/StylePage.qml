@@ -49,9 +49,10 @@ Basic.ScrollView {
                         acceptedButtons: Qt.RightButton
                         onClicked: appMenu.popup()
                     }
-                    Basic.Menu {
+                    ThemedMenu {
                         id: appMenu
-                        Basic.MenuItem {
+                        ThemedMenuItem {
+                            destructive: true
                             text: "Remove from " + page.style.categoryTitle
                             onTriggered: page.style.assign(modelData.id, "other")
                         }

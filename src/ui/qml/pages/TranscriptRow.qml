@@ -81,10 +81,10 @@ Item {
         row.copied = true;
         if (!clearCopied.running) clearCopied.start(); // the first press's clearing ends the check mark
     }
-    Basic.Menu {
+    ThemedMenu {
         id: menu
-        Basic.MenuItem { text: "Copy"; onTriggered: row.copy() }
-        Basic.MenuItem { text: "Edit…"; onTriggered: row.edit(row.index, row.text) }
-        Basic.MenuItem { objectName: "history.delete"; text: "Delete"; onTriggered: row.model.remove(row.index) }
+        ThemedMenuItem { text: "Copy"; onTriggered: row.copy() }
+        ThemedMenuItem { text: "Edit…"; onTriggered: row.edit(row.index, row.text) }
+        ThemedMenuItem { objectName: "history.delete"; text: "Delete"; destructive: true; onTriggered: row.model.remove(row.index) }
     }
 }
