@@ -103,9 +103,9 @@ TEST(IconComponent, KeepsItsSizeAndTakesTheThemeColour) {
     EXPECT_EQ(known->size(), QSizeF(20, 20));
     EXPECT_EQ(missing->size(), QSizeF(20, 20));
     EXPECT_EQ(themed->size(), QSizeF(16, 16)) << "the default size";
-    EXPECT_EQ(themed->property("color").value<QColor>(), QColor("#5E5CE6"));
+    EXPECT_EQ(themed->property("color").value<QColor>(), QColor("#5856E0"));
     harness.theme.setAppearance(Theme::Dark);
-    EXPECT_EQ(themed->property("color").value<QColor>(), QColor("#7D7BF0"));
+    EXPECT_EQ(themed->property("color").value<QColor>(), QColor("#8D8BF3"));
 }
 
 } // namespace

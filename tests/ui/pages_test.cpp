@@ -87,6 +87,15 @@ protected:
     // Items of popups live in the window's overlay, outside the view.
     QQuickItem* find(const QString& name) { return t::ViewHarness::findIn(views.window.contentItem(), name); }
     void settle() { QTest::qWait(50); }
+    // Whether a visible item of the popup layer (a tooltip's label) shows exactly that text.
+    static bool shownText(QQuickItem* item, const QString& text, bool inPopup) {
+        if (!item->isVisible()) return false;
+        inPopup = inPopup || item->inherits("QQuickPopupItem");
+        if (inPopup && item->inherits("QQuickText") && item->property("text").toString() == text) return true;
+        for (QQuickItem* child : item->childItems())
+            if (shownText(child, text, inPopup)) return true;
+        return false;
+    }
     // The visible item of that name (the steps of onboarding share their buttons' names).
     static QQuickItem* visible(QQuickItem* item, const QString& name) {
         if (item->objectName() == name && item->isVisible()) return item;
@@ -142,7 +151,8 @@ TEST_F(PagesTest, TheModelRowsSayWhatTheLoadedModelIs) {
     m.speechModel->update();
     settle();
     EXPECT_EQ(find("sidebar.model")->property("text"), "Whisper base · 141 MB");
-    EXPECT_EQ(find("settings.modelStatus")->property("subtitle"), "Whisper base · 141 MB — Ready · works offline");
+    EXPECT_EQ(find("settings.modelStatus")->property("subtitle"),
+              "Whisper base · 141 MB — Ready · works offline");
     QQuickItem* language = find("settings.language");
     ASSERT_TRUE(language && language->isVisible()) << "a multilingual model offers its languages";
     EXPECT_EQ(language->property("options").toList().size(), 4);
@@ -167,7 +177,8 @@ TEST(ModelFactsText, LanguagesAreNamedAndLongListsShortened) {
     EXPECT_EQ(ModelFacts::languageName("de"), "German");
     EXPECT_EQ(ModelFacts::languageName("yue"), "Cantonese");
     EXPECT_EQ(ModelFacts::languageName("zz"), "zz");
-    EXPECT_EQ(ModelFacts::languageList({"en", "zh", "de", "es", "ru", "ko"}), "English, Chinese, German, Spanish and 2 more");
+    EXPECT_EQ(ModelFacts::languageList({"en", "zh", "de", "es", "ru", "ko"}),
+              "English, Chinese, German, Spanish and 2 more");
     EXPECT_EQ(ModelFacts::languageList({"en", "fr"}), "English, French");
 }
 
@@ -217,6 +228,79 @@ TEST_F(PagesTest, SearchFiltersTheHistoryList) {
     settle();
     EXPECT_TRUE(find("history.empty")->isVisible());
     EXPECT_EQ(find("history.empty.title")->property("text"), "No matches for “xyz”");
+}
+
+TEST_F(PagesTest, ATextFieldShowsItsFocusRingWhileFocused) {
+    ASSERT_TRUE(showMain());
+    QQuickItem* ring = find("history.search.focusRing");
+    ASSERT_TRUE(ring);
+    EXPECT_FALSE(ring->isVisible());
+    find("history.search")->forceActiveFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_TRUE(find("history.search")->hasActiveFocus());
+    EXPECT_TRUE(ring->isVisible());
+    find("history.search")->setFocus(false);
+    settle();
+    EXPECT_FALSE(ring->isVisible());
+}
+
+// Hovering a control shows its tooltip: the icon-only buttons' help texts and the full texts a row
+// may cut (a transcript's whole text even when it fits).
+TEST_F(PagesTest, HoverShowsEachControlsHelpText) {
+    history.add("lunch at noon", 1000, std::nullopt);
+    core::TextRules words = rules.rules();
+    words.dictionary.push_back(core::DictionaryEntry{core::Uuid::random(), "Kubernetes", {"cooper netties"}});
+    rules.setRules(words);
+    rules.save(core::Snippet{core::Uuid::random(), "my email", "me@example.com, with a signature"});
+    const struct {
+        const char* section;
+        const char* item;
+        const char* tooltip;
+    } cases[] = {
+        {"home", "history.copy", "Copy"},
+        {"home", "history.edit", "Edit — Sorvane learns your fix"},
+        {"home", "history.row", "lunch at noon"},
+        {"dictionary", "dictionary.row", "Kubernetes"},
+        {"dictionary", "dictionary.delete", "Delete"},
+        {"snippets", "snippets.row", "me@example.com, with a signature"},
+        {"snippets", "snippets.delete", "Delete"},
+    };
+    ASSERT_TRUE(showMain());
+    for (const auto& c : cases) {
+        m.selection->setSection(c.section);
+        settle();
+        QQuickItem* item = find(c.item);
+        ASSERT_TRUE(item) << c.item;
+        QTest::mouseMove(&views.window, QPoint(0, 0));
+        const QPointF corner = item->mapToScene(QPointF(item->width() - 4, item->height() / 2));
+        const QPoint at = (QString::fromLatin1(c.item).endsWith(".row")
+                               ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2))
+                               : corner)
+                              .toPoint();
+        QTest::mouseMove(&views.window, at);
+        const auto tooltipShown = [&] {
+            return shownText(views.window.contentItem(), QString::fromUtf8(c.tooltip), false);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(tooltipShown, 2000)) << c.item << " shows no “" << c.tooltip << "”";
+    }
+}
+
+TEST_F(PagesTest, TheRowMenuMarksDeleteAsDestructiveAndDeletes) {
+    history.add("lunch at noon", 1000, std::nullopt);
+    ASSERT_TRUE(showMain());
+    QQuickItem* row = find("history.row");
+    ASSERT_TRUE(row);
+    const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    QTest::mouseClick(&views.window, Qt::RightButton, {}, centre.toPoint());
+    QQuickItem* remove = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (remove = find("history.delete")) && remove->isVisible(); }, 1000));
+    auto* label = remove->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->property("color").value<QColor>(), views.theme.statusDanger());
+    views.click(remove);
+    settle();
+    EXPECT_EQ(m.history->count(), 0);
 }
 
 TEST_F(PagesTest, AToneCardChangesOnlyTheSelectedCategory) {

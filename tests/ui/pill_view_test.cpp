@@ -146,13 +146,52 @@ TEST_F(PillViewTest, ButtonsReachTheModel) {
     EXPECT_EQ(starts.size() + stops.size(), 2) << "each button reaches only its own action";
 }
 
-TEST_F(PillViewTest, ALongMessageIsCutShortInsideThePill) {
-    show(State::error(QString("The speech engine stopped ").repeated(6).toStdString()));
-    QQuickItem* capsule = item("pill.content");
-    EXPECT_LE(capsule->width(), 360 - 24);
-    QQuickItem* label = item("pill.text");
-    EXPECT_LT(label->width(), label->property("implicitWidth").toReal());
-    EXPECT_GE(capsule->mapRectToScene(capsule->boundingRect()).left(), 0);
+TEST_F(PillViewTest, ALongMessageWrapsToTwoLinesInsideThePill) {
+    const struct {
+        const char* what;
+        int repeats;
+        bool cut;
+    } cases[] = {
+        {"a text a little wider than the pill is shown whole", 2, false},
+        {"a text longer than two lines is cut at the second", 6, true},
+    };
+    for (const auto& c : cases) {
+        show(State::error(QString("The speech engine stopped ").repeated(c.repeats).toStdString()));
+        QQuickItem* capsule = item("pill.content");
+        QQuickItem* label = item("pill.text");
+        EXPECT_LE(capsule->width(), 360 - 24) << c.what;
+        EXPECT_EQ(label->property("lineCount").toInt(), 2) << c.what;
+        EXPECT_EQ(label->property("truncated").toBool(), c.cut) << c.what;
+        const QRectF inView = capsule->mapRectToScene(capsule->boundingRect());
+        EXPECT_GE(inView.left(), 0) << c.what;
+        EXPECT_GE(inView.top(), 0) << c.what;
+        EXPECT_LE(inView.bottom(), 64) << c.what;
+    }
+}
+
+TEST_F(PillViewTest, TheCapsuleKeepsOneHeightFromListeningToTheResult) {
+    const struct {
+        const char* what;
+        State state;
+    } table[] = {
+        {"starting", State::starting()},          {"listening", states::listening(start)},
+        {"transcribing", State::transcribing()},  {"inserted", states::done(Outcome::inserted)},
+        {"error", State::error("No microphone")},
+    };
+    for (const auto& row : table) {
+        show(row.state);
+        EXPECT_EQ(item("pill.content")->height(), 20 + 16) << row.what;
+    }
+}
+
+TEST_F(PillViewTest, TheTimersDigitsKeepTheirPlaces) {
+    show(states::listening(start));
+    QQuickItem* elapsed = item("pill.elapsed");
+    const qreal at105 = elapsed->implicitWidth();
+    now = now.addSecs(6); // 1:11, the narrowest digits of a proportional font
+    QTest::qWait(300);
+    ASSERT_EQ(text(elapsed), "1:11");
+    EXPECT_EQ(elapsed->implicitWidth(), at105);
 }
 
 TEST_F(PillViewTest, ColoursFollowTheAppearance) {

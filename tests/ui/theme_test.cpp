@@ -5,15 +5,19 @@
 #include "view_harness.h"
 
 #include <QColor>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlComponent>
 #include <QSignalSpy>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
+using sorvane::platform::DesktopColorScheme;
 using sorvane::testing::FakeColorScheme;
 using sorvane::testing::ViewHarness;
-using sorvane::platform::DesktopColorScheme;
 using sorvane::ui::Theme;
 
 namespace {
@@ -26,31 +30,35 @@ struct Swatch {
     double darkAlpha = 1;
 };
 
+// One colour a line.
+// clang-format off
 const Swatch swatches[] = {
     {"textPrimary", "#18181B", "#F7F7F8"},
-    {"textSecondary", "#71717A", "#A1A1AA"},
-    {"textTertiary", "#A1A1AA", "#71717A"},
-    {"textAccent", "#5E5CE6", "#7D7BF0"},
+    {"textSecondary", "#63636C", "#A1A1AA"},
+    {"textTertiary", "#6A6A73", "#909099"},
+    {"textAccent", "#5856E0", "#8D8BF3"},
     {"textOnAccent", "#FFFFFF", "#FFFFFF"},
     {"textOnPill", "#FFFFFF", "#FFFFFF"},
     {"bgWindow", "#FFFFFF", "#18181B"},
     {"bgSidebar", "#F7F7F8", "#0E0E10"},
     {"bgSubtle", "#EFEFF1", "#27272A"},
     {"bgSelected", "#EEF0FF", "#25244F"},
-    {"bgAccent", "#5E5CE6", "#7D7BF0"},
-    {"bgControlOff", "#D1D1D6", "#3F3F46"},
+    {"bgAccent", "#5856E0", "#5E5CE6"},
+    {"bgControlOff", "#8A8A92", "#73737C"},
     {"bgKnob", "#FFFFFF", "#FFFFFF"},
     {"bgPill", "#18181B", "#27272A"},
     {"borderDefault", "#E4E4E7", "#27272A"},
     {"borderStrong", "#D1D1D6", "#3F3F46"},
     {"iconDefault", "#71717A", "#A1A1AA"},
-    {"iconAccent", "#5E5CE6", "#7D7BF0"},
+    {"iconAccent", "#5856E0", "#8D8BF3"},
     {"iconOnPill", "#FFFFFF", "#FFFFFF"},
-    {"statusSuccess", "#30A46C", "#30A46C"},
-    {"statusDanger", "#E5484D", "#E5484D"},
-    {"statusWarning", "#C27803", "#F5B83D"},
+    {"statusSuccess", "#1E7F52", "#30A46C"},
+    {"statusDanger", "#CE2C31", "#E5484D"},
+    {"statusWarning", "#9A5B00", "#F5B83D"},
+    {"bgDanger", "#CE2C31", "#CE2C31"},
     {"shadow", "#000000", "#000000", 0.18, 0.4},
 };
+// clang-format on
 
 QColor expected(const char* hex, double alpha) {
     QColor c(QString::fromLatin1(hex));
@@ -73,6 +81,80 @@ TEST_F(ThemeTest, EveryColourHasItsLightAndDarkValue) {
         EXPECT_EQ(colorOf(theme, s.name), expected(s.light, s.lightAlpha)) << s.name << " light";
         theme.setAppearance(Theme::Dark);
         EXPECT_EQ(colorOf(theme, s.name), expected(s.dark, s.darkAlpha)) << s.name << " dark";
+    }
+}
+
+// WCAG 2 relative luminance and contrast ratio of two opaque colours.
+double luminance(const QColor& c) {
+    const auto channel = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(ContrastRatio, MatchesKnownValues) {
+    EXPECT_NEAR(contrast(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NEAR(contrast(QColor("#777777"), Qt::white), 4.48, 0.01);
+    EXPECT_DOUBLE_EQ(contrast(QColor("#5856E0"), QColor("#5856E0")), 1.0);
+}
+
+// Every foreground the interface draws on a surface: text keeps 4.5:1, a control or its state 3:1,
+// in both appearances.
+TEST_F(ThemeTest, EveryTextAndControlIsReadableOnItsSurface) {
+    constexpr double text = 4.5, control = 3.0;
+    const struct {
+        const char* foreground;
+        const char* background;
+        double minimum;
+    } pairs[] = {
+        {"textPrimary", "bgWindow", text},
+        {"textPrimary", "bgSidebar", text},
+        {"textPrimary", "bgSubtle", text},
+        {"textPrimary", "bgSelected", text},
+        {"textSecondary", "bgWindow", text},
+        {"textSecondary", "bgSidebar", text},
+        {"textSecondary", "bgSubtle", text}, // tags, segmented controls
+        {"textSecondary", "bgSelected", text},
+        {"textTertiary", "bgWindow", text},  // row times, notes, placeholders
+        {"textTertiary", "bgSidebar", text}, // group labels
+        {"textTertiary", "bgSubtle", text},  // the search field's placeholder
+        {"textAccent", "bgWindow", text},
+        {"textAccent", "bgSidebar", text},
+        {"textAccent", "bgSelected", text}, // the selected sidebar item
+        {"textOnAccent", "bgAccent", text}, // primary buttons
+        {"textOnAccent", "bgDanger", text}, // destructive buttons
+        {"textOnPill", "bgPill", text},
+        {"statusSuccess", "bgWindow", text}, // "Ready", "Granted"
+        {"statusDanger", "bgWindow", text},  // a rule's blocking problem
+        {"statusWarning", "bgWindow", text},
+        {"bgAccent", "bgWindow", control},     // toggles on, selected radios, progress
+        {"bgControlOff", "bgWindow", control}, // toggles off, radios, progress tracks
+        {"bgControlOff", "bgSidebar", control},
+        {"bgKnob", "bgAccent", control}, // a toggle's knob on either track
+        {"bgKnob", "bgControlOff", control},
+        {"bgControlOff", "bgPill", control}, // the idle pill's bar
+        {"iconOnPill", "bgPill", control},
+        {"statusDanger", "bgPill", control},  // the pill's stop button and error dot
+        {"statusSuccess", "bgPill", control}, // the pill's check mark
+        {"statusWarning", "bgPill", control}, // the pill's not-ready dot
+        {"bgDanger", "bgWindow", control},
+        {"iconDefault", "bgWindow", control},
+        {"iconDefault", "bgSidebar", control},
+        {"iconDefault", "bgSubtle", control},
+        {"iconAccent", "bgWindow", control},
+        {"iconAccent", "bgSelected", control},
+    };
+    for (const Theme::Appearance appearance : {Theme::Light, Theme::Dark}) {
+        theme.setAppearance(appearance);
+        for (const auto& pair : pairs) {
+            const double ratio = contrast(colorOf(theme, pair.foreground), colorOf(theme, pair.background));
+            EXPECT_GE(ratio, pair.minimum) << pair.foreground << " on " << pair.background << " in "
+                                           << qPrintable(Theme::appearanceName(appearance));
+        }
     }
 }
 
@@ -129,15 +211,40 @@ TEST_F(ThemeTest, FontStylesUseTheSystemFamilyInTheirSizesAndWeights) {
         {"caption", 11, QFont::Normal},
         {"captionEmphasized", 11, QFont::DemiBold},
     };
+    const QString family = QFontInfo(QGuiApplication::font()).family();
+    QList<int> familyWeights;
+    for (const QString& name : QFontDatabase::styles(family))
+        familyWeights << QFontDatabase::weight(family, name);
     QStringList names;
     for (const auto& style : styles) {
         const QFont font = theme.property(style.name).value<QFont>();
         EXPECT_EQ(font.pixelSize(), style.pixelSize) << style.name;
-        EXPECT_EQ(font.weight(), style.weight) << style.name;
+        EXPECT_GE(font.weight(), style.weight) << style.name;
+        // An emphasised style asks for a weight the installed family really has, so it is drawn
+        // heavier than body text rather than matched down to it.
+        if (style.weight > QFont::Normal) {
+            EXPECT_TRUE(familyWeights.contains(font.weight())) << style.name << " " << font.weight();
+        }
         EXPECT_EQ(font.family(), QGuiApplication::font().family()) << style.name;
         names << QString::fromLatin1(style.name);
     }
     EXPECT_EQ(Theme::fontNames(), names);
+}
+
+TEST(ThemeFontWeight, AMissingWeightFallsToTheNextHeavierOne) {
+    const struct {
+        QList<int> available;
+        QFont::Weight wanted;
+        QFont::Weight chosen;
+    } cases[] = {
+        {{400, 700}, QFont::Medium, QFont::Bold}, // DejaVu Sans
+        {{100, 400, 500, 600, 700, 900}, QFont::Medium, QFont::Medium},
+        {{400, 600, 700}, QFont::Medium, QFont::DemiBold},
+        {{300, 400}, QFont::DemiBold, QFont::Normal}, // nothing heavier: its heaviest
+        {{}, QFont::DemiBold, QFont::DemiBold},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Theme::nearestHeavierWeight(c.available, c.wanted), c.chosen) << c.available.size();
 }
 
 TEST(DesktopColorScheme, PortalValuesReadAsDarkLightOrNoPreference) {

@@ -61,8 +61,10 @@ QImage gallery(QQmlEngine& engine) {
 }
 
 // Each pill scene as its own picture on a backdrop, and one sheet with all of them labelled.
-bool pills(ui::PillController& pill, ui::PillModel& model, const QDateTime& now, const QString& folder,
-           const QString& appearance, bool dark) {
+// The model reads `clock`, which stands at `now` but for the step that lets the waveform ease to each
+// scene's level, as it does on screen.
+bool pills(ui::PillController& pill, ui::PillModel& model, QDateTime& clock, const QDateTime& now,
+           const QString& folder, const QString& appearance, bool dark) {
     const auto scenes = pillScenes(now);
     constexpr int labelWidth = 130, gap = 6;
     const QSize pillSize = ui::PillController::size;
@@ -74,8 +76,11 @@ bool pills(ui::PillController& pill, ui::PillModel& model, const QDateTime& now,
         pill.setShowWhileIdle(scene.state.which == core::DictationState::Case::idle);
         model.setLevel(scene.level);
         model.setState(scene.state);
+        // The easing's end is under a second away: the timer's label reads the same.
+        if (model.content() == ui::PillModel::Recording) clock = now.addMSecs(ui::PillModel::levelEasingMs);
         settle(450);
         const QImage grab = pill.window().grabWindow();
+        clock = now;
         const qreal ratio = grab.devicePixelRatio();
         if (sheet.isNull()) {
             const QSize logical(labelWidth + pillSize.width(),
@@ -161,9 +166,11 @@ int writeScreenshots(const QString& folder) {
     Theme theme(app::Backends::colorScheme());
     QQmlEngine engine;
     ui::installUi(engine, theme);
-    // The pill's clock stands still, so the timer and the dots read the same in every picture.
+    // The pill's clock stands still, so the timer and the dots read the same in every picture; it steps
+    // only for the waveform's easing.
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    ui::PillModel model([now] { return now; });
+    QDateTime clock = now;
+    ui::PillModel model([&clock] { return clock; });
     const auto hints = app::Backends::windowHints();
     ui::PillController pill(model, engine, *hints);
     bool ok = true;
@@ -172,7 +179,7 @@ int writeScreenshots(const QString& folder) {
         const QString name = Theme::appearanceName(appearance);
         const QImage page = gallery(engine);
         ok &= !page.isNull() && savePng(page, folder, QStringLiteral("gallery-%1").arg(name));
-        ok &= pills(pill, model, now, folder, name, theme.dark());
+        ok &= pills(pill, model, clock, now, folder, name, theme.dark());
         ok &= savePng(trayIcons(theme.dark()), folder, QStringLiteral("tray-%1").arg(name));
         ok &= savePng(iconSheet(theme.dark()), folder, QStringLiteral("icons-%1").arg(name));
     }

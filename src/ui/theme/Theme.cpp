@@ -3,38 +3,43 @@
 #include "ui/theme/Icons.h"
 
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMetaProperty>
 #include <QQmlEngine>
+#include <algorithm>
 
 namespace sorvane::ui {
 
 namespace {
 
-// In the order of Theme::Color.
-constexpr std::array<DynamicColor, 23> palette{{
+// In the order of Theme::Color. Text keeps 4.5:1 against the surfaces it is drawn on and controls
+// 3:1 against theirs, in both appearances (the contrast test holds the pairs).
+constexpr std::array<DynamicColor, 24> palette{{
     {0x18181B, 0xF7F7F8},            // textPrimary
-    {0x71717A, 0xA1A1AA},            // textSecondary
-    {0xA1A1AA, 0x71717A},            // textTertiary
-    {0x5E5CE6, 0x7D7BF0},            // textAccent
+    {0x63636C, 0xA1A1AA},            // textSecondary
+    {0x6A6A73, 0x909099},            // textTertiary
+    {0x5856E0, 0x8D8BF3},            // textAccent
     {0xFFFFFF, 0xFFFFFF},            // textOnAccent
     {0xFFFFFF, 0xFFFFFF},            // textOnPill
     {0xFFFFFF, 0x18181B},            // bgWindow
     {0xF7F7F8, 0x0E0E10},            // bgSidebar
     {0xEFEFF1, 0x27272A},            // bgSubtle
     {0xEEF0FF, 0x25244F},            // bgSelected
-    {0x5E5CE6, 0x7D7BF0},            // bgAccent
-    {0xD1D1D6, 0x3F3F46},            // bgControlOff
+    {0x5856E0, 0x5E5CE6},            // bgAccent
+    {0x8A8A92, 0x73737C},            // bgControlOff
     {0xFFFFFF, 0xFFFFFF},            // bgKnob
     {0x18181B, 0x27272A},            // bgPill
     {0xE4E4E7, 0x27272A},            // borderDefault
     {0xD1D1D6, 0x3F3F46},            // borderStrong
     {0x71717A, 0xA1A1AA},            // iconDefault
-    {0x5E5CE6, 0x7D7BF0},            // iconAccent
+    {0x5856E0, 0x8D8BF3},            // iconAccent
     {0xFFFFFF, 0xFFFFFF},            // iconOnPill
-    {0x30A46C, 0x30A46C},            // statusSuccess
-    {0xE5484D, 0xE5484D},            // statusDanger
-    {0xC27803, 0xF5B83D},            // statusWarning
+    {0x1E7F52, 0x30A46C},            // statusSuccess
+    {0xCE2C31, 0xE5484D},            // statusDanger
+    {0x9A5B00, 0xF5B83D},            // statusWarning
+    {0xCE2C31, 0xCE2C31},            // bgDanger
     {0x000000, 0x000000, 0.18, 0.4}, // shadow
 }};
 
@@ -131,11 +136,28 @@ DynamicColor Theme::dynamic(Color color) {
     return palette[std::size_t(color)];
 }
 
+QFont::Weight Theme::nearestHeavierWeight(const QList<int>& available, QFont::Weight wanted) {
+    std::optional<int> heavier;
+    int heaviest = 0;
+    for (const int w : available) {
+        if (w >= wanted && (!heavier || w < *heavier)) heavier = w;
+        heaviest = std::max(heaviest, w);
+    }
+    if (heavier) return QFont::Weight(*heavier);
+    return available.isEmpty() ? wanted : QFont::Weight(heaviest);
+}
+
 QFont Theme::font(Font font) const {
     const FontStyle& style = fontStyles[std::size_t(font)];
     QFont f = QGuiApplication::font();
     f.setPixelSize(style.pixelSize);
-    f.setWeight(style.weight);
+    // A family without the asked weight (DejaVu Sans has no Medium) would be drawn a step lighter,
+    // so emphasis would vanish; take the next weight the family really has instead.
+    QList<int> weights;
+    const QString family = QFontInfo(f).family();
+    for (const QString& name : QFontDatabase::styles(family))
+        if (!QFontDatabase::italic(family, name)) weights << QFontDatabase::weight(family, name);
+    f.setWeight(style.weight == QFont::Normal ? style.weight : nearestHeavierWeight(weights, style.weight));
     return f;
 }
 

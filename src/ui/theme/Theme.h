@@ -56,6 +56,7 @@ class Theme : public QObject {
     Q_PROPERTY(QColor statusSuccess READ statusSuccess NOTIFY colorsChanged)
     Q_PROPERTY(QColor statusDanger READ statusDanger NOTIFY colorsChanged)
     Q_PROPERTY(QColor statusWarning READ statusWarning NOTIFY colorsChanged)
+    Q_PROPERTY(QColor bgDanger READ bgDanger NOTIFY colorsChanged)
     Q_PROPERTY(QColor shadow READ shadow NOTIFY colorsChanged)
 
     Q_PROPERTY(QFont titleLarge READ titleLarge NOTIFY fontsChanged)
@@ -100,6 +101,7 @@ public:
         statusSuccess,
         statusDanger,
         statusWarning,
+        bgDanger, // a destructive button's fill, under textOnAccent
         shadow
     };
     enum class Font {
@@ -130,6 +132,9 @@ public:
     static DynamicColor dynamic(Color color);
     QColor color(Color color) const { return dynamic(color).resolve(dark()); }
     QFont font(Font font) const;
+    // The lightest of a family's weights that is at least `wanted`, else its heaviest (`wanted` when
+    // the family lists none): an emphasised style stays heavier than body text in every family.
+    static QFont::Weight nearestHeavierWeight(const QList<int>& available, QFont::Weight wanted);
 
     QColor textPrimary() const { return color(Color::textPrimary); }
     QColor textSecondary() const { return color(Color::textSecondary); }
@@ -153,6 +158,7 @@ public:
     QColor statusSuccess() const { return color(Color::statusSuccess); }
     QColor statusDanger() const { return color(Color::statusDanger); }
     QColor statusWarning() const { return color(Color::statusWarning); }
+    QColor bgDanger() const { return color(Color::bgDanger); }
     QColor shadow() const { return color(Color::shadow); }
 
     QFont titleLarge() const { return font(Font::titleLarge); }

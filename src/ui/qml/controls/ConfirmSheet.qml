@@ -29,7 +29,7 @@ Basic.Popup {
             PrimaryButton {
                 objectName: "confirm.destructive"
                 text: sheet.confirmTitle
-                fill: Theme.statusDanger
+                fill: Theme.bgDanger
                 onClicked: { sheet.confirmed(); sheet.close() }
             }
         }

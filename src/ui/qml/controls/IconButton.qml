@@ -1,4 +1,5 @@
-// A small borderless button showing one icon; give it an accessible name, since it has no text.
+// A small borderless button showing one icon; give it an accessible name, since it has no text, and
+// a `help` text shown as its tooltip on hover.
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import Sorvane.Ui
@@ -10,10 +11,15 @@ Basic.Button {
     property string iconName
     property real iconSize: 16
     property color iconColor: Theme.iconDefault
+    property string help
 
     padding: 6
+    hoverEnabled: true
     Accessible.name: text
     display: Basic.AbstractButton.IconOnly
+    Basic.ToolTip.visible: hovered && help !== ""
+    Basic.ToolTip.delay: 600
+    Basic.ToolTip.text: help
 
     contentItem: Icon {
         name: button.iconName

@@ -1,4 +1,4 @@
-// The main action of a view: emphasized text on the accent colour.
+// The main action of a view: emphasized text on the accent colour, after an optional icon (`iconName`).
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import Sorvane.Ui
@@ -8,6 +8,7 @@ Basic.Button {
     // Screen readers and the tests press it through accessibility: the press does what a click does.
     Accessible.onPressAction: if (button.enabled) button.clicked()
     property color fill: Theme.bgAccent
+    property string iconName
     font: Theme.bodyEmphasized
     leftPadding: 14
     rightPadding: 14
@@ -15,12 +16,28 @@ Basic.Button {
     bottomPadding: 7
     opacity: enabled ? 1 : 0.5
 
-    contentItem: Text {
-        text: button.text
-        font: button.font
-        color: Theme.textOnAccent
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+    contentItem: Item {
+        implicitWidth: label.implicitWidth + (glyph.visible ? glyph.width + 6 : 0)
+        implicitHeight: label.implicitHeight
+        Row {
+            anchors.centerIn: parent
+            spacing: 6
+            Icon {
+                id: glyph
+                visible: button.iconName !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                name: button.iconName
+                size: 14
+                color: Theme.textOnAccent
+            }
+            Text {
+                id: label
+                text: button.text
+                font: button.font
+                color: Theme.textOnAccent
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
     }
     background: Rectangle {
         implicitHeight: 32

@@ -1,4 +1,4 @@
-// A thin progress bar: the accent colour over a subtle track; `value` runs from 0 to 1.
+// A thin progress bar: the accent colour over a track that shows even at 0; `value` runs from 0 to 1.
 import QtQuick
 import Sorvane.Ui
 
@@ -9,7 +9,7 @@ Rectangle {
     implicitWidth: 160
     implicitHeight: 4
     radius: height / 2
-    color: Theme.bgSubtle
+    color: Theme.bgControlOff
     Accessible.role: Accessible.ProgressBar
     Accessible.name: Math.round(Math.max(0, Math.min(1, value)) * 100) + "%"
 

@@ -44,6 +44,7 @@ Rectangle {
         height: parent.height - y - buttons.height - 32
         radius: 8
         color: Theme.bgSubtle
+        FocusRing { shown: editor.activeFocus; z: 1 }
         Basic.ScrollView {
             anchors.fill: parent
             anchors.margins: 8

@@ -30,6 +30,7 @@ RulesPage {
                 identifier: "dictionary"
                 first: modelData.word
                 second: modelData.soundsLike
+                help: modelData.word
                 onEdit: editor.edit("word", modelData.id, modelData.word, page.rules.soundsLikeText(modelData.id))
                 onRemove: page.rules.deleteWord(modelData.id)
             }
@@ -73,6 +74,7 @@ RulesPage {
                     second: modelData.written
                     secondFont: Theme.bodyEmphasized
                     secondColor: Theme.textPrimary
+                    removeHelp: "Remove to forget it for good"
                     onRemove: page.rules.forgetLearned(modelData.id)
                 }
             }

@@ -58,6 +58,7 @@ Item {
                 height: 30
                 radius: 6
                 color: Theme.bgSubtle
+                FocusRing { objectName: "history.search.focusRing"; shown: query.activeFocus }
                 Icon { name: "search"; color: Theme.iconDefault; x: 8; anchors.verticalCenter: parent.verticalCenter }
                 Basic.TextField {
                     id: query

@@ -135,6 +135,7 @@ Rectangle {
             height: 160
             radius: 8
             color: Theme.bgSubtle
+            FocusRing { shown: tryText.activeFocus; z: 1 }
             Basic.TextArea {
                 id: tryText
                 objectName: "onboarding.tryText"
@@ -161,7 +162,10 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 24
+        // Aligned with the steps' content, which sits 48 in from the sides.
+        anchors.leftMargin: 48
+        anchors.rightMargin: 48
+        anchors.bottomMargin: 24
         height: 36
         SecondaryButton { objectName: "onboarding.back"; text: "Back"; onClicked: view.onboarding.goTo(view.onboarding.stepIndex - 1) }
         Row {

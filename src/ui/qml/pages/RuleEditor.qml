@@ -59,7 +59,8 @@ Basic.Popup {
                 font: Theme.body
                 color: Theme.textPrimary
                 placeholderTextColor: Theme.textTertiary
-                background: Rectangle { radius: 6; color: Theme.bgWindow; border.color: Theme.borderStrong }
+                background: Rectangle { radius: 6; color: Theme.bgWindow; border.color: Theme.borderStrong
+                    FocusRing { shown: primaryField.activeFocus } }
                 Accessible.name: editor.kind === "word" ? "Word" : "Cue phrase"
                 Keys.onReturnPressed: editor.save()
             }
@@ -86,7 +87,8 @@ Basic.Popup {
                 font: Theme.body
                 color: Theme.textPrimary
                 placeholderTextColor: Theme.textTertiary
-                background: Rectangle { radius: 6; color: Theme.bgWindow; border.color: Theme.borderStrong }
+                background: Rectangle { radius: 6; color: Theme.bgWindow; border.color: Theme.borderStrong
+                    FocusRing { shown: wordSpellings.activeFocus } }
                 Accessible.name: "Sounds like"
                 Keys.onReturnPressed: editor.save()
             }
@@ -103,6 +105,7 @@ Basic.Popup {
                 radius: 6
                 color: "transparent"
                 border.color: Theme.borderStrong
+                FocusRing { shown: expansion.activeFocus; z: 1 }
                 Basic.ScrollView {
                     anchors.fill: parent
                     anchors.margins: 4

@@ -1,5 +1,7 @@
 // One row of a rules card: two columns of text and a delete button; a click on the row edits it.
+// `help` is shown as the row's tooltip (the full text a column may cut), `removeHelp` as the button's.
 import QtQuick
+import QtQuick.Controls.Basic as Basic
 import Sorvane.Ui
 
 Item {
@@ -13,6 +15,8 @@ Item {
     property color secondColor: Theme.textSecondary
     property int secondLines: 1
     property bool divider: true
+    property string help
+    property string removeHelp: "Delete"
     signal edit()
     signal remove()
 
@@ -23,7 +27,15 @@ Item {
     Accessible.name: first
 
     Rectangle { visible: row.divider; width: parent.width; height: 1; color: Theme.bgSubtle }
-    MouseArea { anchors.fill: parent; onClicked: row.edit() }
+    MouseArea {
+        id: rowArea
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: row.edit()
+        Basic.ToolTip.visible: containsMouse && row.help !== ""
+        Basic.ToolTip.delay: 600
+        Basic.ToolTip.text: row.help
+    }
     Text {
         x: 16
         width: 200
@@ -51,7 +63,8 @@ Item {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         iconName: "trash"
-        Accessible.name: "Delete"
+        Accessible.name: row.removeHelp
+        help: row.removeHelp
         onClicked: row.remove()
     }
 }

@@ -41,14 +41,18 @@ Basic.ScrollView {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "More"
                 flat: true
-                contentItem: Text { text: more.text; font: Theme.body; color: Theme.textPrimary }
+                contentItem: Row {
+                    spacing: 4
+                    Text { text: more.text; font: Theme.body; color: Theme.textPrimary; anchors.verticalCenter: parent.verticalCenter }
+                    Icon { name: "chevron-down"; size: 12; color: Theme.iconDefault; anchors.verticalCenter: parent.verticalCenter }
+                }
                 background: Rectangle { radius: 6; color: more.down || more.hovered ? Theme.bgSubtle : "transparent" }
                 onClicked: moreMenu.popup()
                 Accessible.onPressAction: more.clicked()
-                Basic.Menu {
+                ThemedMenu {
                     id: moreMenu
-                    Basic.MenuItem { text: "Import…"; onTriggered: importDialog.open() }
-                    Basic.MenuItem { text: "Export…"; onTriggered: exportDialog.open() }
+                    ThemedMenuItem { text: "Import…"; onTriggered: importDialog.open() }
+                    ThemedMenuItem { text: "Export…"; onTriggered: exportDialog.open() }
                 }
             }
             PrimaryButton {
@@ -56,7 +60,8 @@ Basic.ScrollView {
                 objectName: page.identifier + ".add"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: "+  " + page.addTitle
+                text: page.addTitle
+                iconName: "plus"
                 onClicked: page.add()
             }
         }

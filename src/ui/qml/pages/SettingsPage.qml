@@ -150,11 +150,11 @@ Basic.ScrollView {
                     objectName: "settings.modelManage"
                     text: "Manage…"
                     onClicked: manageMenu.popup()
-                    Basic.Menu {
+                    ThemedMenu {
                         id: manageMenu
-                        Basic.MenuItem { text: "Show in Files"; onTriggered: page.model.showModelFolder() }
-                        Basic.MenuItem { text: "Re-download"; onTriggered: page.model.redownloadModel() }
-                        Basic.MenuItem { text: "Delete…"; onTriggered: deleteModel.open() }
+                        ThemedMenuItem { text: "Show in Files"; onTriggered: page.model.showModelFolder() }
+                        ThemedMenuItem { text: "Re-download"; onTriggered: page.model.redownloadModel() }
+                        ThemedMenuItem { text: "Delete…"; destructive: true; onTriggered: deleteModel.open() }
                     }
                 }
             }

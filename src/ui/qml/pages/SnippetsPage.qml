@@ -30,6 +30,7 @@ RulesPage {
                 first: "“" + modelData.cue + "”"
                 firstColor: Theme.textAccent
                 second: modelData.expansion
+                help: modelData.expansion
                 secondLines: 2
                 onEdit: editor.edit("snippet", modelData.id, modelData.cue, modelData.expansion)
                 onRemove: page.rules.deleteSnippet(modelData.id)

@@ -49,9 +49,10 @@ Basic.ScrollView {
                         acceptedButtons: Qt.RightButton
                         onClicked: appMenu.popup()
                     }
-                    Basic.Menu {
+                    ThemedMenu {
                         id: appMenu
-                        Basic.MenuItem {
+                        ThemedMenuItem {
+                            destructive: true
                             text: "Remove from " + page.style.categoryTitle
                             onTriggered: page.style.assign(modelData.id, "other")
                         }
@@ -91,7 +92,7 @@ Basic.ScrollView {
                             Rectangle {
                                 width: 14; height: 14; radius: 7
                                 color: card.selected ? Theme.bgAccent : "transparent"
-                                border.color: card.selected ? Theme.bgAccent : Theme.borderStrong
+                                border.color: card.selected ? Theme.bgAccent : Theme.bgControlOff
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Text { text: modelData.title; font: Theme.bodyEmphasized; color: Theme.textPrimary }

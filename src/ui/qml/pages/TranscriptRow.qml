@@ -44,7 +44,8 @@ Item {
         color: Theme.textPrimary
         elide: Text.ElideRight
         maximumLineCount: 1
-        Basic.ToolTip.visible: hover.hovered && truncated
+        Basic.ToolTip.visible: hover.hovered
+        Basic.ToolTip.delay: 600
         Basic.ToolTip.text: row.text
         HoverHandler { id: hover }
     }
@@ -63,12 +64,14 @@ Item {
             iconName: row.copied ? "check" : "copy"
             iconColor: row.copied ? Theme.statusSuccess : Theme.iconDefault
             Accessible.name: "Copy"
+            help: "Copy"
             onClicked: row.copy()
         }
         IconButton {
             objectName: "history.edit"
             iconName: "type"
             Accessible.name: "Edit — Sorvane learns your fix"
+            help: "Edit — Sorvane learns your fix"
             onClicked: row.edit(row.index, row.text)
         }
     }
@@ -78,10 +81,10 @@ Item {
         row.copied = true;
         if (!clearCopied.running) clearCopied.start(); // the first press's clearing ends the check mark
     }
-    Basic.Menu {
+    ThemedMenu {
         id: menu
-        Basic.MenuItem { text: "Copy"; onTriggered: row.copy() }
-        Basic.MenuItem { text: "Edit…"; onTriggered: row.edit(row.index, row.text) }
-        Basic.MenuItem { objectName: "history.delete"; text: "Delete"; onTriggered: row.model.remove(row.index) }
+        ThemedMenuItem { text: "Copy"; onTriggered: row.copy() }
+        ThemedMenuItem { text: "Edit…"; onTriggered: row.edit(row.index, row.text) }
+        ThemedMenuItem { objectName: "history.delete"; text: "Delete"; destructive: true; onTriggered: row.model.remove(row.index) }
     }
 }

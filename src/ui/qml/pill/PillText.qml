@@ -1,5 +1,5 @@
-// The pill's label: emphasized body text in the pill's text colour, cut short with an ellipsis when it
-// would not fit.
+// The pill's label: emphasized body text in the pill's text colour; a text wider than the pill wraps to a
+// second line, and only what does not fit in two is cut short with an ellipsis.
 import QtQuick
 import Sorvane.Ui
 
@@ -8,6 +8,8 @@ Text {
     width: Math.min(implicitWidth, maximumWidth)
     font: Theme.bodyEmphasized
     color: Theme.textOnPill
+    wrapMode: Text.Wrap
+    maximumLineCount: 2
     elide: Text.ElideRight
     verticalAlignment: Text.AlignVCenter
 }

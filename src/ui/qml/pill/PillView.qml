@@ -32,8 +32,10 @@ Item {
         objectName: "pill.content"
         anchors.centerIn: parent
         width: content.width + 2 * view.pill.horizontalPadding
-        height: content.height + 16
-        radius: height / 2
+        // At least the recording row's 20, so the capsule keeps one height from listening to the result;
+        // a two-line text makes it taller, with the same corners.
+        height: Math.max(content.height, 20) + 16
+        radius: Math.min(height / 2, 18)
         color: Theme.bgPill
         Accessible.role: Accessible.Grouping
         Accessible.name: view.pill.text !== "" ? view.pill.text : "Sorvane"
