@@ -124,7 +124,6 @@ void WhisperRecognizer::begin() {
 }
 
 void WhisperRecognizer::feed(std::span<const std::int16_t> samples) {
-    audio_.reserve(audio_.size() + samples.size());
     for (const std::int16_t s : samples)
         audio_.push_back(float(s) / 32768.0f);
     while (audio_.size() >= windowSamples)
