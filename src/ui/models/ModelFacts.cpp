@@ -16,11 +16,6 @@ QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-// "141 MB": mebibytes, as the downloads count them.
-QString size(std::uint64_t bytes) {
-    return QString::number(std::lround(double(bytes) / (1024.0 * 1024.0))) + QStringLiteral(" MB");
-}
-
 } // namespace
 
 ModelFacts::ModelFacts(const app::SpeechService& speech, app::ASRService* asr, app::AppSettings& settings,
@@ -45,13 +40,15 @@ QString ModelFacts::name() const {
 }
 
 QString ModelFacts::sizeText() const {
-    if (const auto& model = speech_.modelStatus().model; model && model->bytes > 0) return size(std::uint64_t(model->bytes));
-    return size(settings_.speechModel().bytes);
+    if (const auto& model = speech_.modelStatus().model; model && model->bytes > 0)
+        return texts::megabytes(std::uint64_t(model->bytes));
+    return texts::megabytes(settings_.speechModel().bytes);
 }
 
 QString ModelFacts::summary() const {
     if (const auto& model = speech_.modelStatus().model; model && model->bytes > 0)
-        return QString::fromStdString(model->name) + QStringLiteral(" · ") + size(std::uint64_t(model->bytes));
+        return QString::fromStdString(model->name) + QStringLiteral(" · ") +
+               texts::megabytes(std::uint64_t(model->bytes));
     return name();
 }
 
@@ -91,8 +88,10 @@ QVariantList ModelFacts::languageChoices() const {
 QVariantList ModelFacts::choices() const {
     QVariantList out;
     for (const auto& model : core::ModelCatalogue::all()) {
-        const QString detail = qs(model.summary) + (model.url.empty() ? QString() : QStringLiteral(" · ") +
-                                                                                      size(model.bytes) + " download");
+        const QString detail =
+            qs(model.summary) + (model.url.empty()
+                                     ? QString()
+                                     : QStringLiteral(" · ") + texts::megabytes(model.bytes) + " download");
         out << QVariantMap{{"value", qs(model.id)}, {"title", qs(model.name)}, {"detail", detail}};
     }
     return out;
@@ -103,33 +102,33 @@ QString ModelFacts::recommendedName() const {
 }
 
 QString ModelFacts::recommendedSize() const {
-    return size(core::ModelCatalogue::find(core::ModelCatalogue::recommendedId)->bytes);
+    return texts::megabytes(core::ModelCatalogue::find(core::ModelCatalogue::recommendedId)->bytes);
 }
 
 bool ModelFacts::recommendedChosen() const {
     return settings_.speechModel().id == core::ModelCatalogue::recommendedId;
 }
 
-const core::SpeechModel* ModelFacts::switchTarget() const {
-    return &settings_.speechModel();
-}
-
 QString ModelFacts::switchText() const {
     if (!asr_ || !asr_->switchStatus()) return {};
     const auto& status = asr_->switchStatus();
-    const QString target = qs(switchTarget()->name);
+    // The switch brings in the chosen model.
+    const core::SpeechModel& chosen = settings_.speechModel();
+    const QString target = qs(chosen.name);
     switch (status->state) {
     case State::loading:
         return QStringLiteral("Preparing ") + target + QStringLiteral("…");
     case State::downloading:
-        return QStringLiteral("Downloading ") + target + QStringLiteral(": ") + texts::downloaded(*status, switchTarget()->bytes);
+        return QStringLiteral("Downloading ") + target + QStringLiteral(": ") +
+               texts::downloaded(*status, chosen.bytes);
     case State::paused:
         return QStringLiteral("Download of ") + target + QStringLiteral(" paused at ") +
-               texts::downloaded(*status, switchTarget()->bytes);
+               texts::downloaded(*status, chosen.bytes);
     case State::ready:
         return target + QStringLiteral(" is ready; it takes over after this dictation");
     case State::error:
-        return target + QStringLiteral(" could not be set up: ") + QString::fromStdString(status->message.value_or("unknown error"));
+        return target + QStringLiteral(" could not be set up: ") +
+               QString::fromStdString(status->message.value_or("unknown error"));
     }
     return {};
 }

@@ -86,7 +86,6 @@ signals:
 
 private:
     std::vector<std::string> languages() const;
-    const core::SpeechModel* switchTarget() const;
 
     const app::SpeechService& speech_;
     app::ASRService* asr_;

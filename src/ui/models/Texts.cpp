@@ -21,11 +21,17 @@ QString percentText(const ipc::ModelStatus& status) {
 
 } // namespace
 
+QString megabytes(std::uint64_t bytes) {
+    return QString::number(std::lround(double(bytes) / (1024.0 * 1024.0))) + QStringLiteral(" MB");
+}
+
 QString downloaded(const ipc::ModelStatus& status, std::uint64_t totalBytes) {
     QString text = percentText(status);
     if (totalBytes > 0) {
         const double mb = double(totalBytes) / (1024.0 * 1024.0);
-        text += QStringLiteral(" · %1 of %2 MB").arg(std::lround(status.progress.value_or(0) * mb)).arg(std::lround(mb));
+        text += QStringLiteral(" · %1 of %2 MB")
+                    .arg(std::lround(status.progress.value_or(0) * mb))
+                    .arg(std::lround(mb));
     }
     return text;
 }
@@ -142,8 +148,8 @@ QString onboardingModelStatus(const ipc::ModelStatus& status, std::uint64_t down
         return QStringLiteral("Paused at ") + downloaded(status, downloadBytes);
     case State::ready:
         if (status.model && status.model->bytes > 0)
-            return QStringLiteral("Ready. ") + QString::number(std::lround(double(status.model->bytes) / (1024.0 * 1024.0))) +
-                   QStringLiteral(" MB on this computer.");
+            return QStringLiteral("Ready. ") + megabytes(std::uint64_t(status.model->bytes)) +
+                   QStringLiteral(" on this computer.");
         return QStringLiteral("Ready.");
     case State::error:
         return QStringLiteral("Download failed: ") +

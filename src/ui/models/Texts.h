@@ -52,6 +52,8 @@ QString homeSubtitle(core::DictationKey key, core::DictationKeyMode mode);
 QString settingsModelStatus(const ipc::ModelStatus& status);
 // The onboarding model row's status and progress.
 QString onboardingModelStatus(const ipc::ModelStatus& status, std::uint64_t downloadBytes = 0);
+// A size in whole mebibytes, as downloads count them: "141 MB".
+QString megabytes(std::uint64_t bytes);
 // A download's progress: "42% · 57 of 135 MB" for one of about totalBytes, "42%" when its size is unknown.
 QString downloaded(const ipc::ModelStatus& status, std::uint64_t totalBytes);
 double onboardingModelProgress(const ipc::ModelStatus& status);
