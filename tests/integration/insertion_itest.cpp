@@ -34,13 +34,8 @@ protected:
     app::TextInserter& inserter = real.inserter;
     TempFolder scratch;
 
-    Outcome insert(const QString& text) { return awaitTask(inserter.insert(text, {})); }
-
-    // The name the inserter reports for the program in front.
-    std::optional<std::string> frontName() {
-        const auto front = workspace.frontmost();
-        return front ? front->name : std::nullopt;
-    }
+    Outcome insert(const QString& text) { return real.insert(text); }
+    std::optional<std::string> frontName() { return real.frontName(); }
 
     QString file(const std::string& name, const std::string& contents) {
         scratch.write(name, contents);

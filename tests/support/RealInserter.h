@@ -7,9 +7,12 @@
 #include "app/Backends.h"
 #include "app/insertion/TextInserter.h"
 #include "nlp/SorvaneNaturalLanguage.h"
+#include "support/AwaitTask.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace sorvane::testing {
 
@@ -44,6 +47,14 @@ struct RealInserter {
     ObservedKeys observed{*keys};
     std::shared_ptr<const nlp::SorvaneNaturalLanguage> nl = nlp::makeNaturalLanguage();
     app::TextInserter inserter{{*workspace, *accessibility, *clipboard, observed, nullptr}, *nl, false};
+
+    // Inserts the text into the program in front and waits for the outcome.
+    core::InsertionOutcome insert(const QString& text) { return awaitTask(inserter.insert(text, {})); }
+    // The name the inserter reports for the program in front.
+    std::optional<std::string> frontName() {
+        const auto front = workspace->frontmost();
+        return front ? front->name : std::nullopt;
+    }
 };
 
 } // namespace sorvane::testing
