@@ -250,6 +250,36 @@ TEST(Application, AnInstallationRunsFromItsPrefixWithItsDesktopEntryAndIcon) {
     installed.waitForFinished();
 }
 
+// A copy that cannot update itself (the build tree; an installation run as root) says why on the About
+// page and offers no check that would do nothing.
+TEST(Application, ACopyThatCannotUpdateItselfSaysWhyInsteadOfOfferingACheck) {
+    const QString prefix = sorvane::testing::sessionFolder() + "/prefix-updates";
+    ASSERT_EQ(QProcess::execute("cmake", {"--install", SORVANE_BUILD_DIR, "--prefix", prefix}), 0);
+    struct Case {
+        const char* name;
+        QString program;
+        const char* reason;
+    };
+    std::vector<Case> cases{{"the build tree", SORVANE_APP_PROGRAM, "not from an installation"}};
+    // An ordinary user's own installation does update itself; only root's is refused.
+    if (::geteuid() == 0)
+        cases.push_back({"an installation run as root", prefix + "/bin/sorvane", "when run as root"});
+    const QString probe = QStringLiteral(SORVANE_BUILD_DIR) + "/tests/integration/sorvane-atspi-probe";
+    sorvane::testing::presetPreferences({{"onboardingDone", "true"}});
+    for (const auto& c : cases) {
+        RunningApp app(QStringLiteral("updates-off"), {},
+                       {{"SORVANE_UPDATE_FEED", "https://127.0.0.1:9/feed.xml"}}, c.program);
+        ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return !s.isEmpty(); })) << c.name;
+        app.command("open-about\n");
+        const QString pid = QString::number(app.process().processId());
+        const auto probeSays = [&](const char* verb, const QString& what) {
+            return QProcess::execute(probe, {verb, pid, what}) == 0;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return probeSays("described", c.reason); }, 20000)) << c.name;
+        EXPECT_FALSE(probeSays("find", "Check for Updates")) << c.name;
+    }
+}
+
 TEST(Application, ASimulatedWorkerCrashIsFollowedByAFreshWorker) {
     RunningApp app("crash");
     ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return s["model"] == "ready"; }, 120000));

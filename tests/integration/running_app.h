@@ -30,7 +30,8 @@ inline void presetPreferences(const std::map<QString, QString>& jsonValues) {
 class RunningApp {
 public:
     explicit RunningApp(const QString& name, const QStringList& arguments = {},
-                        const std::map<QString, QString>& environment = {}) {
+                        const std::map<QString, QString>& environment = {},
+                        const QString& program = SORVANE_APP_PROGRAM) {
         // A status path the test gives is used as it is (with whatever the test put there).
         const auto given = environment.find("SORVANE_STATUS_FILE");
         statusPath_ =
@@ -41,7 +42,7 @@ public:
         for (const auto& [key, value] : environment)
             env.insert(key, value);
         process_.setProcessEnvironment(env);
-        process_.start(SORVANE_APP_PROGRAM, arguments);
+        process_.start(program, arguments);
         process_.waitForStarted();
     }
     ~RunningApp() {

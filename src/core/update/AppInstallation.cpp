@@ -48,8 +48,12 @@ AppInstallation::Located AppInstallation::locate(const fs::path& program, uid_t 
         return {std::nullopt, "Running from " + versionFolder.string() +
                                   ", not from an installation: updates need a per-user installation "
                                   "(make install-user)."};
+    // A self-update run by root would replace files as root, whoever else runs them.
+    if (user == 0)
+        return {std::nullopt, "Sorvane doesn't update itself when run as root: updates come from your "
+                              "package manager, or run it as an ordinary user from your own installation."};
     struct stat info {};
-    if (::stat(rootFolder.c_str(), &info) != 0 || info.st_uid != user || user == 0)
+    if (::stat(rootFolder.c_str(), &info) != 0 || info.st_uid != user)
         return {std::nullopt, "Installed by the system in " + rootFolder.string() +
                                   ": updates come from your package manager."};
     if (::access(rootFolder.c_str(), W_OK) != 0)

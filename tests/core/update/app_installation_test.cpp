@@ -53,7 +53,7 @@ TEST_F(AppInstallationTest, OtherPlacesAreNotUpdatedAndSayWhy) {
         {"a build folder", scratch / "build/sorvane", user, "not from an installation"},
         {"a version that is not current", root / "0.0.9/sorvane", user, "not from an installation"},
         {"owned by another user", running / "sorvane", user + 1, "Installed by the system in"},
-        {"owned by root, run as root", running / "sorvane", 0, "Installed by the system in"},
+        {"run as root", running / "sorvane", 0, "when run as root"},
         {"no program", running / "missing", user, "can't find its own program"},
     };
     for (const auto& c : cases) {

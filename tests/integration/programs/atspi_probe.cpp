@@ -12,6 +12,7 @@
 //   sorvane-atspi-probe press PID NAME    runs the first action of the showing push button named NAME
 //                                         and prints its actions' names
 //   sorvane-atspi-probe find PID NAME     whether a push button named NAME is showing
+//   sorvane-atspi-probe described PID NEEDLE  whether a showing element's description holds NEEDLE
 // Exit status 0 on success, 1 when there is no focused element (or NEEDLE never came within 60 s).
 #include <atspi/atspi.h>
 #include <cstdio>
@@ -108,40 +109,58 @@ bool edit(AtspiAccessible* element, const std::string& from, const std::string& 
     return ok;
 }
 
-// The showing push button of that name, searched through the whole tree of a process.
-AtspiAccessible* buttonNamed(AtspiAccessible* node, const std::string& name, int depth) {
+// The first showing element that matches, searched through the whole tree of a process.
+template <typename Matches>
+AtspiAccessible* elementWhere(AtspiAccessible* node, const Matches& matches, int depth) {
     if (!node || depth > 40) return nullptr;
     AtspiStateSet* states = atspi_accessible_get_state_set(node);
     const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
     if (states) g_object_unref(states);
     if (depth > 1 && !showing) return nullptr;
-    if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_PUSH_BUTTON) {
-        gchar* own = atspi_accessible_get_name(node, nullptr);
-        const bool same = own && name == own;
-        g_free(own);
-        if (same) return static_cast<AtspiAccessible*>(g_object_ref(node));
-    }
+    if (matches(node)) return static_cast<AtspiAccessible*>(g_object_ref(node));
     const int count = atspi_accessible_get_child_count(node, nullptr);
     for (int i = 0; i < count && i < 200; ++i) {
         AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
-        AtspiAccessible* found = buttonNamed(child, name, depth + 1);
+        AtspiAccessible* found = elementWhere(child, matches, depth + 1);
         if (child) g_object_unref(child);
         if (found) return found;
     }
     return nullptr;
 }
 
-AtspiAccessible* buttonOf(guint pid, const std::string& name) {
+template <typename Matches>
+AtspiAccessible* elementOf(guint pid, const Matches& matches) {
     AtspiAccessible* desktop = atspi_get_desktop(0);
-    AtspiAccessible* button = nullptr;
+    AtspiAccessible* element = nullptr;
     const int count = atspi_accessible_get_child_count(desktop, nullptr);
-    for (int i = 0; i < count && !button; ++i) {
+    for (int i = 0; i < count && !element; ++i) {
         AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (app && atspi_accessible_get_process_id(app, nullptr) == pid) button = buttonNamed(app, name, 0);
+        if (app && atspi_accessible_get_process_id(app, nullptr) == pid)
+            element = elementWhere(app, matches, 0);
         if (app) g_object_unref(app);
     }
     g_object_unref(desktop);
-    return button;
+    return element;
+}
+
+AtspiAccessible* buttonOf(guint pid, const std::string& name) {
+    return elementOf(pid, [&](AtspiAccessible* node) {
+        if (atspi_accessible_get_role(node, nullptr) != ATSPI_ROLE_PUSH_BUTTON) return false;
+        gchar* own = atspi_accessible_get_name(node, nullptr);
+        const bool same = own && name == own;
+        g_free(own);
+        return same;
+    });
+}
+
+// A showing element whose accessible description holds the needle.
+AtspiAccessible* describedAs(guint pid, const std::string& needle) {
+    return elementOf(pid, [&](AtspiAccessible* node) {
+        gchar* description = atspi_accessible_get_description(node, nullptr);
+        const bool holds = description && std::string(description).find(needle) != std::string::npos;
+        g_free(description);
+        return holds;
+    });
 }
 
 int press(guint pid, const std::string& name) {
@@ -191,10 +210,10 @@ int main(int argc, char** argv) {
     }
 
     if (command == "press" && argc == 4) return press(pid, argv[3]);
-    if (command == "find" && argc == 4) {
-        AtspiAccessible* button = buttonOf(pid, argv[3]);
-        if (button) g_object_unref(button);
-        return button ? 0 : 1;
+    if ((command == "find" || command == "described") && argc == 4) {
+        AtspiAccessible* found = command == "find" ? buttonOf(pid, argv[3]) : describedAs(pid, argv[3]);
+        if (found) g_object_unref(found);
+        return found ? 0 : 1;
     }
 
     AtspiAccessible* element = focusedOf(pid);
