@@ -382,7 +382,15 @@ TEST_F(PagesTest, OnboardingWalksItsStepsAndNeedsThePermissions) {
     EXPECT_TRUE(next->isEnabled());
     views.click(next);
     EXPECT_EQ(settings.onboardingStep(), 2);
-    EXPECT_TRUE(delivery.captureTarget) << "the practice box receives the dictation";
+    ASSERT_TRUE(delivery.captureTarget) << "the practice box receives the dictation";
+    // A dictation lands at the end of what is there, and the caret after it, ready for the next one.
+    QQuickItem* box = find("onboarding.tryText");
+    ASSERT_TRUE(box);
+    for (const char* words : {"Hi", "there"}) {
+        delivery.captureTarget(QString::fromLatin1(words));
+        EXPECT_EQ(box->property("cursorPosition").toInt(), box->property("length").toInt()) << words;
+    }
+    EXPECT_EQ(box->property("text").toString(), "Hi there");
     views.click(find("onboarding.finish"));
     EXPECT_TRUE(settings.onboardingDone());
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join("\n").toStdString();

@@ -141,8 +141,18 @@ Rectangle {
                 objectName: "onboarding.tryText"
                 anchors.fill: parent
                 anchors.margins: 8
-                text: view.onboarding.practiceText
+                // The model holds the text; a dictation appended there leaves the caret after it, where
+                // the next words go (setting the text alone would put the caret back at the start).
+                Component.onCompleted: text = view.onboarding.practiceText
                 onTextChanged: view.onboarding.practiceText = text
+                Connections {
+                    target: view.onboarding
+                    function onPracticeTextChanged() {
+                        if (tryText.text === view.onboarding.practiceText) return;
+                        tryText.text = view.onboarding.practiceText;
+                        tryText.cursorPosition = tryText.length;
+                    }
+                }
                 font: Theme.body
                 color: Theme.textPrimary
                 wrapMode: TextEdit.Wrap
