@@ -211,7 +211,11 @@ TEST_F(ThemeTest, FontStylesUseTheSystemFamilyInTheirSizesAndWeights) {
         {"caption", 11, QFont::Normal},
         {"captionEmphasized", 11, QFont::DemiBold},
     };
-    const QString family = QFontInfo(QGuiApplication::font()).family();
+    // Where the desktop names no font, the interface's own family with its weights.
+    const QFont desktop = QGuiApplication::font();
+    QGuiApplication::setFont(QFont(QStringLiteral("Sans Serif")));
+    const QString family = QFontInfo(theme.body()).family();
+    ASSERT_EQ(family, "Inter") << "fonts-inter is installed";
     QList<int> familyWeights;
     for (const QString& name : QFontDatabase::styles(family))
         familyWeights << QFontDatabase::weight(family, name);
@@ -225,10 +229,33 @@ TEST_F(ThemeTest, FontStylesUseTheSystemFamilyInTheirSizesAndWeights) {
         if (style.weight > QFont::Normal) {
             EXPECT_TRUE(familyWeights.contains(font.weight())) << style.name << " " << font.weight();
         }
-        EXPECT_EQ(font.family(), QGuiApplication::font().family()) << style.name;
+        EXPECT_EQ(font.family(), family) << style.name;
         names << QString::fromLatin1(style.name);
     }
     EXPECT_EQ(Theme::fontNames(), names);
+    // The desktop's own font wins when it names one.
+    QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    EXPECT_EQ(theme.headline().family(), "DejaVu Sans");
+    QGuiApplication::setFont(desktop);
+}
+
+TEST(ThemeFontFamily, TheDesktopsFontUnlessItNamesOnlyAGenericOne) {
+    const QStringList withInter{"DejaVu Sans", "Inter", "Noto Sans"};
+    const QStringList withoutInter{"DejaVu Sans", "Noto Sans"};
+    const struct {
+        const char* desktop;
+        const QStringList& installed;
+        const char* chosen;
+    } cases[] = {
+        {"Sans Serif", withInter, "Inter"}, // Qt without a desktop's settings
+        {"sans-serif", withInter, "Inter"},
+        {"", withInter, "Inter"},
+        {"Cantarell", withInter, "Cantarell"}, // a desktop that names its font
+        {"Noto Sans", withInter, "Noto Sans"},
+        {"Sans Serif", withoutInter, "Sans Serif"}, // left to fontconfig
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Theme::interfaceFamily(c.desktop, c.installed), c.chosen) << c.desktop;
 }
 
 TEST(ThemeFontWeight, AMissingWeightFallsToTheNextHeavierOne) {
