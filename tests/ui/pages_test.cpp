@@ -303,6 +303,37 @@ TEST_F(PagesTest, TheRowMenuMarksDeleteAsDestructiveAndDeletes) {
     EXPECT_EQ(m.history->count(), 0);
 }
 
+// The edit sheet as drawn: rounded corners (the page shows at the very corner) and an outline along
+// its edges, not a square of the window colour.
+TEST_F(PagesTest, TheEditSheetIsRoundedAndOutlined) {
+    history.add("lunch at noon", 1000, std::nullopt);
+    ASSERT_TRUE(showMain());
+    for (const bool dark : {false, true}) {
+        views.scheme->set(dark);
+        views.click(find("history.edit"));
+        QQuickItem* editor = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (editor = find("correctLast.text")) && editor->isVisible(); }, 1000));
+        QTest::qWait(300); // the sheet's opening
+        QQuickItem* sheet = editor;
+        while (sheet && !(sheet->width() == 520 && sheet->height() == 240))
+            sheet = sheet->parentItem();
+        ASSERT_TRUE(sheet);
+        const QRect r = sheet->mapRectToScene(sheet->boundingRect()).toRect();
+        const QImage frame = views.window.grabWindow();
+        const QColor window = views.theme.bgWindow();
+        EXPECT_NE(frame.pixelColor(r.topLeft() + QPoint(1, 1)), window) << "a rounded corner, dark " << dark;
+        EXPECT_NE(frame.pixelColor(r.center().x(), r.top()), window)
+            << "an outline at the top, dark " << dark;
+        EXPECT_NE(frame.pixelColor(r.left(), r.center().y()), window)
+            << "an outline at the side, dark " << dark;
+        EXPECT_EQ(frame.pixelColor(r.center().x(), r.top() + 12), window)
+            << "the sheet itself, dark " << dark;
+        QTest::keyClick(&views.window, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !find("correctLast.text"); }, 1000));
+    }
+}
+
 TEST_F(PagesTest, AToneCardChangesOnlyTheSelectedCategory) {
     m.selection->setSection("style");
     ASSERT_TRUE(showMain());

@@ -98,6 +98,14 @@ bool windowScreenshots(const QString& folder) {
         main->resize(1040, 2000);
         ok &= grab(main, folder, QStringLiteral("main-settings-full-%1").arg(name));
         main->resize(1040, 720);
+        // The sheet that edits a dictation, opened from the newest row of the home page.
+        actions.showMain(app::MainSection::home);
+        settle(300);
+        if (QQuickItem* edit = findItem(main->contentItem(), QStringLiteral("history.edit")))
+            QMetaObject::invokeMethod(edit, "clicked");
+        ok &= grab(main, folder, QStringLiteral("main-home-edit-%1").arg(name));
+        if (QQuickItem* cancel = findItem(main->contentItem(), QStringLiteral("correctLast.cancel")))
+            QMetaObject::invokeMethod(cancel, "clicked");
         // The acknowledgements sheet, opened from the About page.
         actions.showMain(app::MainSection::about);
         settle(300);
