@@ -334,6 +334,33 @@ TEST_F(PagesTest, TheEditSheetIsRoundedAndOutlined) {
     }
 }
 
+// The small labels: a group label indented 4 with its letter spacing; a tag padded 8 across and 4 above
+// and below its text, a name too long for the history row's 84 points shortened inside the tag.
+TEST(SmallLabels, GroupLabelAndTagKeepTheirSpacing) {
+    t::ViewHarness harness;
+    QQmlComponent component(&harness.engine);
+    component.setData("import QtQuick\nimport Sorvane.Ui\nItem {\n"
+                      "  GroupLabel { objectName: 'group'; text: 'Learned' }\n"
+                      "  TagView { objectName: 'tag'; label: 'Signal' }\n"
+                      "  TagView { objectName: 'long'; label: 'A program with a long name'; width: 84 }\n}",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* group = root->findChild<QQuickItem*>("group");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->property("leftPadding").toReal(), 4);
+    EXPECT_NEAR(group->property("font").value<QFont>().letterSpacing(), 0.44, 1.0 / 64) << "kept in 64ths";
+    const auto textOf = [](QQuickItem* tag) { return tag->childItems().value(0); };
+    auto* tag = root->findChild<QQuickItem*>("tag");
+    ASSERT_TRUE(tag && textOf(tag));
+    EXPECT_EQ(tag->implicitWidth(), textOf(tag)->implicitWidth() + 16);
+    EXPECT_EQ(tag->implicitHeight(), textOf(tag)->implicitHeight() + 8);
+    auto* shortened = root->findChild<QQuickItem*>("long");
+    ASSERT_TRUE(shortened && textOf(shortened));
+    EXPECT_EQ(textOf(shortened)->width(), 84 - 16);
+    EXPECT_TRUE(textOf(shortened)->property("truncated").toBool());
+}
+
 TEST_F(PagesTest, AToneCardChangesOnlyTheSelectedCategory) {
     m.selection->setSection("style");
     ASSERT_TRUE(showMain());
