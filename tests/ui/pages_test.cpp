@@ -3,6 +3,7 @@
 // the views (a word added in the editor reaches the rules file, a search filters the list, a tone card
 // changes the setting, clearing the history, the correct-last editor's Save rule, onboarding's steps).
 #include "app_fixture.h"
+#include "contrast.h"
 #include "ui/models/CorrectLastSession.h"
 #include "ui/models/ViewModels.h"
 #include "view_harness.h"
@@ -95,6 +96,12 @@ protected:
         for (QQuickItem* child : item->childItems())
             if (shownText(child, text, inPopup)) return true;
         return false;
+    }
+    // Every item of that name.
+    static void collect(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& found) {
+        if (item->objectName() == name) found.push_back(item);
+        for (QQuickItem* child : item->childItems())
+            collect(child, name, found);
     }
     // The visible item of that name (the steps of onboarding share their buttons' names).
     static QQuickItem* visible(QQuickItem* item, const QString& name) {
@@ -411,6 +418,66 @@ TEST_F(PagesTest, CorrectLastSavesOnlyAChangedTextAndEscapeCancels) {
     EXPECT_EQ(answers[0], std::optional<QString>("we ship today ")) << "handed back as typed";
     session.cancel();
     EXPECT_EQ(answers.size(), 1u) << "a session answers once";
+}
+
+// The welcome step's feature cards: their icon tiles stand out from the card, and the cards are as
+// tall as their content, padded alike above and below. The setup step's model status shows whole.
+TEST_F(PagesTest, OnboardingShowsItsCardsAndModelStatusWhole) {
+    speech.ready = true;
+    speech.status = {ipc::ModelStatus::State::ready, std::nullopt, std::nullopt,
+                     ipc::ModelInfo{"Whisper base", "whisper", 147951465, {"en"}}};
+    m.status->update();
+    const auto show = [&] {
+        return views.show("OnboardingView",
+                          {{"onboarding", object(m.onboarding.get())},
+                           {"status", object(m.status.get())},
+                           {"settingsModel", object(m.settings.get())},
+                           {"speechModel", object(m.speechModel.get())},
+                           {"settings", object(&settings)}},
+                          QSize(720, 580));
+    };
+    for (const bool dark : {false, true}) {
+        views.scheme->set(dark);
+        settings.setOnboardingStep(0);
+        ASSERT_TRUE(show());
+        settle();
+        std::vector<QQuickItem*> cards;
+        collect(views.window.contentItem(), "onboarding.feature", cards);
+        ASSERT_EQ(cards.size(), 3u);
+        qreal tallestContent = 0;
+        for (QQuickItem* card : cards) {
+            QQuickItem* content = card->childItems().value(0);
+            ASSERT_TRUE(content);
+            tallestContent = std::max(tallestContent, content->height());
+            EXPECT_EQ(card->height(), cards[0]->height()) << "one height for the three";
+            QQuickItem* tile = t::ViewHarness::findIn(card, "onboarding.feature.icon");
+            ASSERT_TRUE(tile);
+            const QColor surface = card->property("color").value<QColor>();
+            EXPECT_GE(t::contrast(tile->property("foreground").value<QColor>(), surface), 3.0)
+                << "dark " << dark;
+            EXPECT_NE(tile->property("color").value<QColor>(), surface) << "dark " << dark;
+        }
+        const QQuickItem* first = cards[0]->childItems().value(0);
+        EXPECT_EQ(cards[0]->height(), tallestContent + 2 * first->y())
+            << "no empty space below, dark " << dark;
+
+        settings.setOnboardingStep(1);
+        ASSERT_TRUE(show());
+        settle();
+        QQuickItem* status = visible(views.window.contentItem(), "onboarding.modelStatus");
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->property("text").toString(), "Ready. 141 MB on this computer.");
+        EXPECT_FALSE(status->property("truncated").toBool());
+        EXPECT_EQ(status->property("lineCount").toInt(), 1);
+        EXPECT_LE(status->property("contentWidth").toReal(), status->width());
+        QQuickItem* row = status;
+        while (row && row->property("title").toString() != "Speech model")
+            row = row->parentItem();
+        ASSERT_TRUE(row);
+        const QRectF inRow = status->mapRectToItem(row, status->boundingRect());
+        EXPECT_GE(inRow.top(), 0);
+        EXPECT_LE(inRow.bottom(), row->height()) << "the row holds every line";
+    }
 }
 
 TEST_F(PagesTest, OnboardingWalksItsStepsAndNeedsThePermissions) {

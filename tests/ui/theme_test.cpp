@@ -1,6 +1,7 @@
 // The theme: every named colour's light and dark value, the appearance choice and "system" following
 // the desktop, the font styles, the desktop colour scheme's palette fallback, and QML bindings to the
 // theme singleton following a change of appearance.
+#include "contrast.h"
 #include "platform/portal/DesktopColorScheme.h"
 #include "view_harness.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using sorvane::platform::DesktopColorScheme;
+using sorvane::testing::contrast;
 using sorvane::testing::FakeColorScheme;
 using sorvane::testing::ViewHarness;
 using sorvane::ui::Theme;
@@ -82,18 +84,6 @@ TEST_F(ThemeTest, EveryColourHasItsLightAndDarkValue) {
         theme.setAppearance(Theme::Dark);
         EXPECT_EQ(colorOf(theme, s.name), expected(s.dark, s.darkAlpha)) << s.name << " dark";
     }
-}
-
-// WCAG 2 relative luminance and contrast ratio of two opaque colours.
-double luminance(const QColor& c) {
-    const auto channel = [](double v) {
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 TEST(ContrastRatio, MatchesKnownValues) {
