@@ -5,7 +5,6 @@
 #include "ui/models/Texts.h"
 
 #include <QDir>
-#include <QLocale>
 #include <QUrl>
 
 namespace sorvane::ui {
