@@ -188,6 +188,9 @@ TEST_F(PillViewTest, ADictationsFirstFrameShowsWhatItsStateMeans) {
     EXPECT_GT(stopButtonPixels(first), 100);
     QTest::qWait(250);
     EXPECT_EQ(firstWidth, item("pill.content")->width());
+    // Listening begins in the same row, which stays drawn.
+    model.setState(states::listening(start));
+    EXPECT_GT(stopButtonPixels(harness.window.grabWindow()), 100);
 }
 
 TEST_F(PillViewTest, TheCapsuleKeepsOneHeightFromListeningToTheResult) {

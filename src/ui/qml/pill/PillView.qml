@@ -68,9 +68,11 @@ Item {
             Connections {
                 target: view.pill
                 function onStateChanged() {
-                    content.appearing = content.shownContent === PillModel.IdleBar;
+                    const previous = content.shownContent;
+                    content.appearing = previous === PillModel.IdleBar;
                     content.shownContent = view.pill.content;
-                    if (content.appearing) {
+                    // Starting turning into listening keeps the same row: nothing to fade.
+                    if (content.appearing || (previous === PillModel.Recording && view.pill.content === previous)) {
                         fadeIn.stop();
                         content.opacity = 1;
                     } else {
