@@ -40,7 +40,8 @@ string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS
   pocketsphinx-en-us
   # the language stand-ins: dictionaries, WordNet, the word list
   hunspell-en-us hunspell-de-de hunspell-fr wordnet-base wamerican)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "at-spi2-core, pulseaudio | pipewire-pulse, qt6-qpa-plugins")
+# Inter: the interface's family where the desktop names no font (without it, the generic sans-serif).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "at-spi2-core, pulseaudio | pipewire-pulse, qt6-qpa-plugins, fonts-inter")
 # The autopilot speaks its test sentence with one of these.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "flite | espeak-ng")
 include(CPack)

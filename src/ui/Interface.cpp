@@ -13,6 +13,7 @@
 #include "ui/pill/PillController.h"
 #include "ui/pill/PillModel.h"
 #include "ui/theme/Theme.h"
+#include "ui/tray/MenuLook.h"
 #include "ui/tray/TrayIcon.h"
 #include "ui/tray/TrayMenu.h"
 
@@ -118,6 +119,8 @@ Interface::Interface(app::Application& app, std::unique_ptr<platform::ColorSchem
                          [&permissions] { return permissions.needsAttention(); },
                          [&permissions] { return permissions.accessibilityGranted(); }, *theme_},
         actions, TrayMenu::Links{openUrl, feedbackUrl});
+    menuLook_ = std::make_unique<MenuLook>(trayMenu_->menu(), *theme_,
+                                           [this] { return windowHints_->compositing(); });
     for (auto signal : {&app::ASRService::modelStatusChanged, &app::ASRService::restartingChanged,
                         &app::ASRService::isReadyChanged})
         connect(&app_.asr(), signal, trayMenu_.get(), &TrayMenu::refresh);

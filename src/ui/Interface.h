@@ -28,6 +28,7 @@ class PillController;
 class PillBinding;
 class TrayIconLook;
 class TrayMenu;
+class MenuLook;
 class MainSelection;
 class ShortcutRecorder;
 struct ViewModels;
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<PillBinding> pillBinding_;
     std::unique_ptr<TrayIconLook> trayLook_;
     std::unique_ptr<TrayMenu> trayMenu_;
+    std::unique_ptr<MenuLook> menuLook_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     struct Window {
         std::unique_ptr<QQuickWindow> window;

@@ -39,6 +39,7 @@ TEST(Icons, EveryNameHasItsDrawingUnderItsRawValue) {
         {IconName::sliders, "sliders"},
         {IconName::type, "type"},
         {IconName::zap, "zap"},
+        {IconName::pencil, "pencil"},
         {IconName::chevronDown, "chevron-down"},
         {IconName::chevronRight, "chevron-right"},
     };

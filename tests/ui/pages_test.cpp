@@ -3,6 +3,7 @@
 // the views (a word added in the editor reaches the rules file, a search filters the list, a tone card
 // changes the setting, clearing the history, the correct-last editor's Save rule, onboarding's steps).
 #include "app_fixture.h"
+#include "contrast.h"
 #include "ui/models/CorrectLastSession.h"
 #include "ui/models/ViewModels.h"
 #include "view_harness.h"
@@ -95,6 +96,12 @@ protected:
         for (QQuickItem* child : item->childItems())
             if (shownText(child, text, inPopup)) return true;
         return false;
+    }
+    // Every item of that name.
+    static void collect(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& found) {
+        if (item->objectName() == name) found.push_back(item);
+        for (QQuickItem* child : item->childItems())
+            collect(child, name, found);
     }
     // The visible item of that name (the steps of onboarding share their buttons' names).
     static QQuickItem* visible(QQuickItem* item, const QString& name) {
@@ -303,6 +310,64 @@ TEST_F(PagesTest, TheRowMenuMarksDeleteAsDestructiveAndDeletes) {
     EXPECT_EQ(m.history->count(), 0);
 }
 
+// The edit sheet as drawn: rounded corners (the page shows at the very corner) and an outline along
+// its edges, not a square of the window colour.
+TEST_F(PagesTest, TheEditSheetIsRoundedAndOutlined) {
+    history.add("lunch at noon", 1000, std::nullopt);
+    ASSERT_TRUE(showMain());
+    for (const bool dark : {false, true}) {
+        views.scheme->set(dark);
+        views.click(find("history.edit"));
+        QQuickItem* editor = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (editor = find("correctLast.text")) && editor->isVisible(); }, 1000));
+        QTest::qWait(300); // the sheet's opening
+        QQuickItem* sheet = editor;
+        while (sheet && !(sheet->width() == 520 && sheet->height() == 240))
+            sheet = sheet->parentItem();
+        ASSERT_TRUE(sheet);
+        const QRect r = sheet->mapRectToScene(sheet->boundingRect()).toRect();
+        const QImage frame = views.window.grabWindow();
+        const QColor window = views.theme.bgWindow();
+        EXPECT_NE(frame.pixelColor(r.topLeft() + QPoint(1, 1)), window) << "a rounded corner, dark " << dark;
+        EXPECT_NE(frame.pixelColor(r.center().x(), r.top()), window)
+            << "an outline at the top, dark " << dark;
+        EXPECT_NE(frame.pixelColor(r.left(), r.center().y()), window)
+            << "an outline at the side, dark " << dark;
+        EXPECT_EQ(frame.pixelColor(r.center().x(), r.top() + 12), window)
+            << "the sheet itself, dark " << dark;
+        QTest::keyClick(&views.window, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !find("correctLast.text"); }, 1000));
+    }
+}
+
+// The small labels: a group label indented 4 with its letter spacing; a tag padded 8 across and 4 above
+// and below its text, a name too long for the history row's 84 points shortened inside the tag.
+TEST(SmallLabels, GroupLabelAndTagKeepTheirSpacing) {
+    t::ViewHarness harness;
+    QQmlComponent component(&harness.engine);
+    component.setData("import QtQuick\nimport Sorvane.Ui\nItem {\n"
+                      "  GroupLabel { objectName: 'group'; text: 'Learned' }\n"
+                      "  TagView { objectName: 'tag'; label: 'Signal' }\n"
+                      "  TagView { objectName: 'long'; label: 'A program with a long name'; width: 84 }\n}",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* group = root->findChild<QQuickItem*>("group");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->property("leftPadding").toReal(), 4);
+    EXPECT_NEAR(group->property("font").value<QFont>().letterSpacing(), 0.44, 1.0 / 64) << "kept in 64ths";
+    const auto textOf = [](QQuickItem* tag) { return tag->childItems().value(0); };
+    auto* tag = root->findChild<QQuickItem*>("tag");
+    ASSERT_TRUE(tag && textOf(tag));
+    EXPECT_EQ(tag->implicitWidth(), textOf(tag)->implicitWidth() + 16);
+    EXPECT_EQ(tag->implicitHeight(), textOf(tag)->implicitHeight() + 8);
+    auto* shortened = root->findChild<QQuickItem*>("long");
+    ASSERT_TRUE(shortened && textOf(shortened));
+    EXPECT_EQ(textOf(shortened)->width(), 84 - 16);
+    EXPECT_TRUE(textOf(shortened)->property("truncated").toBool());
+}
+
 TEST_F(PagesTest, AToneCardChangesOnlyTheSelectedCategory) {
     m.selection->setSection("style");
     ASSERT_TRUE(showMain());
@@ -355,6 +420,66 @@ TEST_F(PagesTest, CorrectLastSavesOnlyAChangedTextAndEscapeCancels) {
     EXPECT_EQ(answers.size(), 1u) << "a session answers once";
 }
 
+// The welcome step's feature cards: their icon tiles stand out from the card, and the cards are as
+// tall as their content, padded alike above and below. The setup step's model status shows whole.
+TEST_F(PagesTest, OnboardingShowsItsCardsAndModelStatusWhole) {
+    speech.ready = true;
+    speech.status = {ipc::ModelStatus::State::ready, std::nullopt, std::nullopt,
+                     ipc::ModelInfo{"Whisper base", "whisper", 147951465, {"en"}}};
+    m.status->update();
+    const auto show = [&] {
+        return views.show("OnboardingView",
+                          {{"onboarding", object(m.onboarding.get())},
+                           {"status", object(m.status.get())},
+                           {"settingsModel", object(m.settings.get())},
+                           {"speechModel", object(m.speechModel.get())},
+                           {"settings", object(&settings)}},
+                          QSize(720, 580));
+    };
+    for (const bool dark : {false, true}) {
+        views.scheme->set(dark);
+        settings.setOnboardingStep(0);
+        ASSERT_TRUE(show());
+        settle();
+        std::vector<QQuickItem*> cards;
+        collect(views.window.contentItem(), "onboarding.feature", cards);
+        ASSERT_EQ(cards.size(), 3u);
+        qreal tallestContent = 0;
+        for (QQuickItem* card : cards) {
+            QQuickItem* content = card->childItems().value(0);
+            ASSERT_TRUE(content);
+            tallestContent = std::max(tallestContent, content->height());
+            EXPECT_EQ(card->height(), cards[0]->height()) << "one height for the three";
+            QQuickItem* tile = t::ViewHarness::findIn(card, "onboarding.feature.icon");
+            ASSERT_TRUE(tile);
+            const QColor surface = card->property("color").value<QColor>();
+            EXPECT_GE(t::contrast(tile->property("foreground").value<QColor>(), surface), 3.0)
+                << "dark " << dark;
+            EXPECT_NE(tile->property("color").value<QColor>(), surface) << "dark " << dark;
+        }
+        const QQuickItem* first = cards[0]->childItems().value(0);
+        EXPECT_EQ(cards[0]->height(), tallestContent + 2 * first->y())
+            << "no empty space below, dark " << dark;
+
+        settings.setOnboardingStep(1);
+        ASSERT_TRUE(show());
+        settle();
+        QQuickItem* status = visible(views.window.contentItem(), "onboarding.modelStatus");
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->property("text").toString(), "Ready. 141 MB on this computer.");
+        EXPECT_FALSE(status->property("truncated").toBool());
+        EXPECT_EQ(status->property("lineCount").toInt(), 1);
+        EXPECT_LE(status->property("contentWidth").toReal(), status->width());
+        QQuickItem* row = status;
+        while (row && row->property("title").toString() != "Speech model")
+            row = row->parentItem();
+        ASSERT_TRUE(row);
+        const QRectF inRow = status->mapRectToItem(row, status->boundingRect());
+        EXPECT_GE(inRow.top(), 0);
+        EXPECT_LE(inRow.bottom(), row->height()) << "the row holds every line";
+    }
+}
+
 TEST_F(PagesTest, OnboardingWalksItsStepsAndNeedsThePermissions) {
     settings.setOnboardingStep(0);
     ASSERT_TRUE(views.show("OnboardingView",
@@ -382,7 +507,15 @@ TEST_F(PagesTest, OnboardingWalksItsStepsAndNeedsThePermissions) {
     EXPECT_TRUE(next->isEnabled());
     views.click(next);
     EXPECT_EQ(settings.onboardingStep(), 2);
-    EXPECT_TRUE(delivery.captureTarget) << "the practice box receives the dictation";
+    ASSERT_TRUE(delivery.captureTarget) << "the practice box receives the dictation";
+    // A dictation lands at the end of what is there, and the caret after it, ready for the next one.
+    QQuickItem* box = find("onboarding.tryText");
+    ASSERT_TRUE(box);
+    for (const char* words : {"Hi", "there"}) {
+        delivery.captureTarget(QString::fromLatin1(words));
+        EXPECT_EQ(box->property("cursorPosition").toInt(), box->property("length").toInt()) << words;
+    }
+    EXPECT_EQ(box->property("text").toString(), "Hi there");
     views.click(find("onboarding.finish"));
     EXPECT_TRUE(settings.onboardingDone());
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join("\n").toStdString();

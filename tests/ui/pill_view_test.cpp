@@ -169,6 +169,30 @@ TEST_F(PillViewTest, ALongMessageWrapsToTwoLinesInsideThePill) {
     }
 }
 
+// The frame drawn at once, before any animation has moved: a dictation's first state is already
+// whole there (the stop button drawn, the capsule at its width), not an empty capsule that grows.
+TEST_F(PillViewTest, ADictationsFirstFrameShowsWhatItsStateMeans) {
+    const auto stopButtonPixels = [&](const QImage& frame) {
+        int count = 0;
+        const QRgb danger = harness.theme.statusDanger().rgb();
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                count += frame.pixel(x, y) == danger;
+        return count;
+    };
+    show(State::cancelled()); // the capsule last had a result's width
+    show(State::idle());
+    model.setState(State::starting());
+    const QImage first = harness.window.grabWindow();
+    const qreal firstWidth = item("pill.content")->width();
+    EXPECT_GT(stopButtonPixels(first), 100);
+    QTest::qWait(250);
+    EXPECT_EQ(firstWidth, item("pill.content")->width());
+    // Listening begins in the same row, which stays drawn.
+    model.setState(states::listening(start));
+    EXPECT_GT(stopButtonPixels(harness.window.grabWindow()), 100);
+}
+
 TEST_F(PillViewTest, TheCapsuleKeepsOneHeightFromListeningToTheResult) {
     const struct {
         const char* what;

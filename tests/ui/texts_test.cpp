@@ -101,6 +101,23 @@ TEST(Texts, RowDates) {
     EXPECT_FALSE(today.contains("30")) << "no seconds";
 }
 
+TEST(Texts, StoredModelsInTheSizesTheModelRowsUse) {
+    const struct {
+        std::uint64_t bytes;
+        State state;
+        const char* text;
+    } cases[] = {
+        {37'853'184, State::ready, "36 MB stored on this computer"}, // the model row's "36 MB", not 36.10 MiB
+        {0, State::ready, "None stored on this computer"},
+        {0, State::error, "None stored on this computer"},
+        {0, State::loading, ""}, // the model row already says "Loading…"
+        {37'853'184, State::loading, "36 MB stored on this computer"},
+        {200'000, State::downloading, "1 MB stored on this computer"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(texts::storedModels(c.bytes, c.state), c.text) << c.bytes << " " << int(c.state);
+}
+
 TEST(Texts, ModelStatusOfSettingsAndOnboarding) {
     const ipc::ModelStatus down{State::downloading, 0.424, std::nullopt};
     const ipc::ModelStatus paused{State::paused, 0.5, std::nullopt};

@@ -1,6 +1,7 @@
 // The theme: every named colour's light and dark value, the appearance choice and "system" following
 // the desktop, the font styles, the desktop colour scheme's palette fallback, and QML bindings to the
 // theme singleton following a change of appearance.
+#include "contrast.h"
 #include "platform/portal/DesktopColorScheme.h"
 #include "view_harness.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using sorvane::platform::DesktopColorScheme;
+using sorvane::testing::contrast;
 using sorvane::testing::FakeColorScheme;
 using sorvane::testing::ViewHarness;
 using sorvane::ui::Theme;
@@ -82,18 +84,6 @@ TEST_F(ThemeTest, EveryColourHasItsLightAndDarkValue) {
         theme.setAppearance(Theme::Dark);
         EXPECT_EQ(colorOf(theme, s.name), expected(s.dark, s.darkAlpha)) << s.name << " dark";
     }
-}
-
-// WCAG 2 relative luminance and contrast ratio of two opaque colours.
-double luminance(const QColor& c) {
-    const auto channel = [](double v) {
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 TEST(ContrastRatio, MatchesKnownValues) {
@@ -211,7 +201,11 @@ TEST_F(ThemeTest, FontStylesUseTheSystemFamilyInTheirSizesAndWeights) {
         {"caption", 11, QFont::Normal},
         {"captionEmphasized", 11, QFont::DemiBold},
     };
-    const QString family = QFontInfo(QGuiApplication::font()).family();
+    // Where the desktop names no font, the interface's own family with its weights.
+    const QFont desktop = QGuiApplication::font();
+    QGuiApplication::setFont(QFont(QStringLiteral("Sans Serif")));
+    const QString family = QFontInfo(theme.body()).family();
+    ASSERT_EQ(family, "Inter") << "fonts-inter is installed";
     QList<int> familyWeights;
     for (const QString& name : QFontDatabase::styles(family))
         familyWeights << QFontDatabase::weight(family, name);
@@ -225,10 +219,33 @@ TEST_F(ThemeTest, FontStylesUseTheSystemFamilyInTheirSizesAndWeights) {
         if (style.weight > QFont::Normal) {
             EXPECT_TRUE(familyWeights.contains(font.weight())) << style.name << " " << font.weight();
         }
-        EXPECT_EQ(font.family(), QGuiApplication::font().family()) << style.name;
+        EXPECT_EQ(font.family(), family) << style.name;
         names << QString::fromLatin1(style.name);
     }
     EXPECT_EQ(Theme::fontNames(), names);
+    // The desktop's own font wins when it names one.
+    QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    EXPECT_EQ(theme.headline().family(), "DejaVu Sans");
+    QGuiApplication::setFont(desktop);
+}
+
+TEST(ThemeFontFamily, TheDesktopsFontUnlessItNamesOnlyAGenericOne) {
+    const QStringList withInter{"DejaVu Sans", "Inter", "Noto Sans"};
+    const QStringList withoutInter{"DejaVu Sans", "Noto Sans"};
+    const struct {
+        const char* desktop;
+        const QStringList& installed;
+        const char* chosen;
+    } cases[] = {
+        {"Sans Serif", withInter, "Inter"}, // Qt without a desktop's settings
+        {"sans-serif", withInter, "Inter"},
+        {"", withInter, "Inter"},
+        {"Cantarell", withInter, "Cantarell"}, // a desktop that names its font
+        {"Noto Sans", withInter, "Noto Sans"},
+        {"Sans Serif", withoutInter, "Sans Serif"}, // left to fontconfig
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Theme::interfaceFamily(c.desktop, c.installed), c.chosen) << c.desktop;
 }
 
 TEST(ThemeFontWeight, AMissingWeightFallsToTheNextHeavierOne) {

@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 #include "support/DictationStates.h"
 #include "ui/pill/PillBinding.h"
+#include "ui/tray/MenuLook.h"
 #include "ui/tray/TrayMenu.h"
 #include "view_harness.h"
 
@@ -173,6 +174,45 @@ TEST_F(TrayMenuTest, ASecondLaunchRaisesTheWindowThatShows) {
     windows.visible = {AppWindow::onboarding};
     actions.reopen();
     EXPECT_EQ(windows.shown, std::vector{AppWindow::onboarding}) << "onboarding raised, no main window";
+}
+
+// The menu as drawn: the window colour inside a rounded outline, a disabled item in the tertiary text
+// colour and not etched (an etched item repeats its text in a light colour beside it), in both
+// appearances; cut to its rounded shape where no compositor blends translucent corners.
+TEST_F(TrayMenuTest, TheMenuIsDrawnInTheInterfacesStyle) {
+    attention = true; // the status line: a disabled item with text
+    accessibility = false;
+    make();
+    bool compositing = false;
+    MenuLook look(tray->menu(), views.theme, [&] { return compositing; });
+    QMenu& menu = tray->menu();
+    for (const Theme::Appearance appearance : {Theme::Light, Theme::Dark}) {
+        views.theme.setAppearance(appearance);
+        const char* name = appearance == Theme::Dark ? "dark" : "light";
+        menu.popup(QPoint(0, 0));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        const QImage image = menu.grab().toImage();
+        const QRect status = menu.actionGeometry(&item("menu.status"));
+        const QColor window = views.theme.bgWindow(), tertiary = views.theme.textTertiary();
+        EXPECT_EQ(image.pixelColor(status.right() - 4, status.center().y()), window) << name;
+        // Every pixel of the disabled line lies between the window colour and its text colour.
+        const auto lightness = [](const QColor& c) { return c.lightness(); };
+        const int low = std::min(lightness(window), lightness(tertiary));
+        const int high = std::max(lightness(window), lightness(tertiary));
+        int text = 0, outside = 0;
+        for (int y = status.top(); y <= status.bottom(); ++y)
+            for (int x = status.left(); x <= status.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                outside += lightness(pixel) < low - 2 || lightness(pixel) > high + 2;
+                text += pixel != window;
+            }
+        EXPECT_GT(text, 50) << name << ": the status line is drawn";
+        EXPECT_EQ(outside, 0) << name << ": pixels of another colour than the text's and the window's";
+        // Rounded: the window's corner is cut away, its middle kept.
+        EXPECT_FALSE(menu.mask().contains(QPoint(0, 0))) << name;
+        EXPECT_TRUE(menu.mask().contains(QPoint(menu.width() / 2, menu.height() / 2))) << name;
+        menu.hide();
+    }
 }
 
 class PillBindingTest : public t::AppFixture {};

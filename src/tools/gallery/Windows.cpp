@@ -98,6 +98,14 @@ bool windowScreenshots(const QString& folder) {
         main->resize(1040, 2000);
         ok &= grab(main, folder, QStringLiteral("main-settings-full-%1").arg(name));
         main->resize(1040, 720);
+        // The sheet that edits a dictation, opened from the newest row of the home page.
+        actions.showMain(app::MainSection::home);
+        settle(300);
+        if (QQuickItem* edit = findItem(main->contentItem(), QStringLiteral("history.edit")))
+            QMetaObject::invokeMethod(edit, "clicked");
+        ok &= grab(main, folder, QStringLiteral("main-home-edit-%1").arg(name));
+        if (QQuickItem* cancel = findItem(main->contentItem(), QStringLiteral("correctLast.cancel")))
+            QMetaObject::invokeMethod(cancel, "clicked");
         // The acknowledgements sheet, opened from the About page.
         actions.showMain(app::MainSection::about);
         settle(300);
@@ -123,6 +131,25 @@ bool windowScreenshots(const QString& folder) {
         settle(400);
         ok &= savePng(menu.grab().toImage(), folder, QStringLiteral("tray-menu-%1").arg(name));
         menu.hide();
+    }
+    // The model's rows once the speech worker has loaded its model.
+    model.asr().start();
+    for (int waited = 0; !model.asr().isReady() && waited < 30000; waited += 200)
+        settle(200);
+    for (const core::Appearance appearance : {core::Appearance::light, core::Appearance::dark}) {
+        model.settings().setAppearance(appearance);
+        const QString name = QString::fromLatin1(core::Appearances::rawValue(appearance).data());
+        model.settings().setOnboardingStep(1);
+        actions.showOnboarding();
+        ok &= grab(interface.window(AppWindow::onboarding), folder,
+                   QStringLiteral("onboarding-1-ready-%1").arg(name));
+        interface.close(AppWindow::onboarding);
+        actions.showMain(app::MainSection::settings);
+        QQuickWindow* main = interface.window(AppWindow::main);
+        main->resize(1040, 2000);
+        ok &= grab(main, folder, QStringLiteral("main-settings-ready-%1").arg(name));
+        main->resize(1040, 720);
+        actions.closeWindows();
     }
     model.settings().setAppearance(core::Appearance::system);
     return ok;

@@ -2,9 +2,9 @@
 
 #include "app/audio/AudioDevices.h"
 #include "app/speech/ASRService.h"
+#include "ui/models/Texts.h"
 
 #include <QDir>
-#include <QLocale>
 #include <QUrl>
 
 namespace sorvane::ui {
@@ -101,7 +101,8 @@ QString SettingsModel::pasteDetail() const {
 QString SettingsModel::correctDetail() const {
     const QString problem = in_.recorder.problem();
     if (in_.recorder.recording())
-        return problem.isEmpty() ? QStringLiteral("Press the keys. Esc cancels, Backspace turns it off") : problem;
+        return problem.isEmpty() ? QStringLiteral("Press the keys. Esc cancels, Backspace turns it off")
+                                 : problem;
     if (!problem.isEmpty()) return problem;
     if (in_.settings.correctShortcut()) {
         const QString failed = in_.shortcuts.failureText(int(Action::correctLast));
@@ -118,7 +119,8 @@ QString SettingsModel::correctSymbol() const {
 
 QString SettingsModel::diskUsage() const {
     if (in_.offline) return QStringLiteral("Included in the offline edition");
-    return QLocale().formattedDataSize(diskUsage_) + QStringLiteral(" stored on this computer");
+    return texts::storedModels(std::uint64_t(std::max<std::int64_t>(diskUsage_, 0)),
+                               in_.asr ? in_.asr->modelStatus().state : ipc::ModelStatus::State::ready);
 }
 
 QString SettingsModel::historyCount() const {

@@ -25,6 +25,15 @@ QString megabytes(std::uint64_t bytes) {
     return QString::number(std::lround(double(bytes) / (1024.0 * 1024.0))) + QStringLiteral(" MB");
 }
 
+QString storedModels(std::uint64_t bytes, ipc::ModelStatus::State state) {
+    if (bytes == 0)
+        return state == ipc::ModelStatus::State::loading ? QString()
+                                                         : QStringLiteral("None stored on this computer");
+    // Less than half a mebibyte is still something stored.
+    return megabytes(std::max<std::uint64_t>(bytes, 1024 * 1024)) +
+           QStringLiteral(" stored on this computer");
+}
+
 QString downloaded(const ipc::ModelStatus& status, std::uint64_t totalBytes) {
     QString text = percentText(status);
     if (totalBytes > 0) {
@@ -61,8 +70,8 @@ QString statusLine(const SpeechFacts& asr, const core::DictationState& dictation
     if (needsAttention && !accessibilityGranted) return QStringLiteral("Needs Accessibility permission");
     if (asr.ready && !dictation.isActive())
         return QStringLiteral("Ready — ") +
-               (mode == core::DictationKeyMode::hold ? QStringLiteral("hold") : QStringLiteral("tap")) + u' ' +
-               qs(core::DictationKeys::spoken(key)) + QStringLiteral(" to talk");
+               (mode == core::DictationKeyMode::hold ? QStringLiteral("hold") : QStringLiteral("tap")) +
+               u' ' + qs(core::DictationKeys::spoken(key)) + QStringLiteral(" to talk");
     return describe(asr, dictation);
 }
 

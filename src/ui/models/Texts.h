@@ -54,6 +54,10 @@ QString settingsModelStatus(const ipc::ModelStatus& status);
 QString onboardingModelStatus(const ipc::ModelStatus& status, std::uint64_t downloadBytes = 0);
 // A size in whole mebibytes, as downloads count them: "141 MB".
 QString megabytes(std::uint64_t bytes);
+// The downloaded models' row: "36 MB stored on this computer", "None stored on this computer"; nothing
+// while the model loads with nothing counted yet (the model row says "Loading…", and "none" would
+// read as if it had to be downloaded).
+QString storedModels(std::uint64_t bytes, ipc::ModelStatus::State state);
 // A download's progress: "42% · 57 of 135 MB" for one of about totalBytes, "42%" when its size is unknown.
 QString downloaded(const ipc::ModelStatus& status, std::uint64_t totalBytes);
 double onboardingModelProgress(const ipc::ModelStatus& status);

@@ -13,14 +13,14 @@ namespace sorvane::ui {
 namespace {
 
 // In the order of IconName.
-constexpr std::array<const char*, 20> rawValues{
-    "app-window", "book",     "check", "copy", "download",     "home",          "info",
-    "infinity",   "keyboard", "mic",   "plus", "pointer",      "search",        "shield",
-    "trash",      "sliders",  "type",  "zap",  "chevron-down", "chevron-right",
+constexpr std::array<const char*, 21> rawValues{
+    "app-window", "book",     "check", "copy", "download", "home",         "info",
+    "infinity",   "keyboard", "mic",   "plus", "pointer",  "search",       "shield",
+    "trash",      "sliders",  "type",  "zap",  "pencil",   "chevron-down", "chevron-right",
 };
 
-constexpr std::array<IconName, 20> everyIcon() {
-    std::array<IconName, 20> names{};
+constexpr std::array<IconName, 21> everyIcon() {
+    std::array<IconName, 21> names{};
     for (std::size_t i = 0; i < names.size(); ++i)
         names[i] = IconName(i);
     return names;
@@ -28,7 +28,7 @@ constexpr std::array<IconName, 20> everyIcon() {
 
 } // namespace
 
-const std::array<IconName, 20> allIconNames = everyIcon();
+const std::array<IconName, 21> allIconNames = everyIcon();
 
 QString rawValue(IconName name) {
     return QString::fromLatin1(rawValues[std::size_t(name)]);

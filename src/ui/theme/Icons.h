@@ -30,12 +30,13 @@ enum class IconName {
     sliders,
     type,
     zap,
+    pencil,
     chevronDown,
     chevronRight
 };
 
 // Every icon, in the order above.
-extern const std::array<IconName, 20> allIconNames;
+extern const std::array<IconName, 21> allIconNames;
 // The raw value, which is also the resource name: "app-window", "chevron-down", …
 QString rawValue(IconName name);
 

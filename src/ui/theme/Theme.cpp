@@ -147,9 +147,26 @@ QFont::Weight Theme::nearestHeavierWeight(const QList<int>& available, QFont::We
     return available.isEmpty() ? wanted : QFont::Weight(heaviest);
 }
 
+QString Theme::interfaceFamily(const QString& desktopFamily, const QStringList& installed) {
+    // fontconfig's generic names: what a desktop that names no font leaves the application with.
+    static const QStringList generic{QStringLiteral("sans serif"), QStringLiteral("sans-serif"),
+                                     QStringLiteral("sans"), QStringLiteral("system-ui")};
+    const bool named =
+        !desktopFamily.trimmed().isEmpty() && !generic.contains(desktopFamily.trimmed().toLower());
+    const QString fallback = QString::fromLatin1(fallbackFamily);
+    if (!named && installed.contains(fallback, Qt::CaseInsensitive)) return fallback;
+    return desktopFamily;
+}
+
 QFont Theme::font(Font font) const {
     const FontStyle& style = fontStyles[std::size_t(font)];
     QFont f = QGuiApplication::font();
+    // The font database is asked once per desktop font, not for every style a view reads.
+    if (familyFor_ != f.family() || family_.isEmpty()) {
+        familyFor_ = f.family();
+        family_ = interfaceFamily(familyFor_, QFontDatabase::families());
+    }
+    f.setFamily(family_);
     f.setPixelSize(style.pixelSize);
     // A family without the asked weight (DejaVu Sans has no Medium) would be drawn a step lighter,
     // so emphasis would vanish; take the next weight the family really has instead.

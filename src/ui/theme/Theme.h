@@ -135,6 +135,11 @@ public:
     // The lightest of a family's weights that is at least `wanted`, else its heaviest (`wanted` when
     // the family lists none): an emphasised style stays heavier than body text in every family.
     static QFont::Weight nearestHeavierWeight(const QList<int>& available, QFont::Weight wanted);
+    // The family the interface is drawn in: the desktop's interface font when it names one; where it
+    // names only a generic family ("Sans Serif", as Qt does without a desktop's settings), Inter when
+    // installed, a family with every weight the styles ask for; else the generic family.
+    static QString interfaceFamily(const QString& desktopFamily, const QStringList& installed);
+    static constexpr const char* fallbackFamily = "Inter";
 
     QColor textPrimary() const { return color(Color::textPrimary); }
     QColor textSecondary() const { return color(Color::textSecondary); }
@@ -194,6 +199,9 @@ private:
     std::unique_ptr<platform::ColorSchemeSource> source_;
     Appearance appearance_ = System;
     bool dark_ = false;
+    // The interface family chosen for the desktop's font family last asked about.
+    mutable QString familyFor_;
+    mutable QString family_;
 };
 
 } // namespace sorvane::ui

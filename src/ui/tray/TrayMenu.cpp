@@ -3,10 +3,13 @@
 #include "app/audio/AudioDevices.h"
 #include "ui/models/Texts.h"
 #include "ui/theme/Theme.h"
+#include "ui/tray/MenuLook.h"
 
 #include <QActionGroup>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QWidgetAction>
 
 namespace sorvane::ui {
 
@@ -50,8 +53,17 @@ TrayMenu::TrayMenu(Inputs inputs, app::Actions& actions, Links links, QObject* p
     dictate_ = add(QStringLiteral("menu.dictate"), {}, [this] { actions_.toggleDictation(); });
     pasteLast_ = add(QStringLiteral("menu.pasteLast"), {}, [this] { actions_.pasteLast(); });
     menu_->addSeparator();
-    recentHeader_ = menu_->addSection(QStringLiteral("Recent"));
-    recentHeader_->setObjectName(QStringLiteral("menu.recent"));
+    // The section's title is a label, so it can be drawn as the interface's group label (a menu's own
+    // sections are drawn by the widget style); a desktop that shows the menu itself sees its text.
+    auto* header = new QWidgetAction(menu_.get());
+    auto* title = new QLabel(QStringLiteral("Recent"));
+    title->setObjectName(QString::fromLatin1(MenuLook::sectionName));
+    header->setDefaultWidget(title);
+    header->setText(title->text());
+    header->setEnabled(false);
+    header->setObjectName(QStringLiteral("menu.recent"));
+    menu_->addAction(header);
+    recentHeader_ = header;
     recentEmpty_ = add(QStringLiteral("menu.recent.empty"), QStringLiteral("No dictations yet"));
     recentEmpty_->setEnabled(false);
     for (std::size_t i = 0; i < recent_.size(); ++i)

@@ -1,4 +1,5 @@
-// The column labels above a rules card's rows.
+// The column labels above a rules card's rows. The labels' own indent of 4 is taken from the row's
+// padding, so each label's text lines up with its column's content below (16 and 228 in).
 import QtQuick
 import Sorvane.Ui
 
@@ -6,6 +7,6 @@ Item {
     property var columns: []
     width: parent ? parent.width : 400
     height: 32
-    GroupLabel { x: 16; anchors.verticalCenter: parent.verticalCenter; text: columns[0] || "" }
-    GroupLabel { x: 228; anchors.verticalCenter: parent.verticalCenter; text: columns[1] || "" }
+    GroupLabel { x: 16 - leftPadding; anchors.verticalCenter: parent.verticalCenter; text: columns[0] || "" }
+    GroupLabel { x: 228 - leftPadding; anchors.verticalCenter: parent.verticalCenter; text: columns[1] || "" }
 }

@@ -1,12 +1,16 @@
-// A small tag: a short label on a subtle rounded background.
+// A small tag: a short label on a subtle rounded background, padded 8 across and 4 above and below; a
+// label longer than the tag's width is shortened at its end.
 import QtQuick
 import Sorvane.Ui
 
 Rectangle {
+    id: tag
     property alias label: text.text
+    readonly property int horizontalPadding: 8
+    readonly property int verticalPadding: 4
 
-    implicitWidth: text.implicitWidth + 14
-    implicitHeight: text.implicitHeight + 6
+    implicitWidth: text.implicitWidth + 2 * horizontalPadding
+    implicitHeight: text.implicitHeight + 2 * verticalPadding
     radius: 6
     color: Theme.bgSubtle
     Accessible.role: Accessible.StaticText
@@ -15,6 +19,8 @@ Rectangle {
     Text {
         id: text
         anchors.centerIn: parent
+        width: Math.min(implicitWidth, tag.width - 2 * tag.horizontalPadding)
+        elide: Text.ElideRight
         font: Theme.subheadline
         color: Theme.textSecondary
     }

@@ -138,6 +138,8 @@ Item {
         contentItem: Loader {
             active: sheet.opened
             sourceComponent: CorrectLastView {
+                // The sheet's rounded, outlined background shows through.
+                color: "transparent"
                 title: "Edit Dictation"
                 original: sheet.original
                 onSaved: text => { home.history.correct(sheet.row, text); sheet.close() }

@@ -27,19 +27,36 @@ Rectangle {
         Text { text: "Welcome to Sorvane"; font: Theme.titleLarge; color: Theme.textPrimary; anchors.horizontalCenter: parent.horizontalCenter }
         Text { text: "Talk instead of type — in any app on your computer."; font: Theme.body; color: Theme.textSecondary; anchors.horizontalCenter: parent.horizontalCenter }
         Row {
+            id: features
+            // The cards share the height of the tallest one's content, padded like its sides.
+            readonly property real tallest: {
+                let h = 0;
+                for (let i = 0; i < featureCards.count; ++i) {
+                    const card = featureCards.itemAt(i);
+                    if (card) h = Math.max(h, card.contentHeight);
+                }
+                return h;
+            }
             spacing: 12
             anchors.horizontalCenter: parent.horizontalCenter
             Repeater {
+                id: featureCards
                 model: [{t: "Works everywhere", d: "Mail, Slack, Notes, your editor — any text field.", i: "app-window"},
                         {t: "100% on-device", d: "Audio never leaves your computer. Works offline.", i: "shield"},
                         {t: "No limits", d: "No account, no word caps. Dictate all day.", i: "infinity"}]
                 Rectangle {
                     required property var modelData
-                    width: 180; height: 130; radius: 12
-                    color: Theme.bgSidebar
+                    readonly property real contentHeight: feature.implicitHeight
+                    objectName: "onboarding.feature"
+                    width: 180; height: features.tallest + 2 * feature.y; radius: 12
+                    color: Theme.bgWindow
+                    border.color: Theme.borderDefault
                     Column {
-                        x: 14; y: 14; width: parent.width - 28; spacing: 6
-                        IconTile { icon: modelData.i }
+                        id: feature
+                        x: 16; y: 16; width: parent.width - 32; spacing: 6
+                        IconTile { objectName: "onboarding.feature.icon"; icon: modelData.i; size: 32; iconSize: 18
+                            background: Theme.bgSelected; foreground: Theme.iconAccent }
+                        Item { width: 1; height: 2 }
                         Text { text: modelData.t; font: Theme.bodyEmphasized; color: Theme.textPrimary }
                         Text { text: modelData.d; font: Theme.subheadline; color: Theme.textSecondary; width: parent.width; wrapMode: Text.Wrap }
                     }
@@ -89,9 +106,11 @@ Rectangle {
                 title: "Speech model"; subtitle: view.speechModel.summary
                 Column {
                     spacing: 4
-                    ThinProgress { objectName: "onboarding.modelProgress"; value: view.status.onboardingModelProgress; width: 160 }
+                    // Wide enough for the ready line ("Ready. 141 MB on this computer.") on one line; a
+                    // longer error wraps below it.
+                    ThinProgress { objectName: "onboarding.modelProgress"; value: view.status.onboardingModelProgress; width: 200 }
                     Text { objectName: "onboarding.modelStatus"; text: view.status.onboardingModelStatus; font: Theme.caption; color: Theme.textSecondary
-                        width: 160; wrapMode: Text.Wrap }
+                        width: 200; wrapMode: Text.Wrap }
                 }
                 SecondaryButton { objectName: "onboarding.retry"; visible: view.status.modelState === "error"; text: "Retry"; onClicked: view.settingsModel.downloadModel() }
                 SecondaryButton { objectName: "onboarding.pause"; visible: view.status.modelState === "downloading"; text: "Pause"; onClicked: view.settingsModel.pauseDownload() }
@@ -141,8 +160,18 @@ Rectangle {
                 objectName: "onboarding.tryText"
                 anchors.fill: parent
                 anchors.margins: 8
-                text: view.onboarding.practiceText
+                // The model holds the text; a dictation appended there leaves the caret after it, where
+                // the next words go (setting the text alone would put the caret back at the start).
+                Component.onCompleted: text = view.onboarding.practiceText
                 onTextChanged: view.onboarding.practiceText = text
+                Connections {
+                    target: view.onboarding
+                    function onPracticeTextChanged() {
+                        if (tryText.text === view.onboarding.practiceText) return;
+                        tryText.text = view.onboarding.practiceText;
+                        tryText.cursorPosition = tryText.length;
+                    }
+                }
                 font: Theme.body
                 color: Theme.textPrimary
                 wrapMode: TextEdit.Wrap

@@ -69,7 +69,7 @@ Item {
         }
         IconButton {
             objectName: "history.edit"
-            iconName: "type"
+            iconName: "pencil"
             Accessible.name: "Edit — Sorvane learns your fix"
             help: "Edit — Sorvane learns your fix"
             onClicked: row.edit(row.index, row.text)

@@ -40,7 +40,10 @@ Item {
         Accessible.role: Accessible.Grouping
         Accessible.name: view.pill.text !== "" ? view.pill.text : "Sorvane"
 
+        // Eased while the pill shows one state after another; a dictation's first state is drawn
+        // whole from its first frame (no empty capsule growing out of the idle bar).
         Behavior on width {
+            enabled: !content.appearing
             NumberAnimation {
                 duration: 150
                 easing.type: Easing.OutQuad
@@ -59,10 +62,22 @@ Item {
                 duration: 150
                 easing.type: Easing.OutQuad
             }
+            // Whether this state follows the idle one (the pill hidden or only its bar shown).
+            property bool appearing: true
+            property int shownContent: PillModel.IdleBar
             Connections {
                 target: view.pill
                 function onStateChanged() {
-                    fadeIn.restart();
+                    const previous = content.shownContent;
+                    content.appearing = previous === PillModel.IdleBar;
+                    content.shownContent = view.pill.content;
+                    // Starting turning into listening keeps the same row: nothing to fade.
+                    if (content.appearing || (previous === PillModel.Recording && view.pill.content === previous)) {
+                        fadeIn.stop();
+                        content.opacity = 1;
+                    } else {
+                        fadeIn.restart();
+                    }
                 }
             }
 
