@@ -17,9 +17,7 @@ Basic.Button {
     hoverEnabled: true
     Accessible.name: text
     display: Basic.AbstractButton.IconOnly
-    Basic.ToolTip.visible: hovered && help !== ""
-    Basic.ToolTip.delay: 600
-    Basic.ToolTip.text: help
+    ThemedToolTip { visible: parent.hovered && help !== ""; text: help }
 
     contentItem: Icon {
         name: button.iconName

@@ -32,9 +32,7 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         onClicked: row.edit()
-        Basic.ToolTip.visible: containsMouse && row.help !== ""
-        Basic.ToolTip.delay: 600
-        Basic.ToolTip.text: row.help
+        ThemedToolTip { visible: parent.containsMouse && row.help !== ""; text: row.help }
     }
     Text {
         x: 16

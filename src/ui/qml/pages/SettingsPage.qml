@@ -87,8 +87,7 @@ Basic.ScrollView {
                     objectName: "settings.languageFixed"
                     visible: !page.speechModel.multilingual
                     text: page.status.ready ? "English" : "Auto-detect"; font: Theme.body; color: Theme.textSecondary
-                    Basic.ToolTip.visible: languageHover.hovered
-                    Basic.ToolTip.text: "The model in use speaks one language. Choose a multilingual model to dictate in others."
+                    ThemedToolTip { visible: languageHover.hovered; text: "The model in use speaks one language. Choose a multilingual model to dictate in others." }
                     HoverHandler { id: languageHover }
                 }
             }

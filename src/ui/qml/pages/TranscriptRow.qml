@@ -44,9 +44,7 @@ Item {
         color: Theme.textPrimary
         elide: Text.ElideRight
         maximumLineCount: 1
-        Basic.ToolTip.visible: hover.hovered
-        Basic.ToolTip.delay: 600
-        Basic.ToolTip.text: row.text
+        ThemedToolTip { visible: hover.hovered; text: row.text }
         HoverHandler { id: hover }
     }
     MouseArea {

@@ -89,9 +89,7 @@ Item {
                 height: 18
                 Accessible.role: Accessible.Button
                 Accessible.name: "Start dictation"
-                Basic.ToolTip.visible: hovered
-                Basic.ToolTip.delay: 600
-                Basic.ToolTip.text: "Start dictation"
+                ThemedToolTip { visible: parent.hovered; text: "Start dictation" }
                 onClicked: view.pill.startDictation()
                 background: Item {}
                 contentItem: Item {
@@ -134,9 +132,7 @@ Item {
                     height: 20
                     Accessible.role: Accessible.Button
                     Accessible.name: "Stop and insert"
-                    Basic.ToolTip.visible: hovered
-                    Basic.ToolTip.delay: 600
-                    Basic.ToolTip.text: "Stop and insert"
+                    ThemedToolTip { visible: parent.hovered; text: "Stop and insert" }
                     onClicked: view.pill.stopAndInsert()
                     background: Rectangle {
                         radius: 10
@@ -225,9 +221,7 @@ Item {
                         Accessible.role: Accessible.Button
                         Accessible.name: "Undo"
                         Accessible.description: "Forget this correction"
-                        Basic.ToolTip.visible: hovered
-                        Basic.ToolTip.delay: 600
-                        Basic.ToolTip.text: "Forget this correction"
+                        ThemedToolTip { visible: parent.hovered; text: "Forget this correction" }
                         onClicked: view.pill.undoLearned()
                         background: Item {}
                         contentItem: Text {
