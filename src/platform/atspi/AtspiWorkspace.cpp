@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <unistd.h>
 
 namespace sorvane::platform {
@@ -15,14 +16,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Programs remembered at most.
+constexpr std::size_t maxKnown = 64;
+
 // The file names of the programs a process runs: its executable, then the first word of its command
 // line (an interpreted program's own name; also readable where the executable's link is not).
 std::vector<std::string> programsOf(std::int64_t pid) {
     std::vector<std::string> out;
     const fs::path proc = fs::path("/proc") / std::to_string(pid);
     std::error_code error;
-    const fs::path exe = fs::read_symlink(proc / "exe", error);
-    if (!error && !exe.filename().empty()) out.push_back(exe.filename().string());
+    std::string exe = fs::read_symlink(proc / "exe", error).filename().string();
+    // A program replaced on disk (an upgrade) while it runs.
+    if (constexpr std::string_view deleted = " (deleted)"; exe.ends_with(deleted))
+        exe.resize(exe.size() - deleted.size());
+    if (!error && !exe.empty()) out.push_back(exe);
     std::ifstream cmdline(proc / "cmdline", std::ios::binary);
     std::string first;
     std::getline(cmdline, first, '\0');
@@ -114,6 +121,7 @@ FrontmostApplication AtspiWorkspace::describe(std::int64_t pid, const std::strin
     app.name = core::DesktopEntries::readableName(folders_, ids, "", core::DesktopEntries::userLocale());
     if (!app.name && !busName.empty()) app.name = busName;
     if (!app.name && !app.appId.empty()) app.name = app.appId;
+    if (known_.size() >= maxKnown) known_.clear(); // processes come and go over a long run
     known_.emplace(key, app);
     return app;
 }
