@@ -3,7 +3,8 @@
 // session bus, no input group), synthesised speech in the virtual microphone, and the text written
 // through the accessibility bus into native GTK 4, GTK 3 and Qt programs. For each: the frontmost
 // program found on the accessibility bus (its name in the outcome, its application id choosing the
-// category and so the tone), the text arriving once, and the clipboard left as the user had it.
+// category and so the tone), the text arriving once, and the clipboard left as the user had it; and a
+// native terminal on the bus, found and given the terminal rules.
 #include "../running_app.h"
 #include "support/TempFolder.h"
 #include "wayland_session.h"
@@ -116,4 +117,22 @@ TEST_F(NativeWaylandPrograms, TheTextArrivesOnceThroughTheAccessibilityBus) {
         EXPECT_EQ(field->text.toStdString(), transcript.toStdString());
         EXPECT_EQ(waylandClipboard(), std::optional<QByteArray>(clipboard.toUtf8()));
     }
+}
+
+TEST_F(NativeWaylandPrograms, ANativeTerminalOnTheBusIsFoundAndGetsTheTerminalRules) {
+    // LXTerminal (VTE) shows its terminal on the accessibility bus: it is the frontmost program, with
+    // its category, and as a terminal it is pasted into (with its keys), never written through the bus.
+    app->command("style-app lxterminal work\nstyle-tone work veryCasual\n");
+    ASSERT_TRUE(app->commandTaken());
+    Program terminal("lxterminal", {}, nativeWayland());
+    ASSERT_TRUE(waitForNativeFocus(terminal.pid()));
+    const auto before = focusedText(terminal.pid());
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(before->role.toStdString(), "terminal");
+    dictate();
+    const QJsonObject status = app->status();
+    const std::string outcome = status["lastOutcome"].toString().toStdString();
+    EXPECT_TRUE(outcome.ends_with("(LXTerminal)")) << outcome;
+    EXPECT_FALSE(outcome.starts_with("inserted")) << outcome;
+    EXPECT_EQ(status["lastStyle"].toString().toStdString(), "veryCasual work");
 }
