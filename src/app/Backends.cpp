@@ -16,6 +16,7 @@
 #include "platform/pulse/PulseSoundPlayer.h"
 #include "platform/pulse/SystemOutput.h"
 #include "platform/qt/QtClipboard.h"
+#include "platform/wayland/ForeignToplevels.h"
 #include "platform/x11/X11IdleTime.h"
 #include "platform/x11/X11KeyboardHook.h"
 #include "platform/x11/X11ShortcutGrabber.h"
@@ -56,9 +57,10 @@ ASRService::HostFactory workerHosts() {
 
 std::unique_ptr<platform::Workspace> workspace() {
     // XWayland's _NET_ACTIVE_WINDOW names X windows only; native Wayland windows are found on the
-    // accessibility bus.
+    // accessibility bus, else (programs not on it) in the compositor's list of windows where it offers one.
     if (waylandSession())
-        return std::make_unique<platform::AtspiWorkspace>(std::make_unique<platform::X11Workspace>());
+        return std::make_unique<platform::AtspiWorkspace>(std::make_unique<platform::X11Workspace>(),
+                                                          std::make_unique<platform::ForeignToplevels>());
     return std::make_unique<platform::X11Workspace>();
 }
 

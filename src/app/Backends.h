@@ -42,7 +42,8 @@ std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::
 // Hosts for the worker of the application's resource folder, all on one child-process runtime.
 ASRService::HostFactory workerHosts();
 // The active window's program: X11's active window; in a Wayland session that, else the program with
-// the active window on the accessibility bus (native Wayland windows).
+// the active window on the accessibility bus (native Wayland windows), else the activated window of the
+// compositor's foreign-toplevel list (wlroots compositors; programs not on the bus, such as terminals).
 std::unique_ptr<platform::Workspace> workspace();
 // Other programs' focused fields (AT-SPI).
 std::unique_ptr<platform::Accessibility> accessibility();

@@ -57,8 +57,9 @@ std::optional<BusProgram> busProgram(AtspiAccessible* application) {
 
 } // namespace
 
-AtspiWorkspace::AtspiWorkspace(std::unique_ptr<Workspace> windows, std::vector<std::filesystem::path> folders)
-    : windows_(std::move(windows)),
+AtspiWorkspace::AtspiWorkspace(std::unique_ptr<Workspace> windows, std::unique_ptr<Workspace> others,
+                               std::vector<std::filesystem::path> folders)
+    : windows_(std::move(windows)), others_(std::move(others)),
       folders_(folders.empty() ? core::DesktopEntries::applicationFolders() : std::move(folders)) {
     // 0: connected now; 1: already connected by someone else in this process.
     available_ = atspi_init() <= 1;
@@ -69,6 +70,11 @@ AtspiWorkspace::~AtspiWorkspace() = default;
 std::optional<FrontmostApplication> AtspiWorkspace::frontmost() {
     if (windows_)
         if (auto front = windows_->frontmost()) return front;
+    if (auto front = onTheBus()) return front;
+    return others_ ? others_->frontmost() : std::nullopt;
+}
+
+std::optional<FrontmostApplication> AtspiWorkspace::onTheBus() {
     if (!available_) return std::nullopt;
     Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop) return std::nullopt;

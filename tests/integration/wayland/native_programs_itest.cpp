@@ -4,7 +4,8 @@
 // through the accessibility bus into native GTK 4, GTK 3 and Qt programs. For each: the frontmost
 // program found on the accessibility bus (its name in the outcome, its application id choosing the
 // category and so the tone), the text arriving once, and the clipboard left as the user had it; and a
-// native terminal on the bus, found and given the terminal rules.
+// native terminal on the bus, found and given the terminal rules, and one off the bus (foot), found in the
+// compositor's list of windows.
 #include "../running_app.h"
 #include "support/TempFolder.h"
 #include "wayland_session.h"
@@ -135,4 +136,27 @@ TEST_F(NativeWaylandPrograms, ANativeTerminalOnTheBusIsFoundAndGetsTheTerminalRu
     EXPECT_TRUE(outcome.ends_with("(LXTerminal)")) << outcome;
     EXPECT_FALSE(outcome.starts_with("inserted")) << outcome;
     EXPECT_EQ(status["lastStyle"].toString().toStdString(), "veryCasual work");
+}
+
+TEST_F(NativeWaylandPrograms, ANativeProgramOffTheBusIsFoundInTheCompositorsWindowList) {
+    // foot has no accessibility tree: the compositor's list of windows names it (its application id
+    // "foot", the desktop entry's name), though a program on the bus has a window open behind it.
+    app->command("style-app foot personal\nstyle-tone personal veryCasual\n");
+    ASSERT_TRUE(app->commandTaken());
+    Program editor("gnome-text-editor", {"--standalone", notes}, nativeWayland());
+    ASSERT_TRUE(waitForNativeFocus(editor.pid()));
+    Program terminal("foot", {}, nativeWayland());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto window = focusedWindow();
+            return window && (*window)["pid"].toInteger() == terminal.pid();
+        },
+        30000));
+    dictate();
+    const QJsonObject status = app->status();
+    const std::string outcome = status["lastOutcome"].toString().toStdString();
+    EXPECT_TRUE(outcome.ends_with("(Foot)")) << outcome;
+    EXPECT_EQ(status["lastStyle"].toString().toStdString(), "veryCasual personal");
+    // Not written through the accessibility bus into the editor behind it.
+    EXPECT_FALSE(outcome.starts_with("inserted")) << outcome;
 }
