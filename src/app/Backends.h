@@ -7,15 +7,15 @@
 #include "core/media/OutputDevice.h"
 #include "platform/Accessibility.h"
 #include "platform/AudioSystem.h"
-#include "platform/ColorScheme.h"
 #include "platform/Clipboard.h"
-#include "platform/ShortcutGrabber.h"
+#include "platform/ColorScheme.h"
 #include "platform/IdleTime.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/KeyboardHook.h"
 #include "platform/LoginItem.h"
 #include "platform/OwnKeystrokes.h"
 #include "platform/Relauncher.h"
+#include "platform/ShortcutGrabber.h"
 #include "platform/SoundPlayer.h"
 #include "platform/SystemAccess.h"
 #include "platform/UserDefaults.h"
@@ -41,7 +41,9 @@ std::unique_ptr<platform::SoundPlayer> soundPlayer(const std::filesystem::path& 
 std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::path& resourceDir);
 // Hosts for the worker of the application's resource folder, all on one child-process runtime.
 ASRService::HostFactory workerHosts();
-// The active window's program (X11).
+// The active window's program: X11's active window; in a Wayland session that, else the program with
+// the active window on the accessibility bus (native Wayland windows), else the activated window of the
+// compositor's foreign-toplevel list (wlroots compositors; programs not on the bus, such as terminals).
 std::unique_ptr<platform::Workspace> workspace();
 // Other programs' focused fields (AT-SPI).
 std::unique_ptr<platform::Accessibility> accessibility();
@@ -52,6 +54,10 @@ std::unique_ptr<platform::KeySynthesizer> keySynthesizer(platform::OwnKeystrokes
 
 // Whether the desktop session runs on Wayland (XWayland may still offer an X display).
 bool waylandSession();
+// In a Wayland session with XWayland, makes Qt run this process as an X client (unless QT_QPA_PLATFORM
+// says otherwise): the pill and the windows keep the placement and the X11 backends work. Call before
+// the application object is made.
+void preferXWayland();
 // The dictation key's view of the keyboard: in a Wayland session the evdev devices when one is readable,
 // otherwise XInput2 (which, under Wayland, sees keys only while an XWayland window has the focus).
 // `own` is shared with whatever synthesises Sorvane's own keystrokes and must outlive the hook.
