@@ -5,6 +5,7 @@
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "platform/atspi/AtspiAccessibility.h"
 #include "platform/desktop/DesktopAccess.h"
+#include "platform/desktop/GraphicsDevices.h"
 #include "platform/evdev/EvdevKeyboardHook.h"
 #include "platform/ini/IniUserDefaults.h"
 #include "platform/portal/DesktopColorScheme.h"
@@ -15,15 +16,17 @@
 #include "platform/pulse/PulseSoundPlayer.h"
 #include "platform/pulse/SystemOutput.h"
 #include "platform/qt/QtClipboard.h"
-#include "platform/x11/X11ShortcutGrabber.h"
+#include "platform/x11/DirectRendering.h"
 #include "platform/x11/X11IdleTime.h"
 #include "platform/x11/X11KeyboardHook.h"
+#include "platform/x11/X11ShortcutGrabber.h"
 #include "platform/x11/X11WindowHints.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeys.h"
 #include "platform/xdg/AutostartEntry.h"
 
 #include <QDBusConnection>
+#include <QGuiApplication>
 #include <QtGlobal>
 
 namespace sorvane::app::Backends {
@@ -89,6 +92,12 @@ std::unique_ptr<platform::ShortcutGrabber> shortcutGrabber() {
 
 std::unique_ptr<platform::ColorSchemeSource> colorScheme() {
     return std::make_unique<platform::DesktopColorScheme>();
+}
+
+bool gpuRendering() {
+    if (!platform::GraphicsDevices::hasGpu()) return false;
+    // On X11 (XWayland in a Wayland session) the server must pass the graphics processor on.
+    return QGuiApplication::platformName() != QLatin1String("xcb") || platform::x11::offersDirectRendering();
 }
 
 std::unique_ptr<platform::WindowHints> windowHints() {

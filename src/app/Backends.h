@@ -7,15 +7,15 @@
 #include "core/media/OutputDevice.h"
 #include "platform/Accessibility.h"
 #include "platform/AudioSystem.h"
-#include "platform/ColorScheme.h"
 #include "platform/Clipboard.h"
-#include "platform/ShortcutGrabber.h"
+#include "platform/ColorScheme.h"
 #include "platform/IdleTime.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/KeyboardHook.h"
 #include "platform/LoginItem.h"
 #include "platform/OwnKeystrokes.h"
 #include "platform/Relauncher.h"
+#include "platform/ShortcutGrabber.h"
 #include "platform/SoundPlayer.h"
 #include "platform/SystemAccess.h"
 #include "platform/UserDefaults.h"
@@ -61,6 +61,9 @@ std::unique_ptr<platform::KeyboardHook> keyboardHook(platform::OwnKeystrokes& ow
 std::unique_ptr<platform::ShortcutGrabber> shortcutGrabber();
 // The desktop's light or dark preference (the settings portal, else the palette).
 std::unique_ptr<platform::ColorSchemeSource> colorScheme();
+// Whether the interface can draw with a graphics processor: the machine has one this user may open and
+// the display reaches it (an X server with direct rendering). Needs a QGuiApplication.
+bool gpuRendering();
 // The panel hints of the pill's window (X11).
 std::unique_ptr<platform::WindowHints> windowHints();
 // The user's idle time from the X server.

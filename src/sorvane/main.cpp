@@ -15,6 +15,7 @@
 #include "core/settings/AppPaths.h"
 #include "platform/Log.h"
 #include "ui/Interface.h"
+#include "ui/UiEngine.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -109,6 +110,10 @@ int main(int argc, char** argv) {
         });
     if (!decided) application.exec();
     if (handedOver) return *handedOver;
+
+    // Without a graphics processor, OpenGL would run on the processor: Qt Quick's own software renderer
+    // draws the same views with a fraction of its memory.
+    if (!app::Backends::gpuRendering()) ui::useSoftwareRendering();
 
     const auto at = [&sinceStart] { return static_cast<double>(sinceStart.nsecsElapsed()) / 1e6; };
     const double qtReady = at();
