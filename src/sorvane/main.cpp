@@ -111,9 +111,11 @@ int main(int argc, char** argv) {
     if (!decided) application.exec();
     if (handedOver) return *handedOver;
 
-    // Without a graphics processor, OpenGL would run on the processor: Qt Quick's own software renderer
-    // draws the same views with a fraction of its memory.
-    if (!app::Backends::gpuRendering()) ui::useSoftwareRendering();
+    // Where OpenGL would run on the processor (no graphics processor, or none its driver can use), Qt
+    // Quick's own software renderer draws the same views with a fraction of the memory.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
+        (!app::Backends::gpuRendering() || ui::openGLRunsOnTheProcessor()))
+        ui::useSoftwareRendering();
 
     const auto at = [&sinceStart] { return static_cast<double>(sinceStart.nsecsElapsed()) / 1e6; };
     const double qtReady = at();
