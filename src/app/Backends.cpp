@@ -6,6 +6,7 @@
 #include "platform/atspi/AtspiAccessibility.h"
 #include "platform/atspi/AtspiWorkspace.h"
 #include "platform/desktop/DesktopAccess.h"
+#include "platform/desktop/GraphicsDevices.h"
 #include "platform/evdev/EvdevKeyboardHook.h"
 #include "platform/ini/IniUserDefaults.h"
 #include "platform/portal/DesktopColorScheme.h"
@@ -17,6 +18,7 @@
 #include "platform/pulse/SystemOutput.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/wayland/ForeignToplevels.h"
+#include "platform/x11/DirectRendering.h"
 #include "platform/x11/X11IdleTime.h"
 #include "platform/x11/X11KeyboardHook.h"
 #include "platform/x11/X11ShortcutGrabber.h"
@@ -26,6 +28,7 @@
 #include "platform/xdg/AutostartEntry.h"
 
 #include <QDBusConnection>
+#include <QGuiApplication>
 #include <QtGlobal>
 
 namespace sorvane::app::Backends {
@@ -102,6 +105,12 @@ std::unique_ptr<platform::ShortcutGrabber> shortcutGrabber() {
 
 std::unique_ptr<platform::ColorSchemeSource> colorScheme() {
     return std::make_unique<platform::DesktopColorScheme>();
+}
+
+bool gpuRendering() {
+    if (!platform::GraphicsDevices::hasGpu()) return false;
+    // On X11 (XWayland in a Wayland session) the server must pass the graphics processor on.
+    return QGuiApplication::platformName() != QLatin1String("xcb") || platform::x11::offersDirectRendering();
 }
 
 std::unique_ptr<platform::WindowHints> windowHints() {

@@ -67,6 +67,9 @@ std::unique_ptr<platform::KeyboardHook> keyboardHook(platform::OwnKeystrokes& ow
 std::unique_ptr<platform::ShortcutGrabber> shortcutGrabber();
 // The desktop's light or dark preference (the settings portal, else the palette).
 std::unique_ptr<platform::ColorSchemeSource> colorScheme();
+// Whether the interface can draw with a graphics processor: the machine has one this user may open and
+// the display reaches it (an X server with direct rendering). Needs a QGuiApplication.
+bool gpuRendering();
 // The panel hints of the pill's window (X11).
 std::unique_ptr<platform::WindowHints> windowHints();
 // The user's idle time from the X server.

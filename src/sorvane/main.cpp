@@ -13,10 +13,13 @@
 #include "app/shell/RemoteControl.h"
 #include "app/shell/SelfTest.h"
 #include "core/settings/AppPaths.h"
+#include "platform/Log.h"
 #include "ui/Interface.h"
+#include "ui/UiEngine.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
@@ -80,6 +83,8 @@ std::optional<int> runScriptedMode(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     // --help and --version answer before Qt needs a display.
     if (const auto status = app::CommandLine::answer({argv + 1, argv + argc}, std::cout, std::cerr))
         return *status;
@@ -107,8 +112,20 @@ int main(int argc, char** argv) {
     if (!decided) application.exec();
     if (handedOver) return *handedOver;
 
+    // Where OpenGL would run on the processor (no graphics processor, or none its driver can use), Qt
+    // Quick's own software renderer draws the same views with a fraction of the memory.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
+        (!app::Backends::gpuRendering() || ui::openGLRunsOnTheProcessor()))
+        ui::useSoftwareRendering();
+
+    const auto at = [&sinceStart] { return static_cast<double>(sinceStart.nsecsElapsed()) / 1e6; };
+    const double qtReady = at();
     app::Application sorvane(backends());
+    // The worker loads the model while the interface is built.
+    sorvane.startSpeech();
+    const double servicesReady = at();
     ui::Interface ui(sorvane, app::Backends::colorScheme(), app::Backends::windowHints());
+    const double interfaceReady = at();
     app::Actions& actions = sorvane.actions();
     QObject::connect(&remote, &app::RemoteControl::toggleRequested, &actions, &app::Actions::toggleDictation);
     QObject::connect(&remote, &app::RemoteControl::pasteLastRequested, &actions, &app::Actions::pasteLast);
@@ -117,6 +134,15 @@ int main(int argc, char** argv) {
     QObject::connect(&remote, &app::RemoteControl::showMainRequested, &actions, &app::Actions::reopen);
 
     sorvane.launch();
+    qCDebug(lcSorvaneTiming,
+            "launch timing: qt %.1f ms, services %.1f ms, interface %.1f ms, launched %.1f ms", qtReady,
+            servicesReady, interfaceReady, at());
+    QObject::connect(&sorvane.asr(), &app::ASRService::isReadyChanged, &sorvane, [&sorvane, at] {
+        static bool logged = false;
+        if (logged || !sorvane.asr().isReady()) return;
+        logged = true;
+        qCDebug(lcSorvaneTiming, "launch timing: model ready %.1f ms", at());
+    });
 
     std::unique_ptr<app::Autopilot> autopilot;
     if (app::Autopilot::enabled()) {

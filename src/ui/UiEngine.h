@@ -17,6 +17,12 @@ class Theme;
 // The views use no shader effects, and the pill then costs a third of the CPU of GL rendering without a
 // GPU; call before the first window exists.
 void useSoftwareRendering();
+// Whether OpenGL on this display runs on the processor: no context can be made, or its renderer is a
+// software rasteriser (llvmpipe, softpipe, swrast, SwiftShader). Asks a context of its own: call once,
+// before the first window, where a graphics processor seems to be present.
+bool openGLRunsOnTheProcessor();
+// Whether an OpenGL renderer string (GL_RENDERER) names a software rasteriser.
+bool isSoftwareRenderer(const QString& renderer);
 
 // Registers the module's types and hands the engine the theme. Call before making any view.
 void installUi(QQmlEngine& engine, Theme& theme);

@@ -1,8 +1,8 @@
 // The real application with its interface in the headless session: the first start shows onboarding and
 // its practice box receives the dictation instead of another program; the main window shows on demand,
 // puts the application in the task bar, closes with Ctrl+W (the task-bar presence goes), Ctrl+H hides
-// the application's windows, Ctrl+M minimises, Ctrl+Q quits, and the main window keeps its frame; the
-// views load without a QML error.
+// the application's windows, Ctrl+M minimises, Ctrl+Q quits, every window shown again keeps these keys,
+// and the main window keeps its frame; the views load without a QML error.
 #include "integration/running_app.h"
 
 #include <QDBusArgument>
@@ -59,6 +59,19 @@ TEST(AppWindows, FirstStartShowsOnboardingWhosePracticeBoxTakesTheDictation) {
     EXPECT_FALSE(hasQmlErrors(app.log())) << app.log().toStdString();
 }
 
+// Types keys as a keyboard does (XTest) into the visible window with that title, once the window manager
+// has made it the active window.
+bool typeInto(const QString& title, const QString& keys) {
+    const QString window = windowNamed(title);
+    if (window.isEmpty()) return false;
+    xdotool({"windowactivate", "--sync", window});
+    if (!QTest::qWaitFor([&] { return xdotool({"getactivewindow"}) == QString::number(window.toULong()); },
+                         10000))
+        return false;
+    xdotool({"key", keys});
+    return true;
+}
+
 TEST(AppWindows, MainWindowKeysAndTaskBarPresence) {
     presetPreferences({{"onboardingDone", "true"}});
     RunningApp app("main-window", {}, {{"SORVANE_OPEN_MAIN", "1"}});
@@ -67,9 +80,7 @@ TEST(AppWindows, MainWindowKeysAndTaskBarPresence) {
 
     // Keys are typed as a keyboard does (XTest) into the active window: keys sent to a window as events
     // (XSendEvent) were at times never delivered to the focus under load.
-    const QString window = windowNamed("Sorvane");
-    xdotool({"windowactivate", "--sync", window});
-    xdotool({"key", "ctrl+w"});
+    ASSERT_TRUE(typeInto("Sorvane", "ctrl+w"));
     EXPECT_TRUE(waitForWindow("Sorvane", false));
     EXPECT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == false; }));
 
@@ -77,21 +88,52 @@ TEST(AppWindows, MainWindowKeysAndTaskBarPresence) {
     app.command("open-settings\n");
     ASSERT_TRUE(waitForWindow("Sorvane"));
     ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == true; }));
-    const QString shown = windowNamed("Sorvane");
-    xdotool({"windowactivate", "--sync", shown});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return xdotool({"getactivewindow"}) == QString::number(shown.toULong()); }, 10000));
-    xdotool({"key", "ctrl+h"});
+    ASSERT_TRUE(typeInto("Sorvane", "ctrl+h"));
     EXPECT_TRUE(waitForWindow("Sorvane", false));
     EXPECT_TRUE(app.waitFor([](const QJsonObject& s) { return s["dockIcon"] == false; }));
     EXPECT_EQ(app.process().state(), QProcess::Running);
 
     app.command("open-settings\n");
     ASSERT_TRUE(waitForWindow("Sorvane"));
-    const QString again = windowNamed("Sorvane");
-    xdotool({"windowactivate", "--sync", again});
-    xdotool({"key", "ctrl+q"});
+    ASSERT_TRUE(typeInto("Sorvane", "ctrl+q"));
     EXPECT_TRUE(app.waitForExit()) << "Ctrl+Q quits";
+    EXPECT_FALSE(hasQmlErrors(app.log())) << app.log().toStdString();
+}
+
+// A window brought back keeps its keys, however it went: closed with Ctrl+W, minimised with Ctrl+M or by
+// the window manager, every window of the application hidden with Ctrl+H. Each key below is typed into the
+// window shown again after the one before; Ctrl+Q at the end quits from a window shown four times.
+TEST(AppWindows, EveryWindowKeepsItsKeysWhenShownAgain) {
+    presetPreferences({{"onboardingDone", "true"}, {"showPillWhileIdle", "true"}});
+    RunningApp app("keys-kept", {}, {{"SORVANE_OPEN_MAIN", "1"}});
+    ASSERT_TRUE(waitForWindow("Sorvane")) << app.log().toStdString();
+    struct Window {
+        const char* title;
+        const char* command; // shows it again
+    };
+    const Window windows[] = {{"Welcome to Sorvane", "open-onboarding\n"}, {"Sorvane", "open-settings\n"}};
+    const auto gone = [](const QString& title) {
+        return QTest::qWaitFor([&] { return windowNamed(title).isEmpty(); }, 10000);
+    };
+    for (const Window& window : windows) {
+        app.command(window.command);
+        ASSERT_TRUE(waitForWindow(window.title)) << window.title;
+        for (const char* hide : {"ctrl+w", "ctrl+m", "minimise", "ctrl+h"}) {
+            if (QString(hide) == "minimise")
+                xdotool({"windowminimize", "--sync", windowNamed(window.title)});
+            else
+                ASSERT_TRUE(typeInto(window.title, hide)) << window.title << " took no keys before " << hide;
+            EXPECT_TRUE(gone(window.title)) << window.title << " stayed after " << hide;
+            app.command(window.command);
+            ASSERT_TRUE(waitForWindow(window.title)) << window.title << " did not come back after " << hide;
+        }
+        if (QString(window.title) != "Sorvane") {
+            ASSERT_TRUE(typeInto(window.title, "ctrl+w"));
+            EXPECT_TRUE(gone(window.title)) << window.title << " shown again did not close with Ctrl+W";
+        }
+    }
+    ASSERT_TRUE(typeInto("Sorvane", "ctrl+q"));
+    EXPECT_TRUE(app.waitForExit()) << "Ctrl+Q in the main window shown again quits";
     EXPECT_FALSE(hasQmlErrors(app.log())) << app.log().toStdString();
 }
 

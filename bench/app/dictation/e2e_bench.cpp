@@ -7,11 +7,14 @@
 // back by a second accessibility client (sorvane-atspi-probe, polling every 0.2 ms on the same
 // CLOCK_MONOTONIC). The application's own timing lines split the time into the worker (stop to final
 // transcript), the finishing pipeline and the delivery (until the outcome is known); the rest is the key
-// event and the field showing it.
+// event and the field showing it. Before these: the launch, from the start of the process to the model
+// ready, beside the raw engine's time to ready; and the application's resident memory with the idle pill
+// shown, idle and after 30 dictations.
 //
 // Starts itself inside a headless desktop session (tests/session/run-in-session) when started outside one.
 #include "integration/desktop_programs.h"
 #include "integration/running_app.h"
+#include "platform/process/ChildProcessRuntime.h"
 #include "support/InSession.h"
 
 #include <QGuiApplication>
@@ -22,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 using namespace sorvane::testing;
@@ -108,6 +112,159 @@ std::optional<Split> lastSplit(const QString& log) {
     if (!m) return std::nullopt;
     return Split{m->captured(1).toDouble(), m->captured(2).toDouble(), m->captured(3).toDouble()};
 }
+
+// The resident memory of a process in MB (VmRSS), 0 when it is gone.
+double residentMb(qint64 pid) {
+    QFile file(QString("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+    return 0;
+}
+
+// Waits, polling every 2 ms, until the application's status says the model is ready; the time it took.
+std::optional<double> secondsToReady(RunningApp& app, long long since) {
+    while (monotonicNs() - since < 60'000'000'000LL) {
+        if (app.status()["model"] == "ready") return double(monotonicNs() - since) / 1e9;
+        if (app.process().state() == QProcess::NotRunning) return std::nullopt;
+        ::usleep(2000);
+    }
+    return std::nullopt;
+}
+
+// The raw engine (pocketsphinx alone, bench/worker/raw-engine) started the way the application starts
+// its worker: the ms until it says ready.
+std::optional<double> rawEngineReadyMs(const QString& scratch) {
+    const std::filesystem::path resources = (scratch + "/raw-engine-resources").toStdString();
+    std::filesystem::create_directories(resources);
+    std::error_code ec;
+    std::filesystem::create_symlink(SORVANE_RAW_ENGINE, resources / "app.bundle", ec);
+    sorvane::platform::ChildProcessRuntime runtime(resources);
+    auto worklet = runtime.createWorklet(0, std::nullopt);
+    const std::string home = (scratch + "/raw-engine-home").toStdString();
+    const long long started = monotonicNs();
+    worklet->start("app", "bundle", {home, "app", "{\"HOME_DIR\":\"" + home + "\"}"});
+    const auto channel = worklet->ipc();
+    std::string received;
+    while (received.find("\"state\":\"ready\"") == std::string::npos) {
+        auto chunk = channel->read();
+        if (chunk.kind != sorvane::platform::ChannelRead::Kind::chunk) return std::nullopt;
+        received.append(chunk.bytes.begin(), chunk.bytes.end());
+    }
+    const double ms = double(monotonicNs() - started) / 1e6;
+    channel->close();
+    worklet->terminate();
+    return ms;
+}
+
+// From the start of the application's process to its model ready (the status file says so; polled every
+// 2 ms), the model already in place as on every launch after the first. Counters: the application's own
+// split of that time (since its main began: Qt up, the services made and the worker started, the interface
+// built, the model ready) and, beside it, the raw engine's time to ready, started the same way.
+void BM_LaunchToModelReady(benchmark::State& state) {
+    presetPreferences({{"onboardingDone", "true"}, {"sounds", "false"}});
+    const std::map<QString, QString> environment{
+        {"QT_LOGGING_RULES", "com.quellix.sorvane.timing.debug=true"}};
+    {
+        RunningApp first("launch-first", {}, environment); // puts the model in place
+        if (!secondsToReady(first, monotonicNs())) {
+            state.SkipWithError("the application's model did not become ready");
+            return;
+        }
+        first.command("quit\n");
+        first.waitForExit();
+    }
+    static const QRegularExpression split(
+        R"(launch timing: qt ([\d.]+) ms, services ([\d.]+) ms, interface ([\d.]+) ms)");
+    static const QRegularExpression ready(R"(launch timing: model ready ([\d.]+) ms)");
+    double qt = 0, services = 0, interface = 0, inProcess = 0, raw = 0;
+    int launch = 0;
+    for (auto _ : state) {
+        const long long started = monotonicNs();
+        RunningApp app(QString("launch-%1").arg(++launch), {}, environment);
+        const auto seconds = secondsToReady(app, started);
+        if (!seconds) {
+            state.SkipWithError("the application's model did not become ready");
+            return;
+        }
+        state.SetIterationTime(*seconds);
+        QTest::qWait(200);
+        const QString log = app.log();
+        const auto s = lastMatch(log, split);
+        const auto r = lastMatch(log, ready);
+        if (!s || !r) {
+            state.SkipWithError("no launch timing lines from the application");
+            return;
+        }
+        qt += s->captured(1).toDouble();
+        services += s->captured(2).toDouble();
+        interface += s->captured(3).toDouble();
+        inProcess += r->captured(1).toDouble();
+        app.command("quit\n");
+        app.waitForExit();
+        const auto rawMs = rawEngineReadyMs(sessionFolder());
+        if (!rawMs) {
+            state.SkipWithError("the raw engine did not become ready");
+            return;
+        }
+        raw += *rawMs;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["qt_ms"] = qt / n;
+    state.counters["services_ms"] = services / n;
+    state.counters["interface_ms"] = interface / n;
+    state.counters["ready_in_process_ms"] = inProcess / n;
+    state.counters["raw_engine_ready_ms"] = raw / n;
+}
+BENCHMARK(BM_LaunchToModelReady)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The application's resident memory with the idle pill shown: idle after launch, then after 30
+// dictations of 2 s of speech (the dictation key held through XTest, the speech played into the virtual
+// microphone, the text typed nowhere). The figure of each iteration is the memory after the dictations.
+void BM_ResidentMemory(benchmark::State& state) {
+    Session& s = session();
+    const QString speech = s.speech(2);
+    if (!s.display || speech.isEmpty()) {
+        state.SkipWithError("no display or no speech");
+        return;
+    }
+    presetPreferences({{"onboardingDone", "true"}, {"sounds", "false"}, {"showPillWhileIdle", "true"}});
+    double idle = 0, after = 0;
+    for (auto _ : state) {
+        RunningApp app("memory", {}, {{"SORVANE_NO_INSERT", "1"}});
+        if (!app.waitForModel() ||
+            !app.waitFor([](const QJsonObject& st) { return st["idlePill"] == true; })) {
+            state.SkipWithError("the application did not come up with the idle pill");
+            return;
+        }
+        QTest::qWait(3000); // settled
+        idle = residentMb(app.process().processId());
+        for (int i = 0; i < 30; ++i) {
+            if (!app.waitForDictation("idle", 10000)) {
+                state.SkipWithError("the application did not come back to idle");
+                return;
+            }
+            s.key(true);
+            if (!app.waitForDictation("listening") || !runWithEvents("play-into-mic", {speech}, 60000)) {
+                state.SkipWithError("the dictation did not listen");
+                return;
+            }
+            s.key(false);
+            if (!app.waitForDictation("done")) {
+                state.SkipWithError("the dictation did not finish");
+                return;
+            }
+        }
+        QTest::qWait(3000);
+        after = residentMb(app.process().processId());
+        app.command("quit\n");
+        app.waitForExit();
+    }
+    presetPreferences({{"showPillWhileIdle", "false"}});
+    state.counters["idle_MB"] = idle;
+    state.counters["after_30_dictations_MB"] = after;
+}
+BENCHMARK(BM_ResidentMemory)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_KeyReleaseToVisibleText(benchmark::State& state) {
     Session& s = session();

@@ -72,13 +72,7 @@ void Application::launch() {
 
     settings_->applyAppearance();
     dictation_->muter().end(); // a mute left behind by an earlier run
-    const auto chosenModel = [this] {
-        return workerModelFor(settings_->speechModel(), settings_->speechLanguage());
-    };
-    asr_->useModel(chosenModel());
-    asr_->start();
-    for (auto changed : {&AppSettings::speechModelChanged, &AppSettings::speechLanguageChanged})
-        connect(settings_.get(), changed, this, [this, chosenModel] { asr_->useModel(chosenModel()); });
+    startSpeech();
 
     connect(asr_.get(), &ASRService::modelStatusChanged, permissions_.get(),
             &PermissionMonitor::needsAttentionChanged);
@@ -112,6 +106,18 @@ void Application::launch() {
         return;
     }
     if (platform_.environment && platform_.environment("SORVANE_OPEN_MAIN")) actions_->showMain();
+}
+
+void Application::startSpeech() {
+    if (speechStarted_) return;
+    speechStarted_ = true;
+    const auto chosenModel = [this] {
+        return workerModelFor(settings_->speechModel(), settings_->speechLanguage());
+    };
+    asr_->useModel(chosenModel());
+    asr_->start();
+    for (auto changed : {&AppSettings::speechModelChanged, &AppSettings::speechLanguageChanged})
+        connect(settings_.get(), changed, this, [this, chosenModel] { asr_->useModel(chosenModel()); });
 }
 
 void Application::registerShortcuts() {

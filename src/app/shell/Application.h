@@ -84,6 +84,9 @@ public:
 
     // Joins the services and starts them (once).
     void launch();
+    // Starts the speech worker with the chosen model (once; launch does it too). Called before the
+    // interface is built, the model loads while the views are made.
+    void startSpeech();
 
     AppSettings& settings() { return *settings_; }
     ASRService& asr() { return *asr_; }
@@ -112,6 +115,7 @@ private:
     void registerShortcuts();
 
     Platform platform_;
+    bool speechStarted_ = false;
     std::unique_ptr<AudioInputLookup> deviceLookup_;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<GlobalShortcuts> shortcuts_;

@@ -36,17 +36,22 @@ constexpr ToneCard cards[] = {
 
 StyleModel::StyleModel(app::AppSettings& settings, const text::NaturalLanguage& language,
                        std::vector<std::filesystem::path> folders, QObject* parent)
-    : QObject(parent), settings_(settings),
+    : QObject(parent), settings_(settings), language_(language),
       folders_(folders.empty() ? core::DesktopEntries::applicationFolders() : std::move(folders)) {
     for (auto changed : {&StyleModel::styleChanged, &StyleModel::toneChanged, &StyleModel::appsChanged})
         connect(&settings_, &app::AppSettings::styleChanged, this, changed);
+}
+
+QVariantList StyleModel::tones() const {
+    if (!tones_.isEmpty()) return tones_;
     for (const auto& card : cards) {
         const QString raw = qs(text::Tones::rawValue(card.tone));
         tones_ << QVariantMap{{"tone", raw},
                               {"title", card.title},
                               {"subtitle", card.subtitle},
-                              {"preview", preview(raw, language)}};
+                              {"preview", preview(raw, language_)}};
     }
+    return tones_;
 }
 
 QVariantList StyleModel::categories() const {

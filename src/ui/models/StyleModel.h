@@ -45,7 +45,8 @@ public:
                std::vector<std::filesystem::path> folders = {}, QObject* parent = nullptr);
 
     QVariantList categories() const;
-    QVariantList tones() const { return tones_; }
+    // Made on first use: the first formatting loads the language data, which launch need not wait for.
+    QVariantList tones() const;
     // The sample sentence in a tone (formal, casual, veryCasual).
     static QString preview(const QString& tone, const text::NaturalLanguage& language);
 
@@ -81,8 +82,9 @@ private:
     void change(Change&& edit);
 
     app::AppSettings& settings_;
+    const text::NaturalLanguage& language_;
     std::vector<std::filesystem::path> folders_;
-    QVariantList tones_;
+    mutable QVariantList tones_;
     QString category_ = QStringLiteral("personal");
 };
 
