@@ -57,6 +57,8 @@ struct Scratch {
         }
         core::DataFiles::writeAtomically(root / "data/history.json", file.encoded());
         history = std::make_unique<app::HistoryStore>(settings, root / "data");
+        history->waitForSaves(); // loaded on the store's thread; taken in with the posted result
+        QCoreApplication::sendPostedEvents(history.get(), QEvent::MetaCall);
     }
     ~Scratch() { fs::remove_all(root); }
 };

@@ -147,6 +147,7 @@ TEST_F(HistoryModelTest, RowsSearchAndStatistics) {
     writeHistory(entries);
     app::HistoryStore stored(settings, data.path());
     HistoryModel model(stored, clipboard, {});
+    t::settle(stored); // the rows follow the history once it has loaded
 
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.data(model.index(0), HistoryModel::AppRole), "Editor");

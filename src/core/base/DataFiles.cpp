@@ -183,6 +183,36 @@ void writeAtomically(const fs::path& file, std::string_view contents) {
     replaceWith(resolvedTarget(file), file, contents);
 }
 
+void append(const fs::path& file, std::string_view contents, std::string_view firstLine) {
+    createFolders(folderOf(file));
+    Descriptor fd{
+        ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, fileMode)};
+    if (fd.fd < 0) fail("couldn't write", file, errno);
+    struct stat info {};
+    if (::fstat(fd.fd, &info) != 0) fail("couldn't write", file, errno);
+    if (!S_ISREG(info.st_mode)) fail("couldn't write", file, notRegularFile());
+    const auto length = info.st_size;
+    const auto abandon = [&](int error) {
+        if (::ftruncate(fd.fd, length) == 0) ::fdatasync(fd.fd);
+        fail("couldn't write", file, error);
+    };
+    const auto writeAll = [&](std::string_view text) {
+        std::size_t written = 0;
+        while (written < text.size()) {
+            const ssize_t n = ::write(fd.fd, text.data() + written, text.size() - written);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                abandon(errno);
+            }
+            written += static_cast<std::size_t>(n);
+        }
+    };
+    if (length == 0) writeAll(firstLine);
+    writeAll(contents);
+    if (::fdatasync(fd.fd) != 0) abandon(errno);
+    if (length == 0) syncFolder(folderOf(file), file); // the new name itself
+}
+
 void checkOwnFile(const fs::path& file) {
     struct stat info {};
     if (::lstat(file.c_str(), &info) != 0) fail("couldn't check", file, errno);

@@ -39,6 +39,13 @@ std::filesystem::path resolvedTarget(const std::filesystem::path& file);
 // previous file is then untouched.
 void writeAtomically(const std::filesystem::path& file, std::string_view contents);
 
+// Appends contents to the end of the file and flushes it to disk, creating the file (0600, and missing
+// folders 0700) when there is none; a file that is empty gets firstLine before the contents. Only a
+// regular file is written, and opening never blocks. On failure the file is cut back to the length it
+// had, so an interrupted append never leaves half of one behind while the program runs. Throws
+// std::filesystem::filesystem_error.
+void append(const std::filesystem::path& file, std::string_view contents, std::string_view firstLine = {});
+
 // Replaces a file of this user's in a folder others may write to (a shared, sticky /tmp), never acting
 // on something planted there: a symbolic link, anything but a regular file, or a file another user owns
 // is refused (ELOOP, notRegularFile(), EPERM) and left as it is. Otherwise as writeAtomically, without

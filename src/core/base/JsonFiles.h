@@ -6,6 +6,7 @@
 #include "core/base/DataFiles.h"
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
@@ -55,14 +56,17 @@ struct LoadReport {
 // The document in file decoded with T::decode (which throws a DecodingError). First removes what
 // interrupted saves left behind. A missing file gives empty data; a file that does not decode is set
 // aside (never overwritten) and gives empty data; a file that cannot be read, or is larger than
-// maxBytes, gives empty data and a report that forbids replacing it.
+// maxBytes, gives empty data and a report that forbids replacing it. The text read is shown to
+// `read` before it is decoded.
 template <typename T>
 T loadOrSetAside(const std::filesystem::path& file, LoadReport& report,
-                 std::optional<std::uintmax_t> maxBytes = std::nullopt) {
+                 std::optional<std::uintmax_t> maxBytes = std::nullopt,
+                 const std::function<void(std::string_view)>& read = {}) {
     DataFiles::removeStaleTemporaries(file);
     std::string text;
     try {
         text = DataFiles::read(file, maxBytes);
+        if (read) read(text);
     } catch (const std::filesystem::filesystem_error& e) {
         // Nothing there (or a folder on the way is a file): nothing a save could lose.
         const bool missing =

@@ -23,7 +23,7 @@ constexpr unsigned bit(Field f) {
 // 100,000 entries would otherwise hold a map for every entry.
 class EntriesReader : public nlohmann::json::json_sax_t {
 public:
-    std::vector<HistoryEntry> entries;
+    HistoryEntries entries;
     std::string error;
 
     bool null() override {
@@ -185,7 +185,23 @@ int HistoryEntry::wordCount() const {
     return core::wordCount(text);
 }
 
-std::string HistoryFile::encoded() const {
+void HistoryFile::appendEncoded(std::string& out, const HistoryEntry& e) {
+    out += "{\"id\":\"";
+    out += e.id.string();
+    out += "\",\"date\":\"";
+    out += e.date.iso8601();
+    out += "\",\"text\":";
+    JsonFiles::appendQuoted(out, e.text);
+    out += ",\"durationMs\":";
+    out += std::to_string(e.durationMs);
+    if (e.appName) {
+        out += ",\"appName\":";
+        JsonFiles::appendQuoted(out, *e.appName);
+    }
+    out += '}';
+}
+
+std::string HistoryFile::encode(const HistoryEntries& entries) {
     std::size_t size = 2;
     for (const auto& e : entries)
         size += e.text.size() + (e.appName ? e.appName->size() + 12 : 0) + 110;
@@ -194,19 +210,7 @@ std::string HistoryFile::encoded() const {
     out += '[';
     for (const auto& e : entries) {
         if (out.size() > 1) out += ',';
-        out += "{\"id\":\"";
-        out += e.id.string();
-        out += "\",\"date\":\"";
-        out += e.date.iso8601();
-        out += "\",\"text\":";
-        JsonFiles::appendQuoted(out, e.text);
-        out += ",\"durationMs\":";
-        out += std::to_string(e.durationMs);
-        if (e.appName) {
-            out += ",\"appName\":";
-            JsonFiles::appendQuoted(out, *e.appName);
-        }
-        out += '}';
+        appendEncoded(out, e);
     }
     out += ']';
     return out;

@@ -26,14 +26,14 @@ std::optional<std::string> WeekStats::speedNote() const {
     return "\xE2\x89\x88" + std::to_string(std::llround(times)) + "\xC3\x97 typing"; // ≈N× typing
 }
 
-std::int64_t HistoryStats::totalWords(const std::vector<HistoryEntry>& entries) {
+std::int64_t HistoryStats::totalWords(const HistoryEntries& entries) {
     std::int64_t words = 0;
     for (const auto& e : entries)
         words += e.wordCount();
     return words;
 }
 
-WeekStats HistoryStats::weekStats(const std::vector<HistoryEntry>& entries, Date now) {
+WeekStats HistoryStats::weekStats(const HistoryEntries& entries, Date now) {
     const Date weekAgo = now.adding(-week), twoWeeksAgo = now.adding(-2 * week);
     WeekStats stats;
     std::int64_t totalWords = 0, totalMs = 0, thisWeekMs = 0;
@@ -56,7 +56,7 @@ WeekStats HistoryStats::weekStats(const std::vector<HistoryEntry>& entries, Date
     return stats;
 }
 
-bool HistoryStats::prune(std::vector<HistoryEntry>& entries, HistoryRetention retention, Date now) {
+bool HistoryStats::prune(HistoryEntries& entries, HistoryRetention retention, Date now) {
     const auto seconds = HistoryRetentions::keptSeconds(retention);
     if (!seconds) return false;
     const Date cutoff = now.adding(-*seconds);

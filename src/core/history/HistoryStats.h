@@ -30,11 +30,11 @@ struct WeekStats {
 namespace HistoryStats {
 
 // The words of every entry.
-std::int64_t totalWords(const std::vector<HistoryEntry>& entries);
-WeekStats weekStats(const std::vector<HistoryEntry>& entries, Date now);
+std::int64_t totalWords(const HistoryEntries& entries);
+WeekStats weekStats(const HistoryEntries& entries, Date now);
 // Removes the entries a retention setting no longer keeps at `now` (those dated before its cut-off);
 // the others keep their order. Gives whether any was removed.
-bool prune(std::vector<HistoryEntry>& entries, HistoryRetention retention, Date now);
+bool prune(HistoryEntries& entries, HistoryRetention retention, Date now);
 
 } // namespace HistoryStats
 
