@@ -108,6 +108,10 @@ TEST_F(RulesModelTest, ImportAndExportReportProblems) {
     std::ofstream(data.path() / "bad.json") << "{ not json";
     EXPECT_TRUE(model.importFrom(url("bad.json"))["text"].toString().startsWith("Couldn't import the file"));
     EXPECT_EQ(model.words().size(), 1) << "a failed import changes nothing";
+    { std::ofstream(data.path() / "huge.json") << "{"; }
+    std::filesystem::resize_file(data.path() / "huge.json", core::TextRules::maxFileBytes + 1); // sparse
+    EXPECT_EQ(model.importFrom(url("huge.json"))["text"],
+              "Couldn't import the file: it is larger than 32 MB");
 
     // Rejected entries: the count, and what an entry needs.
     core::TextRules incoming;

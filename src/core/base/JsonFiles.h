@@ -53,6 +53,9 @@ struct LoadReport {
     bool mayReplace() const { return state != State::unreadable; }
 };
 
+// Why a file past a size limit is not read: "it is larger than 32 MB".
+std::string largerThan(std::uintmax_t maxBytes);
+
 // The document in file decoded with T::decode (which throws a DecodingError). First removes what
 // interrupted saves left behind. A missing file gives empty data; a file that does not decode is set
 // aside (never overwritten) and gives empty data; a file that cannot be read, or is larger than
@@ -71,8 +74,10 @@ T loadOrSetAside(const std::filesystem::path& file, LoadReport& report,
         // Nothing there (or a folder on the way is a file): nothing a save could lose.
         const bool missing =
             e.code() == std::errc::no_such_file_or_directory || e.code() == std::errc::not_a_directory;
-        report = {
-            missing ? LoadReport::State::missing : LoadReport::State::unreadable, {}, e.code().message()};
+        report = {missing ? LoadReport::State::missing : LoadReport::State::unreadable,
+                  {},
+                  e.code() == std::errc::file_too_large && maxBytes ? largerThan(*maxBytes)
+                                                                    : e.code().message()};
         return {};
     }
     try {
