@@ -13,6 +13,7 @@
 #include "view_harness.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -155,6 +156,16 @@ TEST_F(HistoryModelTest, RowsSearchAndStatistics) {
 
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.data(model.index(0), HistoryModel::AppRole), "Editor");
+    {
+        QSignalSpy counted(&model, &HistoryModel::countChanged);
+        stored.add("a new one", 1000, std::nullopt); // the rows are the history's own, not a copy
+        EXPECT_EQ(model.rowCount(), 4);
+        EXPECT_EQ(model.textAt(0), "a new one");
+        EXPECT_EQ(counted.count(), 1);
+        stored.remove(stored.entries().front().id);
+        EXPECT_EQ(model.rowCount(), 3);
+        EXPECT_EQ(counted.count(), 2);
+    }
     EXPECT_EQ(model.data(model.index(1), HistoryModel::AppRole), "Clipboard");
     EXPECT_EQ(model.words(), "4");
     EXPECT_NE(model.speed(), "—");

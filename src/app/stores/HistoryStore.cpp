@@ -48,6 +48,7 @@ void removeFile(const fs::path& file) {
 // What the store's thread found on disk, handed to the main thread.
 struct HistoryStore::Loaded {
     HistoryEntries entries;
+    core::HistoryStats::Totals totals; // of entries
     core::JsonFiles::LoadReport report;
     fs::path journalKeptAs;    // a damaged journal was set aside under this name
     std::string journalDamage; // why
@@ -93,6 +94,8 @@ void HistoryStore::Disk::run(HistoryStore* store) {
             busy = true;
             lock.unlock();
             auto loaded = load();
+            loaded->totals =
+                core::HistoryStats::totals(loaded->entries); // word counts: not on the main thread
             QMetaObject::invokeMethod(
                 store, [store, loaded] { store->loadedFromDisk(loaded); }, Qt::QueuedConnection);
             lock.lock();
@@ -233,8 +236,11 @@ void HistoryStore::loadedFromDisk(std::shared_ptr<Loaded> loaded) {
                             QString::fromStdString(loaded->journalKeptAs.filename().string()));
     if (loaded->compactionFailure) saved(loaded->compactionFailure);
     // The changes made while loading, replayed over what was loaded (they are in the journal already).
-    if (!whileLoading_.empty())
+    totals_ = loaded->totals;
+    if (!whileLoading_.empty()) {
         Journal::replay(Journal::header({}) + whileLoading_, std::nullopt, loaded->entries);
+        totals_ = core::HistoryStats::totals(loaded->entries);
+    }
     whileLoading_.clear();
     entries_ = std::move(loaded->entries);
     loading_ = false;
@@ -268,6 +274,7 @@ void HistoryStore::add(const std::string& text, std::int64_t durationMs, std::op
     if (settings_.historyRetention() == core::HistoryRetention::off || text.empty()) return;
     entries_.push_front(
         HistoryEntry{core::Uuid::random(), core::Date::now(), text, durationMs, std::move(appName)});
+    totals_.add(entries_.front());
     changed(Journal::added(entries_.front()));
 }
 
@@ -275,7 +282,9 @@ void HistoryStore::update(const core::Uuid& id, const std::string& text) {
     const auto found =
         std::find_if(entries_.begin(), entries_.end(), [&](const HistoryEntry& e) { return e.id == id; });
     if (found == entries_.end() || text.empty()) return;
+    totals_.add(*found, -1);
     found->text = text;
+    totals_.add(*found);
     changed(Journal::updated(id, text));
 }
 
@@ -285,6 +294,8 @@ void HistoryStore::remove(const core::Uuid& entryId) {
     std::copy_if(entries_.begin(), entries_.end(), std::back_inserter(removed),
                  [&](const HistoryEntry& e) { return e.id == id; });
     std::erase_if(entries_, [&](const HistoryEntry& e) { return e.id == id; });
+    for (const auto& e : removed)
+        totals_.add(e, -1);
     changed(Journal::removed(id));
     emit entriesRemoved(removed, false);
 }
@@ -293,6 +304,7 @@ void HistoryStore::clear() {
     std::vector<HistoryEntry> removed(std::make_move_iterator(entries_.begin()),
                                       std::make_move_iterator(entries_.end()));
     entries_.clear();
+    totals_ = {};
     changed(Journal::cleared());
     emit entriesRemoved(removed, true);
 }
@@ -301,17 +313,32 @@ void HistoryStore::prune() {
     if (loading_) return; // once loaded
     const auto kept = core::HistoryRetentions::keptSeconds(settings_.historyRetention());
     const core::Date now = core::Date::now();
-    if (core::HistoryStats::prune(entries_, settings_.historyRetention(), now))
-        changed(Journal::prunedBefore(now.adding(-kept.value_or(0))));
+    core::HistoryStats::Totals removed;
+    if (!core::HistoryStats::prune(entries_, settings_.historyRetention(), now, &removed)) return;
+    totals_.words -= removed.words;
+    totals_.durationMs -= removed.durationMs;
+    changed(Journal::prunedBefore(now.adding(-kept.value_or(0))));
+}
+
+std::optional<std::vector<std::size_t>> HistoryStore::matching(const std::string& query) const {
+    const core::HistorySearch search(query, locale_);
+    if (search.matchesEverything()) return std::nullopt;
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const auto& e = entries_[i];
+        if (search.matches(e.text) || (e.appName && search.matches(*e.appName))) found.push_back(i);
+    }
+    return found;
 }
 
 std::vector<HistoryEntry> HistoryStore::search(const std::string& query) const {
-    const core::HistorySearch search(query, locale_);
-    if (search.matchesEverything()) return {entries_.begin(), entries_.end()};
-    std::vector<HistoryEntry> found;
-    for (const auto& e : entries_)
-        if (search.matches(e.text) || (e.appName && search.matches(*e.appName))) found.push_back(e);
-    return found;
+    const auto found = matching(query);
+    if (!found) return {entries_.begin(), entries_.end()};
+    std::vector<HistoryEntry> out;
+    out.reserve(found->size());
+    for (const std::size_t i : *found)
+        out.push_back(entries_[i]);
+    return out;
 }
 
 } // namespace sorvane::app

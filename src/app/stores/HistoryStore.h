@@ -69,10 +69,13 @@ public:
     // The entries whose text or application name contains the query (trimmed of spaces and tabs), ignoring
     // case; all of them for an empty query. In stored order.
     std::vector<core::HistoryEntry> search(const std::string& query) const;
+    // The same as positions in entries(); none for an empty query (every entry matches).
+    std::optional<std::vector<std::size_t>> matching(const std::string& query) const;
 
-    std::int64_t totalWords() const { return core::HistoryStats::totalWords(entries_); }
+    // Kept up to date with each change, so neither reads the whole history.
+    std::int64_t totalWords() const { return totals_.words; }
     core::WeekStats weekStats(core::Date now = core::Date::now()) const {
-        return core::HistoryStats::weekStats(entries_, now);
+        return core::HistoryStats::weekStats(entries_, now, totals_);
     }
 
     // Blocks until the load and every change made so far are on disk (or failed to get there); the
@@ -98,6 +101,7 @@ private:
     icu::Locale locale_;
     std::size_t rewriteUpTo_;
     core::HistoryEntries entries_;
+    core::HistoryStats::Totals totals_;
     bool loading_ = true;
     std::string whileLoading_; // the journal lines of the changes made while loading
     std::unique_ptr<Disk> disk_;

@@ -378,16 +378,41 @@ TEST_F(HistoryFixture, SearchesTextAndApplicationName) {
     EXPECT_TRUE(history->search("absent").empty());
 }
 
+// The figures are kept up to date with each change instead of read from every entry; after each change
+// they are what counting the entries again gives.
 TEST_F(HistoryFixture, FiguresOfTheHomePage) {
+    writeHistory({3, 10, 40}); // loaded: counted on the store's thread
     const auto history = open();
+    const auto recounted = [&] {
+        return HistoryStats::weekStats(history->entries(), Date::now().adding(60),
+                                       HistoryStats::totals(history->entries()));
+    };
+    EXPECT_EQ(history->totalWords(), 6);
     history->add("one two three four", 6000, std::nullopt);
     history->add("five six", 6000, std::nullopt);
-    EXPECT_EQ(history->totalWords(), 6);
+    EXPECT_EQ(history->totalWords(), 12);
     const WeekStats stats = history->weekStats();
-    EXPECT_EQ(stats.wordsThisWeek, 6);
-    EXPECT_EQ(stats.wordsPerMinute, 30);
-    EXPECT_EQ(stats.trend(), "First week");
+    EXPECT_EQ(stats.wordsThisWeek, 8);
+    EXPECT_EQ(stats.wordsLastWeek, 2);
+    EXPECT_EQ(stats.wordsPerMinute, 48); // 12 words in 15 s
+    EXPECT_EQ(stats.trend(), "+300% vs last week");
     EXPECT_EQ(stats.speedNote(), "vs 40 wpm typing");
+
+    const std::function<void()> changes[] = {
+        [&] { history->update(history->entries()[1].id, "one two three four five six seven"); },
+        [&] { history->remove(history->entries()[0].id); },
+        [&] {
+            settings.setHistoryRetention(HistoryRetention::month);
+            history->prune();
+        },
+        [&] { history->clear(); },
+    };
+    for (const auto& change : changes) {
+        change();
+        EXPECT_EQ(history->totalWords(), HistoryStats::totalWords(history->entries()));
+        EXPECT_EQ(history->weekStats(Date::now().adding(60)), recounted());
+    }
+    EXPECT_EQ(history->totalWords(), 0);
 }
 
 TEST_F(HistoryFixture, ADamagedFileIsSetAsideAndLogged) {
