@@ -59,15 +59,13 @@ class Gate {
 public:
     std::function<void()> hook() {
         return [this] {
-            ++calls;
+            const bool first = ++calls == 1;
+            if (first) entered_.set_value();
             if (std::this_thread::get_id() == main_) {
-                ++onMainThread;
+                ++onMainThread; // holding would never end: the test goes on and fails
                 return;
             }
-            if (calls == 1) {
-                entered_.set_value();
-                released_.get_future().wait();
-            }
+            if (first) released_.get_future().wait();
         };
     }
     void waitUntilHeld() { entered_.get_future().wait(); }
