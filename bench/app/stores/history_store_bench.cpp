@@ -9,10 +9,14 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <malloc.h>
 #include <optional>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 using namespace sorvane;
@@ -114,17 +118,29 @@ BENCHMARK_CAPTURE(BM_HistoryLaunchToReady, largeHistory, false)->Unit(benchmark:
 // Until the loaded entries are in (on the store's thread); the heap they hold.
 void BM_HistoryLoad(benchmark::State& state) {
     auto& s = scratch();
-    std::size_t memory = 0;
+    std::size_t memory = 0, peak = 0;
     for (auto _ : state) {
         const std::size_t before = heapBytes();
+        // The most the heap holds while the file loads, sampled every millisecond.
+        std::atomic<bool> done = false;
+        std::thread sampler([&] {
+            while (!done) {
+                peak = std::max(peak, heapBytes() - before);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
         app::HistoryStore store(s.settings, s.root / "data");
         loaded(store);
+        done = true;
+        sampler.join();
         memory = heapBytes() - before;
         benchmark::DoNotOptimize(store.count());
     }
     state.counters["fileMB"] = static_cast<double>(s.fileBytes) / 1e6;
     state.counters["heapMB"] = static_cast<double>(memory) / 1e6; // what the loaded history holds
+    state.counters["peakHeapMB"] = static_cast<double>(peak) / 1e6;
     state.counters["heapPerFile"] = static_cast<double>(memory) / static_cast<double>(s.fileBytes);
+    state.counters["peakPerFile"] = static_cast<double>(peak) / static_cast<double>(s.fileBytes);
 }
 BENCHMARK(BM_HistoryLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 

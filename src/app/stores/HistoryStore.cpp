@@ -136,10 +136,18 @@ std::shared_ptr<HistoryStore::Loaded> HistoryStore::Disk::load() {
     if (hooks.beforeLoad) hooks.beforeLoad();
     auto loaded = std::make_shared<Loaded>();
     auto& report = loaded->report;
+    // Decoded as it is read, so a long history is never held twice; its signature taken on the way.
+    base = {};
+    const auto decode = [&](const core::JsonFiles::Pieces& pieces) {
+        return core::HistoryFile::decode(core::JsonFiles::Pieces([&] {
+            const auto piece = pieces();
+            base.add(piece);
+            return piece;
+        }));
+    };
     loaded->entries =
-        core::JsonFiles::loadOrSetAside<core::HistoryFile>(
-            file, report, std::nullopt, [&](std::string_view text) { base = Journal::Signature::of(text); })
-            .entries;
+        core::JsonFiles::decodeOrSetAside<core::HistoryFile>(file, report, std::nullopt, decode).entries;
+    if (report.state != State::loaded) base = {}; // nothing there (any more): as an empty file
     writable = report.mayReplace();
     if (!writable) return loaded; // nothing is changed beside a file that could not be read
 

@@ -93,7 +93,8 @@ void createFolders(const fs::path& folder) {
     }
 }
 
-std::string read(const fs::path& file, std::optional<std::uintmax_t> maxBytes) {
+Reader::Reader(const fs::path& file, std::optional<std::uintmax_t> maxBytes)
+    : file_(file), maxBytes_(maxBytes), buffer_(std::size_t(1) << 16, '\0') {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; it is refused below instead.
     Descriptor fd{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (fd.fd < 0) fail("couldn't read", file, errno);
@@ -105,19 +106,33 @@ std::string read(const fs::path& file, std::optional<std::uintmax_t> maxBytes) {
     // A regular file reads as usual from here on (no EAGAIN to spin on).
     const int flags = ::fcntl(fd.fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) fail("couldn't read", file, errno);
-    std::string contents;
-    contents.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
+    size_ = static_cast<std::uintmax_t>(info.st_size);
+    fd_ = fd.release();
+}
+
+Reader::~Reader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string_view Reader::next() {
     for (;;) {
-        const ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail("couldn't read", file, errno);
+            fail("couldn't read", file_, errno);
         }
-        if (n == 0) break;
-        contents.append(buffer, static_cast<std::size_t>(n));
-        if (maxBytes && contents.size() > *maxBytes) fail("couldn't read", file, EFBIG); // it grew
+        total_ += static_cast<std::uintmax_t>(n);
+        if (maxBytes_ && total_ > *maxBytes_) fail("couldn't read", file_, EFBIG); // it grew
+        return {buffer_.data(), static_cast<std::size_t>(n)};
     }
+}
+
+std::string read(const fs::path& file, std::optional<std::uintmax_t> maxBytes) {
+    Reader reader(file, maxBytes);
+    std::string contents;
+    contents.reserve(static_cast<std::size_t>(reader.size()));
+    for (auto piece = reader.next(); !piece.empty(); piece = reader.next())
+        contents.append(piece);
     return contents;
 }
 

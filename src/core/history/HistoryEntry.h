@@ -47,6 +47,8 @@ struct HistoryFile {
     // Reads the file form: every key but "appName" required with its type, ids in either case, dates in
     // exactly the written form, durations whole numbers; other keys ignored. Throws DecodingError.
     static HistoryFile decode(std::string_view text);
+    // The same, reading the text piece by piece (JsonFiles::decodeOrSetAside).
+    static HistoryFile decode(const JsonFiles::Pieces& pieces);
 };
 
 } // namespace sorvane::core

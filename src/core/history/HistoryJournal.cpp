@@ -95,14 +95,17 @@ private:
 } // namespace
 
 Signature Signature::of(std::string_view contents) {
-    Signature signature{contents.size()};
-    std::uint64_t hash = signature.hash;
-    for (const char c : contents) {
+    Signature signature;
+    signature.add(contents);
+    return signature;
+}
+
+void Signature::add(std::string_view piece) {
+    bytes += piece.size();
+    for (const char c : piece) {
         hash ^= static_cast<std::uint8_t>(c);
         hash *= 0x100000001b3ull;
     }
-    signature.hash = hash;
-    return signature;
 }
 
 std::string header(const Signature& onto) {

@@ -22,6 +22,8 @@ struct Signature {
     std::uint64_t hash = 0xcbf29ce484222325ull; // FNV-1a of nothing
 
     static Signature of(std::string_view contents);
+    // Takes in the next piece of the contents.
+    void add(std::string_view piece);
     bool operator==(const Signature&) const = default;
 };
 
