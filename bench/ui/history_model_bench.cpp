@@ -1,6 +1,7 @@
 // The home page's list over a history of 100,000 dictations: opening the page (the model reads the
-// entries and the week's statistics; the view then asks for the rows it shows) and one keystroke in the
-// search box (the list filtered again). The view is virtualised, so only visible rows are asked for.
+// entries and the week's statistics; the view then asks for the rows it shows), one keystroke in the
+// search box (the list filtered again) and a dictation recorded while the page is open. The view is
+// virtualised, so only visible rows are asked for.
 #include "app/stores/HistoryStore.h"
 #include "core/base/DataFiles.h"
 #include "platform/ini/IniUserDefaults.h"
@@ -57,6 +58,8 @@ struct Scratch {
         }
         core::DataFiles::writeAtomically(root / "data/history.json", file.encoded());
         history = std::make_unique<app::HistoryStore>(settings, root / "data");
+        history->waitForSaves(); // loaded on the store's thread; taken in with the posted result
+        QCoreApplication::sendPostedEvents(history.get(), QEvent::MetaCall);
     }
     ~Scratch() { fs::remove_all(root); }
 };
@@ -87,6 +90,20 @@ void BM_SearchKeystroke(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// A dictation recorded while the home page is open: the history's change and the list and figures
+// following it, on the main thread.
+void BM_DictationWithTheHomePageOpen(benchmark::State& state) {
+    auto& s = scratch();
+    ui::HistoryModel model(*s.history, s.clipboard, {});
+    for (auto _ : state) {
+        s.history->add("see you at the meeting on Thursday", 2400, "Mail");
+        benchmark::DoNotOptimize(model.data(model.index(0), ui::HistoryModel::TextRole));
+        benchmark::DoNotOptimize(model.words());
+    }
+    s.history->waitForSaves();
+}
+BENCHMARK(BM_DictationWithTheHomePageOpen)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "app/update/UpdateController.h"
 #include "support/FakeKeyboard.h"
 #include "support/FixedLanguage.h"
+#include "support/HistoryLoaded.h"
 
 #include <QTest>
 #include <fstream>
@@ -115,6 +116,7 @@ protected:
     app::Actions actions{app::Actions::Targets{dictation, delivery, updates, settings}};
 
     AppFixture() {
+        settle(history);
         actions.setWindows(&windows);
         world.addSource(1, "usb_mic", "USB Microphone");
         world.addSource(2, "desk_mic", "Desk Microphone");
@@ -138,7 +140,7 @@ protected:
 
     // Writes a history file with these entries (newest first) into the data folder, for a store made after.
     void writeHistory(const std::vector<core::HistoryEntry>& entries) {
-        core::HistoryFile file{entries};
+        core::HistoryFile file{{entries.begin(), entries.end()}};
         std::ofstream(data.path() / "history.json") << file.encoded();
     }
 };

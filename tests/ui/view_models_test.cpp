@@ -13,6 +13,7 @@
 #include "view_harness.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -108,6 +109,10 @@ TEST_F(RulesModelTest, ImportAndExportReportProblems) {
     std::ofstream(data.path() / "bad.json") << "{ not json";
     EXPECT_TRUE(model.importFrom(url("bad.json"))["text"].toString().startsWith("Couldn't import the file"));
     EXPECT_EQ(model.words().size(), 1) << "a failed import changes nothing";
+    { std::ofstream(data.path() / "huge.json") << "{"; }
+    std::filesystem::resize_file(data.path() / "huge.json", core::TextRules::maxFileBytes + 1); // sparse
+    EXPECT_EQ(model.importFrom(url("huge.json"))["text"],
+              "Couldn't import the file: it is larger than 32 MB");
 
     // Rejected entries: the count, and what an entry needs.
     core::TextRules incoming;
@@ -147,9 +152,20 @@ TEST_F(HistoryModelTest, RowsSearchAndStatistics) {
     writeHistory(entries);
     app::HistoryStore stored(settings, data.path());
     HistoryModel model(stored, clipboard, {});
+    t::settle(stored); // the rows follow the history once it has loaded
 
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.data(model.index(0), HistoryModel::AppRole), "Editor");
+    {
+        QSignalSpy counted(&model, &HistoryModel::countChanged);
+        stored.add("a new one", 1000, std::nullopt); // the rows are the history's own, not a copy
+        EXPECT_EQ(model.rowCount(), 4);
+        EXPECT_EQ(model.textAt(0), "a new one");
+        EXPECT_EQ(counted.count(), 1);
+        stored.remove(stored.entries().front().id);
+        EXPECT_EQ(model.rowCount(), 3);
+        EXPECT_EQ(counted.count(), 2);
+    }
     EXPECT_EQ(model.data(model.index(1), HistoryModel::AppRole), "Clipboard");
     EXPECT_EQ(model.words(), "4");
     EXPECT_NE(model.speed(), "—");

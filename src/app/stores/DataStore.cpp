@@ -30,12 +30,22 @@ std::optional<QString> DataStore::save(const std::function<void(const fs::path&)
     try {
         write(url_);
     } catch (const fs::filesystem_error& e) {
-        const QString why = QString::fromStdString(e.code().message());
-        setProblem(QString::fromStdString(url_.filename().string()) + " couldn't be saved: " + why + ".");
-        return why;
+        saved(e.code().message());
+        return QString::fromStdString(e.code().message());
     }
-    setProblem({});
+    saved(std::nullopt);
     return std::nullopt;
+}
+
+void DataStore::loadedAs(core::JsonFiles::LoadReport report) {
+    report_ = std::move(report);
+    loaded();
+}
+
+void DataStore::saved(const std::optional<std::string>& failure) {
+    if (!failure) return setProblem({});
+    setProblem(QString::fromStdString(url_.filename().string()) +
+               " couldn't be saved: " + QString::fromStdString(*failure) + ".");
 }
 
 void DataStore::setProblem(QString problem) {

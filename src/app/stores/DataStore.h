@@ -42,6 +42,11 @@ protected:
     // saved, or none.
     std::optional<QString> save(const std::function<void(const std::filesystem::path&)>& write);
 
+    // For a store that loads and saves on a thread of its own: what loading found (logged, and a file
+    // that could not be read made the problem), and how a save went (the error's message, or none).
+    void loadedAs(core::JsonFiles::LoadReport report);
+    void saved(const std::optional<std::string>& failure);
+
 private:
     void loaded();
     void setProblem(QString problem);

@@ -15,7 +15,7 @@ LearnedStore::LearnedStore(const text::NaturalLanguage& language, WordList lower
                            std::optional<fs::path> directory, QObject* parent)
     : DataStore(directory.value_or(core::AppPaths::home()) / "learned.json", parent), language_(language),
       lowercaseWords_(std::move(lowercaseWords)) {
-    learned_ = load<core::LearnedCorrections>();
+    learned_ = load<core::LearnedCorrections>(core::LearnedCorrections::maxFileBytes);
 }
 
 void LearnedStore::setLearned(core::LearnedCorrections learned) {

@@ -93,7 +93,8 @@ void createFolders(const fs::path& folder) {
     }
 }
 
-std::string read(const fs::path& file, std::optional<std::uintmax_t> maxBytes) {
+Reader::Reader(const fs::path& file, std::optional<std::uintmax_t> maxBytes)
+    : file_(file), maxBytes_(maxBytes), buffer_(std::size_t(1) << 16, '\0') {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; it is refused below instead.
     Descriptor fd{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (fd.fd < 0) fail("couldn't read", file, errno);
@@ -105,19 +106,33 @@ std::string read(const fs::path& file, std::optional<std::uintmax_t> maxBytes) {
     // A regular file reads as usual from here on (no EAGAIN to spin on).
     const int flags = ::fcntl(fd.fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) fail("couldn't read", file, errno);
-    std::string contents;
-    contents.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
+    size_ = static_cast<std::uintmax_t>(info.st_size);
+    fd_ = fd.release();
+}
+
+Reader::~Reader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string_view Reader::next() {
     for (;;) {
-        const ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail("couldn't read", file, errno);
+            fail("couldn't read", file_, errno);
         }
-        if (n == 0) break;
-        contents.append(buffer, static_cast<std::size_t>(n));
-        if (maxBytes && contents.size() > *maxBytes) fail("couldn't read", file, EFBIG); // it grew
+        total_ += static_cast<std::uintmax_t>(n);
+        if (maxBytes_ && total_ > *maxBytes_) fail("couldn't read", file_, EFBIG); // it grew
+        return {buffer_.data(), static_cast<std::size_t>(n)};
     }
+}
+
+std::string read(const fs::path& file, std::optional<std::uintmax_t> maxBytes) {
+    Reader reader(file, maxBytes);
+    std::string contents;
+    contents.reserve(static_cast<std::size_t>(reader.size()));
+    for (auto piece = reader.next(); !piece.empty(); piece = reader.next())
+        contents.append(piece);
     return contents;
 }
 
@@ -181,6 +196,36 @@ void replaceWith(const fs::path& target, const fs::path& file, std::string_view 
 
 void writeAtomically(const fs::path& file, std::string_view contents) {
     replaceWith(resolvedTarget(file), file, contents);
+}
+
+void append(const fs::path& file, std::string_view contents, std::string_view firstLine) {
+    createFolders(folderOf(file));
+    Descriptor fd{
+        ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, fileMode)};
+    if (fd.fd < 0) fail("couldn't write", file, errno);
+    struct stat info {};
+    if (::fstat(fd.fd, &info) != 0) fail("couldn't write", file, errno);
+    if (!S_ISREG(info.st_mode)) fail("couldn't write", file, notRegularFile());
+    const auto length = info.st_size;
+    const auto abandon = [&](int error) {
+        if (::ftruncate(fd.fd, length) == 0) ::fdatasync(fd.fd);
+        fail("couldn't write", file, error);
+    };
+    const auto writeAll = [&](std::string_view text) {
+        std::size_t written = 0;
+        while (written < text.size()) {
+            const ssize_t n = ::write(fd.fd, text.data() + written, text.size() - written);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                abandon(errno);
+            }
+            written += static_cast<std::size_t>(n);
+        }
+    };
+    if (length == 0) writeAll(firstLine);
+    writeAll(contents);
+    if (::fdatasync(fd.fd) != 0) abandon(errno);
+    if (length == 0) syncFolder(folderOf(file), file); // the new name itself
 }
 
 void checkOwnFile(const fs::path& file) {

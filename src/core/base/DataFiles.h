@@ -28,6 +28,30 @@ void createFolders(const std::filesystem::path& folder);
 // std::filesystem::filesystem_error; its code is ENOENT when nothing is there.
 std::string read(const std::filesystem::path& file, std::optional<std::uintmax_t> maxBytes = std::nullopt);
 
+// A file read piece by piece, so a large one is never held whole; opened and checked as read() does.
+class Reader {
+public:
+    // Throws std::filesystem::filesystem_error as read() does.
+    explicit Reader(const std::filesystem::path& file, std::optional<std::uintmax_t> maxBytes = std::nullopt);
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    // The file's size when it was opened.
+    std::uintmax_t size() const { return size_; }
+    // The next piece (valid until the next call); empty at the end. Throws
+    // std::filesystem::filesystem_error (EFBIG when the file grew past maxBytes).
+    std::string_view next();
+
+private:
+    std::filesystem::path file_;
+    std::optional<std::uintmax_t> maxBytes_;
+    int fd_ = -1;
+    std::uintmax_t size_ = 0;
+    std::uintmax_t total_ = 0;
+    std::string buffer_;
+};
+
 // The file that writing to the path replaces: the path itself, or the end of its chain of symbolic
 // links (a relative link counts from the link's folder), which need not exist. Throws
 // std::filesystem::filesystem_error for a chain that loops.
@@ -38,6 +62,13 @@ std::filesystem::path resolvedTarget(const std::filesystem::path& file);
 // A symbolic link stays and its target is replaced. Throws std::filesystem::filesystem_error; the
 // previous file is then untouched.
 void writeAtomically(const std::filesystem::path& file, std::string_view contents);
+
+// Appends contents to the end of the file and flushes it to disk, creating the file (0600, and missing
+// folders 0700) when there is none; a file that is empty gets firstLine before the contents. Only a
+// regular file is written, and opening never blocks. On failure the file is cut back to the length it
+// had, so an interrupted append never leaves half of one behind while the program runs. Throws
+// std::filesystem::filesystem_error.
+void append(const std::filesystem::path& file, std::string_view contents, std::string_view firstLine = {});
 
 // Replaces a file of this user's in a folder others may write to (a shared, sticky /tmp), never acting
 // on something planted there: a symbolic link, anything but a regular file, or a file another user owns

@@ -123,6 +123,10 @@ std::string prettyPrinted(const nlohmann::json& value) {
     return out;
 }
 
+std::string largerThan(std::uintmax_t maxBytes) {
+    return "it is larger than " + std::to_string(maxBytes >> 20) + " MB";
+}
+
 void rejectNul(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) throw DecodingError("not JSON: a NUL byte in the text");
 }

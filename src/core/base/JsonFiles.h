@@ -6,7 +6,9 @@
 #include "core/base/DataFiles.h"
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,30 +54,41 @@ struct LoadReport {
     bool mayReplace() const { return state != State::unreadable; }
 };
 
-// The document in file decoded with T::decode (which throws a DecodingError). First removes what
-// interrupted saves left behind. A missing file gives empty data; a file that does not decode is set
-// aside (never overwritten) and gives empty data; a file that cannot be read, or is larger than
-// maxBytes, gives empty data and a report that forbids replacing it.
-template <typename T>
-T loadOrSetAside(const std::filesystem::path& file, LoadReport& report,
-                 std::optional<std::uintmax_t> maxBytes = std::nullopt) {
+// Why a file past a size limit is not read: "it is larger than 32 MB".
+std::string largerThan(std::uintmax_t maxBytes);
+
+// The pieces of a file being read, in order; an empty one at its end.
+using Pieces = std::function<std::string_view()>;
+
+// What a file holds, decoded by decode(pieces) (which throws a DecodingError) while it is read, so a
+// large file is never held whole. First removes what interrupted saves left behind. A missing file gives
+// empty data; a file that does not decode is set aside (never overwritten) and gives empty data; a file
+// that cannot be read, or is larger than maxBytes, gives empty data and a report that forbids replacing
+// it.
+template <typename T, typename Decode>
+T decodeOrSetAside(const std::filesystem::path& file, LoadReport& report,
+                   std::optional<std::uintmax_t> maxBytes, const Decode& decode) {
     DataFiles::removeStaleTemporaries(file);
-    std::string text;
-    try {
-        text = DataFiles::read(file, maxBytes);
-    } catch (const std::filesystem::filesystem_error& e) {
+    const auto unreadable = [&](const std::filesystem::filesystem_error& e) {
         // Nothing there (or a folder on the way is a file): nothing a save could lose.
         const bool missing =
             e.code() == std::errc::no_such_file_or_directory || e.code() == std::errc::not_a_directory;
-        report = {
-            missing ? LoadReport::State::missing : LoadReport::State::unreadable, {}, e.code().message()};
-        return {};
-    }
+        report = {missing ? LoadReport::State::missing : LoadReport::State::unreadable,
+                  {},
+                  e.code() == std::errc::file_too_large && maxBytes ? largerThan(*maxBytes)
+                                                                    : e.code().message()};
+        return T();
+    };
+    std::optional<DataFiles::Reader> reader;
     try {
-        T value = T::decode(text);
+        reader.emplace(file, maxBytes);
+        T value = decode(Pieces([&] { return reader->next(); }));
         report = {LoadReport::State::loaded, {}, {}};
         return value;
+    } catch (const std::filesystem::filesystem_error& e) {
+        return unreadable(e);
     } catch (const DecodingError& e) {
+        reader.reset();
         // A damaged file that cannot be moved aside must not be replaced either.
         if (const auto keptAs = DataFiles::setAside(file))
             report = {LoadReport::State::setAside, *keptAs, e.what()};
@@ -84,6 +97,18 @@ T loadOrSetAside(const std::filesystem::path& file, LoadReport& report,
                 LoadReport::State::unreadable, {}, std::string("it could not be set aside: ") + e.what()};
         return {};
     }
+}
+
+// The same with the whole text decoded by T::decode.
+template <typename T>
+T loadOrSetAside(const std::filesystem::path& file, LoadReport& report,
+                 std::optional<std::uintmax_t> maxBytes = std::nullopt) {
+    return decodeOrSetAside<T>(file, report, maxBytes, [](const Pieces& pieces) {
+        std::string text;
+        for (auto piece = pieces(); !piece.empty(); piece = pieces())
+            text.append(piece);
+        return T::decode(text);
+    });
 }
 
 } // namespace sorvane::core::JsonFiles

@@ -1,6 +1,7 @@
 #include "core/history/HistoryEntry.h"
 
 #include <cmath>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -23,7 +24,7 @@ constexpr unsigned bit(Field f) {
 // 100,000 entries would otherwise hold a map for every entry.
 class EntriesReader : public nlohmann::json::json_sax_t {
 public:
-    std::vector<HistoryEntry> entries;
+    HistoryEntries entries;
     std::string error;
 
     bool null() override {
@@ -185,7 +186,23 @@ int HistoryEntry::wordCount() const {
     return core::wordCount(text);
 }
 
-std::string HistoryFile::encoded() const {
+void HistoryFile::appendEncoded(std::string& out, const HistoryEntry& e) {
+    out += "{\"id\":\"";
+    out += e.id.string();
+    out += "\",\"date\":\"";
+    out += e.date.iso8601();
+    out += "\",\"text\":";
+    JsonFiles::appendQuoted(out, e.text);
+    out += ",\"durationMs\":";
+    out += std::to_string(e.durationMs);
+    if (e.appName) {
+        out += ",\"appName\":";
+        JsonFiles::appendQuoted(out, *e.appName);
+    }
+    out += '}';
+}
+
+std::string HistoryFile::encode(const HistoryEntries& entries) {
     std::size_t size = 2;
     for (const auto& e : entries)
         size += e.text.size() + (e.appName ? e.appName->size() + 12 : 0) + 110;
@@ -194,30 +211,64 @@ std::string HistoryFile::encoded() const {
     out += '[';
     for (const auto& e : entries) {
         if (out.size() > 1) out += ',';
-        out += "{\"id\":\"";
-        out += e.id.string();
-        out += "\",\"date\":\"";
-        out += e.date.iso8601();
-        out += "\",\"text\":";
-        JsonFiles::appendQuoted(out, e.text);
-        out += ",\"durationMs\":";
-        out += std::to_string(e.durationMs);
-        if (e.appName) {
-            out += ",\"appName\":";
-            JsonFiles::appendQuoted(out, *e.appName);
-        }
-        out += '}';
+        appendEncoded(out, e);
     }
     out += ']';
     return out;
 }
 
-HistoryFile HistoryFile::decode(std::string_view text) {
-    JsonFiles::rejectNul(text);
+namespace {
+
+// The characters of a text read piece by piece, for the JSON reader: a piece with a NUL byte is refused
+// as the whole text would be.
+class PieceIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    PieceIterator() = default; // the end
+    explicit PieceIterator(const JsonFiles::Pieces& pieces) : pieces_(&pieces) { advance(); }
+
+    reference operator*() const { return piece_[at_]; }
+    PieceIterator& operator++() {
+        if (++at_ == piece_.size()) advance();
+        return *this;
+    }
+    // Only ever compared with the end.
+    bool operator==(const PieceIterator& other) const { return piece_.empty() == other.piece_.empty(); }
+
+private:
+    void advance() {
+        piece_ = (*pieces_)();
+        JsonFiles::rejectNul(piece_);
+        at_ = 0;
+    }
+
+    const JsonFiles::Pieces* pieces_ = nullptr;
+    std::string_view piece_;
+    std::size_t at_ = 0;
+};
+
+template <typename Iterator>
+HistoryFile decodeFrom(Iterator begin, Iterator end) {
     EntriesReader reader;
-    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &reader))
+    if (!nlohmann::json::sax_parse(begin, end, &reader))
         throw DecodingError(reader.error.empty() ? "not a history file" : reader.error);
     return {std::move(reader.entries)};
+}
+
+} // namespace
+
+HistoryFile HistoryFile::decode(std::string_view text) {
+    JsonFiles::rejectNul(text);
+    return decodeFrom(text.begin(), text.end());
+}
+
+HistoryFile HistoryFile::decode(const JsonFiles::Pieces& pieces) {
+    return decodeFrom(PieceIterator(pieces), PieceIterator());
 }
 
 } // namespace sorvane::core

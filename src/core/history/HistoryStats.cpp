@@ -26,41 +26,57 @@ std::optional<std::string> WeekStats::speedNote() const {
     return "\xE2\x89\x88" + std::to_string(std::llround(times)) + "\xC3\x97 typing"; // ≈N× typing
 }
 
-std::int64_t HistoryStats::totalWords(const std::vector<HistoryEntry>& entries) {
-    std::int64_t words = 0;
-    for (const auto& e : entries)
-        words += e.wordCount();
-    return words;
+void HistoryStats::Totals::add(const HistoryEntry& entry, int sign) {
+    words += sign * entry.wordCount();
+    durationMs += sign * entry.durationMs;
 }
 
-WeekStats HistoryStats::weekStats(const std::vector<HistoryEntry>& entries, Date now) {
+HistoryStats::Totals HistoryStats::totals(const HistoryEntries& entries) {
+    Totals totals;
+    for (const auto& e : entries)
+        totals.add(e);
+    return totals;
+}
+
+std::int64_t HistoryStats::totalWords(const HistoryEntries& entries) {
+    return totals(entries).words;
+}
+
+WeekStats HistoryStats::weekStats(const HistoryEntries& entries, Date now) {
+    return weekStats(entries, now, totals(entries));
+}
+
+WeekStats HistoryStats::weekStats(const HistoryEntries& entries, Date now, const Totals& whole) {
     const Date weekAgo = now.adding(-week), twoWeeksAgo = now.adding(-2 * week);
     WeekStats stats;
-    std::int64_t totalWords = 0, totalMs = 0, thisWeekMs = 0;
+    std::int64_t thisWeekMs = 0;
     for (const auto& e : entries) {
+        if (e.date < twoWeeksAgo) break; // newest first: the rest is older still
         const int words = e.wordCount();
-        totalWords += words;
-        totalMs += e.durationMs;
         if (e.date >= weekAgo) {
             stats.wordsThisWeek += words;
             thisWeekMs += e.durationMs;
-        } else if (e.date >= twoWeeksAgo) {
+        } else {
             stats.wordsLastWeek += words;
         }
     }
-    const double minutes = static_cast<double>(totalMs) / 60000.0;
-    if (minutes > 0) stats.wordsPerMinute = std::llround(static_cast<double>(totalWords) / minutes);
+    const double minutes = static_cast<double>(whole.durationMs) / 60000.0;
+    if (minutes > 0) stats.wordsPerMinute = std::llround(static_cast<double>(whole.words) / minutes);
     const double saved =
         static_cast<double>(stats.wordsThisWeek) / 40.0 * 60.0 - static_cast<double>(thisWeekMs) / 1000.0;
     stats.secondsSaved = saved > 0 ? saved : 0;
     return stats;
 }
 
-bool HistoryStats::prune(std::vector<HistoryEntry>& entries, HistoryRetention retention, Date now) {
+bool HistoryStats::prune(HistoryEntries& entries, HistoryRetention retention, Date now, Totals* removed) {
     const auto seconds = HistoryRetentions::keptSeconds(retention);
     if (!seconds) return false;
     const Date cutoff = now.adding(-*seconds);
-    return std::erase_if(entries, [&](const HistoryEntry& e) { return e.date < cutoff; }) > 0;
+    return std::erase_if(entries, [&](const HistoryEntry& e) {
+               if (e.date >= cutoff) return false;
+               if (removed) removed->add(e);
+               return true;
+           }) > 0;
 }
 
 } // namespace sorvane::core

@@ -29,12 +29,25 @@ struct WeekStats {
 
 namespace HistoryStats {
 
+// The words and the spoken time of a set of entries.
+struct Totals {
+    std::int64_t words = 0;
+    std::int64_t durationMs = 0;
+
+    void add(const HistoryEntry& entry, int sign = 1);
+    bool operator==(const Totals&) const = default;
+};
+Totals totals(const HistoryEntries& entries);
+
 // The words of every entry.
-std::int64_t totalWords(const std::vector<HistoryEntry>& entries);
-WeekStats weekStats(const std::vector<HistoryEntry>& entries, Date now);
+std::int64_t totalWords(const HistoryEntries& entries);
+// The week's figures of entries kept newest first: only those of the last two weeks are read (up to the
+// first older one); the speed is over `whole`, the totals of them all.
+WeekStats weekStats(const HistoryEntries& entries, Date now, const Totals& whole);
+WeekStats weekStats(const HistoryEntries& entries, Date now);
 // Removes the entries a retention setting no longer keeps at `now` (those dated before its cut-off);
-// the others keep their order. Gives whether any was removed.
-bool prune(std::vector<HistoryEntry>& entries, HistoryRetention retention, Date now);
+// the others keep their order. Gives whether any was removed; adds the removed ones to `removed`.
+bool prune(HistoryEntries& entries, HistoryRetention retention, Date now, Totals* removed = nullptr);
 
 } // namespace HistoryStats
 

@@ -94,7 +94,7 @@ LearnedCorrections LearnedCorrections::decode(std::string_view text) {
 }
 
 LearnedCorrections LearnedCorrections::read(const std::filesystem::path& file) {
-    return decode(DataFiles::read(file));
+    return decode(DataFiles::read(file, maxFileBytes));
 }
 
 LearnedCorrections LearnedCorrections::load(const std::filesystem::path& file) {
@@ -104,7 +104,7 @@ LearnedCorrections LearnedCorrections::load(const std::filesystem::path& file) {
 
 LearnedCorrections LearnedCorrections::load(const std::filesystem::path& file,
                                             JsonFiles::LoadReport& report) {
-    return JsonFiles::loadOrSetAside<LearnedCorrections>(file, report);
+    return JsonFiles::loadOrSetAside<LearnedCorrections>(file, report, maxFileBytes);
 }
 
 void LearnedCorrections::save(const std::filesystem::path& file) const {

@@ -57,12 +57,18 @@ struct LearnedCorrections {
     // Decodes a file's text; throws RulesDecodingError when it is not the JSON form.
     static LearnedCorrections decode(std::string_view text);
 
-    // The corrections in file, or empty ones: a missing or unreadable file gives empty corrections; an
-    // undecodable one is moved aside under its name + ".corrupt-" + Unix seconds.
+    // The largest file of learned corrections read (far above what years of corrections make): a
+    // larger one is refused as unreadable, and left as it is, instead of taking the memory and seconds
+    // it would to decode.
+    static constexpr std::uintmax_t maxFileBytes = std::uintmax_t(32) << 20;
+
+    // The corrections in file, or empty ones: a missing or unreadable (or too large) file gives empty
+    // corrections; an undecodable one is moved aside under its name + ".corrupt-" + Unix seconds.
     static LearnedCorrections load(const std::filesystem::path& file);
     // The same, saying what it found (a store must not replace a file it could not read).
     static LearnedCorrections load(const std::filesystem::path& file, JsonFiles::LoadReport& report);
-    // The corrections in file; throws std::filesystem::filesystem_error when it cannot be read and
+    // The corrections in file; throws std::filesystem::filesystem_error when it cannot be read (or is
+    // larger than maxFileBytes) and
     // RulesDecodingError when it does not decode. Nothing is moved.
     static LearnedCorrections read(const std::filesystem::path& file);
     // Writes atomically (DataFiles::writeAtomically: 0600, through a symbolic link, missing folders

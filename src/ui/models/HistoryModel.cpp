@@ -27,14 +27,15 @@ HistoryModel::HistoryModel(app::HistoryStore& history, platform::Clipboard& clip
 }
 
 void HistoryModel::reload() {
-    const int before = count();
+    const int before = shown_;
     beginResetModel();
-    rows_ = history_.search(query_.toStdString());
+    matches_ = history_.matching(query_.toStdString());
     endResetModel();
     const QDateTime at = now();
     stats_ = history_.weekStats(core::Date::fromUnixSeconds(double(at.toMSecsSinceEpoch()) / 1000));
     emit statsChanged();
-    if (count() != before) emit countChanged();
+    shown_ = count();
+    if (shown_ != before) emit countChanged();
 }
 
 int HistoryModel::rowCount(const QModelIndex& parent) const {
@@ -43,7 +44,7 @@ int HistoryModel::rowCount(const QModelIndex& parent) const {
 
 QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count()) return {};
-    const core::HistoryEntry& entry = rows_[std::size_t(index.row())];
+    const core::HistoryEntry& entry = this->entry(index.row());
     switch (role) {
     case TextRole:
         return qs(entry.text);
@@ -95,22 +96,26 @@ QString HistoryModel::emptyTitle() const {
                             : QStringLiteral("No matches for “") + query_ + QStringLiteral("”");
 }
 
+const core::HistoryEntry& HistoryModel::entry(int row) const {
+    return history_.entries()[matches_ ? (*matches_)[std::size_t(row)] : std::size_t(row)];
+}
+
 void HistoryModel::copy(int row) {
-    if (row >= 0 && row < count()) clipboard_.setText(qs(rows_[std::size_t(row)].text), false);
+    if (row >= 0 && row < count()) clipboard_.setText(qs(entry(row).text), false);
 }
 
 void HistoryModel::remove(int row) {
-    if (row >= 0 && row < count()) history_.remove(rows_[std::size_t(row)].id);
+    if (row >= 0 && row < count()) history_.remove(entry(row).id);
 }
 
 QString HistoryModel::textAt(int row) const {
-    return row >= 0 && row < count() ? qs(rows_[std::size_t(row)].text) : QString();
+    return row >= 0 && row < count() ? qs(entry(row).text) : QString();
 }
 
 void HistoryModel::correct(int row, const QString& text) {
     if (row < 0 || row >= count()) return;
-    const core::HistoryEntry entry = rows_[std::size_t(row)];
-    if (correct_) correct_(entry, text);
+    const core::HistoryEntry copy = entry(row); // the correction rewrites the entry itself
+    if (correct_) correct_(copy, text);
 }
 
 bool HistoryModel::canSave(const QString& text, const QString& original) {

@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace sorvane::ui {
 
@@ -43,7 +45,7 @@ public:
 
     QString query() const { return query_; }
     void setQuery(const QString& query);
-    int count() const { return int(rows_.size()); }
+    int count() const { return matches_ ? int(matches_->size()) : history_.count(); }
     int total() const { return history_.count(); }
     QString words() const;
     QString wordsNote() const;
@@ -67,6 +69,7 @@ signals:
 
 private:
     void reload();
+    const core::HistoryEntry& entry(int row) const;
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
 
     app::HistoryStore& history_;
@@ -74,7 +77,10 @@ private:
     Correct correct_;
     Clock clock_;
     QString query_;
-    std::vector<core::HistoryEntry> rows_;
+    // The rows' positions in the history when a search narrows it; none when every entry is a row, so a
+    // long history is not copied on every change.
+    std::optional<std::vector<std::size_t>> matches_;
+    int shown_ = 0; // the count as last announced
     core::WeekStats stats_;
 };
 

@@ -1,10 +1,12 @@
 #include "ui/models/RulesModel.h"
 
+#include "core/base/JsonFiles.h"
 #include "core/rules/SnippetExpander.h"
 
 #include <QDir>
 #include <QStandardPaths>
 #include <QStringList>
+#include <filesystem>
 
 namespace sorvane::ui {
 
@@ -133,6 +135,11 @@ QVariantMap RulesModel::importFrom(const QUrl& file) {
         if (skipped > 1)
             return alert(QString::number(skipped) + QStringLiteral(" entries weren't imported"), detail);
         return alert({});
+    } catch (const std::filesystem::filesystem_error& error) {
+        const std::string why = error.code() == std::errc::file_too_large
+                                    ? core::JsonFiles::largerThan(core::TextRules::maxFileBytes)
+                                    : error.what();
+        return alert(QStringLiteral("Couldn't import the file: ") + QString::fromStdString(why));
     } catch (const std::exception& error) {
         return alert(QStringLiteral("Couldn't import the file: ") + QString::fromUtf8(error.what()));
     }

@@ -8,6 +8,7 @@
 #include "app/stores/store_fixture.h"
 #include "support/FakeKeyboard.h"
 #include "support/FixedLanguage.h"
+#include "support/HistoryLoaded.h"
 
 #include <QTest>
 #include <QTimer>
@@ -112,6 +113,7 @@ protected:
     QString lastOutcome, lastStyle;
 
     DictationTest() {
+        t::settle(history);
         world.addSource(1, "usb_mic", "USB Microphone");
         world.defaultName = "usb_mic";
         core::DictionaryEntry kubernetes;

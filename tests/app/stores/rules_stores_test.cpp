@@ -158,21 +158,29 @@ TEST_F(RulesFixture, FilesThatCannotBeReadAreNeverReplaced) {
     EXPECT_EQ(lines[3].rfind("Sorvane: couldn't save learned.json: ", 0), 0u);
 }
 
-// A rules file past any real dictionary's size is refused before it is read (decoding 100 MB took
-// seconds and gigabytes), said so, and never replaced; importing it is refused the same way.
-TEST_F(RulesFixture, ARulesFileTooLargeIsRefusedWithAMessageAndKept) {
+// A rules or learned-corrections file past any real one's size is refused before it is read (decoding
+// 100 MB took seconds and gigabytes), said so, and never replaced; importing it is refused the same way.
+TEST_F(RulesFixture, AFileTooLargeIsRefusedWithAMessageAndKept) {
     fs::create_directories(home());
-    const fs::path file = home() / "rules.json";
-    { std::ofstream(file) << "{"; }
-    fs::resize_file(file, TextRules::maxFileBytes + 1); // sparse: nothing is really written
+    for (const char* name : {"rules.json", "learned.json"}) {
+        const fs::path file = home() / name;
+        { std::ofstream(file) << "{"; }
+        fs::resize_file(file, TextRules::maxFileBytes + 1); // sparse: nothing is really written
+    }
     CapturedLog log;
     const auto store = rules();
     EXPECT_EQ(store->problem(),
-              "rules.json can't be read (File too large), so Sorvane doesn't save over it.");
+              "rules.json can't be read (it is larger than 32 MB), so Sorvane doesn't save over it.");
     EXPECT_TRUE(store->rules().dictionary.empty());
     store->save(snippet("brb", "be right back"));
-    EXPECT_EQ(fs::file_size(file), TextRules::maxFileBytes + 1);
-    EXPECT_THROW(store->importFrom(file), fs::filesystem_error);
+    EXPECT_EQ(fs::file_size(home() / "rules.json"), TextRules::maxFileBytes + 1);
+    EXPECT_THROW(store->importFrom(home() / "rules.json"), fs::filesystem_error);
+
+    const auto corrections = learned();
+    EXPECT_EQ(corrections->problem(),
+              "learned.json can't be read (it is larger than 32 MB), so Sorvane doesn't save over it.");
+    corrections->learn("we deploy on cooper netties today", "we deploy on Kubernetes today");
+    EXPECT_EQ(fs::file_size(home() / "learned.json"), LearnedCorrections::maxFileBytes + 1);
 }
 
 TEST_F(RulesFixture, SaveFailuresAreLoggedAndTheRulesStay) {

@@ -95,3 +95,26 @@ TEST(HistoryEntry, WordsAreRunsOfNonWhiteSpace) {
         EXPECT_EQ(entry.wordCount(), words) << text;
     }
 }
+
+// Read piece by piece (a long history is decoded as it is read): the pieces may end anywhere, inside an
+// escape or a character, and a NUL byte in any of them refuses the whole text.
+TEST(HistoryFile, DecodesTheSameFromPieces) {
+    const std::string text = fileText;
+    for (const std::size_t size : {std::size_t(1), std::size_t(7), text.size()}) {
+        std::size_t at = 0;
+        const JsonFiles::Pieces pieces = [&] {
+            const std::string_view piece = std::string_view(text).substr(at, size);
+            at += piece.size();
+            return piece;
+        };
+        EXPECT_EQ(HistoryFile::decode(pieces), fileHistory()) << size;
+    }
+    const std::string withNul = text.substr(0, text.size() - 2) + std::string(1, '\0') + "]";
+    std::size_t at = 0;
+    const JsonFiles::Pieces pieces = [&] {
+        const std::string_view piece = std::string_view(withNul).substr(at, 16);
+        at += piece.size();
+        return piece;
+    };
+    EXPECT_THROW(HistoryFile::decode(pieces), DecodingError);
+}

@@ -30,7 +30,7 @@ WeekStats weeks(std::int64_t thisWeek, std::int64_t lastWeek) {
 } // namespace
 
 TEST(HistoryStats, WeeksSpeedAndTimeSaved) {
-    const std::vector<HistoryEntry> entries = {
+    const HistoryEntries entries = {
         entry(0, 40, 30000),  // this week
         entry(7, 20, 15000),  // exactly 7 days ago: still this week
         entry(7.5, 30, 0),    // last week
@@ -86,8 +86,8 @@ TEST(HistoryStats, SpeedNote) {
 }
 
 TEST(HistoryStats, RetentionKeepsEntriesFromItsCutOff) {
-    const std::vector<HistoryEntry> entries = {entry(0, 1, 0), entry(7, 2, 0), entry(7.01, 3, 0),
-                                               entry(30, 4, 0), entry(31, 5, 0)};
+    const HistoryEntries entries = {entry(0, 1, 0), entry(7, 2, 0), entry(7.01, 3, 0), entry(30, 4, 0),
+                                    entry(31, 5, 0)};
     const auto wordsLeft = [&](HistoryRetention retention) {
         auto copy = entries;
         const bool removed = HistoryStats::prune(copy, retention, now);
@@ -101,6 +101,6 @@ TEST(HistoryStats, RetentionKeepsEntriesFromItsCutOff) {
     EXPECT_EQ(wordsLeft(HistoryRetention::week), std::make_pair(true, std::vector<int>{1, 2}));
     EXPECT_EQ(wordsLeft(HistoryRetention::off), std::make_pair(true, std::vector<int>{1}));
 
-    auto recent = std::vector<HistoryEntry>{entry(1, 1, 0)};
+    auto recent = HistoryEntries{entry(1, 1, 0)};
     EXPECT_FALSE(HistoryStats::prune(recent, HistoryRetention::week, now));
 }
