@@ -13,6 +13,7 @@
 #include "platform/portal/PortalShortcutGrabber.h"
 #include "platform/process/ChildProcessRuntime.h"
 #include "platform/process/ProcessRelauncher.h"
+#include "platform/process/TerminationSignals.h"
 #include "platform/pulse/PulseCapture.h"
 #include "platform/pulse/PulseSoundPlayer.h"
 #include "platform/pulse/SystemOutput.h"
@@ -123,6 +124,10 @@ std::shared_ptr<platform::IdleTime> idleTime() {
 
 std::shared_ptr<platform::Relauncher> relauncher() {
     return std::make_shared<platform::ProcessRelauncher>();
+}
+
+std::unique_ptr<platform::TerminationSignals> terminationSignals() {
+    return std::make_unique<platform::TerminationSignals>();
 }
 
 std::unique_ptr<platform::UserDefaults> userDefaults(const std::filesystem::path& configHome) {

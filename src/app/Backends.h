@@ -24,6 +24,10 @@
 #include "platform/Workspace.h"
 
 #include <filesystem>
+
+namespace sorvane::platform {
+class TerminationSignals;
+}
 #include <memory>
 #include <string>
 
@@ -76,6 +80,9 @@ std::unique_ptr<platform::WindowHints> windowHints();
 std::shared_ptr<platform::IdleTime> idleTime();
 // Starting the application again after this process has exited.
 std::shared_ptr<platform::Relauncher> relauncher();
+
+// Termination requests (SIGTERM, SIGINT, SIGHUP) as a Qt signal; made once, by the program's entry.
+std::unique_ptr<platform::TerminationSignals> terminationSignals();
 // The preference stores: INI files below the configuration home ($XDG_CONFIG_HOME).
 std::unique_ptr<platform::UserDefaults> userDefaults(const std::filesystem::path& configHome);
 // Launch at login: the XDG autostart entry that starts the executable.

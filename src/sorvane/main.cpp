@@ -14,6 +14,7 @@
 #include "app/shell/SelfTest.h"
 #include "core/settings/AppPaths.h"
 #include "platform/Log.h"
+#include "platform/process/TerminationSignals.h"
 #include "ui/Interface.h"
 #include "ui/UiEngine.h"
 
@@ -127,6 +128,13 @@ int main(int argc, char** argv) {
     ui::Interface ui(sorvane, app::Backends::colorScheme(), app::Backends::windowHints());
     const double interfaceReady = at();
     app::Actions& actions = sorvane.actions();
+    // A logout or a service manager's SIGTERM quits as the menu's Quit does, so nothing in flight is lost.
+    const auto termination = app::Backends::terminationSignals();
+    QObject::connect(
+        termination.get(), &platform::TerminationSignals::requested, &actions, [&actions](int signalNumber) {
+            platform::systemLog(QStringLiteral("Sorvane: quitting on signal %1").arg(signalNumber));
+            actions.quit();
+        });
     QObject::connect(&remote, &app::RemoteControl::toggleRequested, &actions, &app::Actions::toggleDictation);
     QObject::connect(&remote, &app::RemoteControl::pasteLastRequested, &actions, &app::Actions::pasteLast);
     QObject::connect(&remote, &app::RemoteControl::correctLastRequested, &actions,

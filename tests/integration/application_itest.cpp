@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -277,6 +278,20 @@ TEST(Application, ACopyThatCannotUpdateItselfSaysWhyInsteadOfOfferingACheck) {
         };
         EXPECT_TRUE(QTest::qWaitFor([&] { return probeSays("described", c.reason); }, 20000)) << c.name;
         EXPECT_FALSE(probeSays("find", "Check for Updates")) << c.name;
+    }
+}
+
+// A logout's SIGTERM (or Ctrl+C in a terminal) quits the way Quit does: the program ends by itself, its
+// saves finished, instead of being killed mid-save.
+TEST(Application, ATerminationRequestQuitsInOrder) {
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        RunningApp app(QStringLiteral("terminated"));
+        ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return !s.isEmpty(); })) << signalNumber;
+        ASSERT_EQ(::kill(pid_t(app.process().processId()), signalNumber), 0);
+        ASSERT_TRUE(app.waitForExit()) << signalNumber;
+        EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit) << signalNumber;
+        EXPECT_EQ(app.process().exitCode(), 0) << signalNumber;
+        EXPECT_TRUE(app.process().readAllStandardError().contains("quitting on signal")) << signalNumber;
     }
 }
 
