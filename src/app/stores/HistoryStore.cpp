@@ -68,6 +68,7 @@ struct HistoryStore::Disk {
     bool loadPending = true;
     std::shared_ptr<const HistoryEntries> rewrite; // the whole history to write, superseding older lines
     std::string lines;                             // journal lines to append after it
+    bool fold = false; // a journaled change erased a text: fold the journal into the file once written
     bool held = false; // the last save failed: the next change tries again (not a loop on a full disk)
     bool busy = false;
     bool stopping = false;
@@ -76,12 +77,13 @@ struct HistoryStore::Disk {
     Journal::Signature base; // of the file as it is on disk
     std::thread thread;
 
-    bool pending() const { return rewrite || !lines.empty(); }
+    bool pending() const { return rewrite || !lines.empty() || fold; }
 
     void run(HistoryStore* store);
     std::shared_ptr<Loaded> load();
     std::optional<std::string> save(const std::shared_ptr<const HistoryEntries>& whole,
                                     std::string_view more);
+    std::optional<std::string> foldJournal();
 };
 
 void HistoryStore::Disk::run(HistoryStore* store) {
@@ -113,9 +115,11 @@ void HistoryStore::Disk::run(HistoryStore* store) {
         }
         auto whole = std::exchange(rewrite, nullptr);
         std::string more = std::exchange(lines, {});
+        const bool folding = std::exchange(fold, false) && !whole; // a rewrite leaves no journal
         busy = true;
         lock.unlock();
-        const auto failure = writable ? save(whole, more) : std::nullopt;
+        auto failure = writable ? save(whole, more) : std::nullopt;
+        if (writable && !failure && folding) failure = foldJournal();
         if (writable)
             QMetaObject::invokeMethod(
                 store, [store, failure] { store->saved(failure); }, Qt::QueuedConnection);
@@ -127,6 +131,7 @@ void HistoryStore::Disk::run(HistoryStore* store) {
                 rewrite = whole;
                 lines = more + lines;
             }
+            fold = fold || folding;
         }
         idle.notify_all();
     }
@@ -207,6 +212,35 @@ std::optional<std::string> HistoryStore::Disk::save(const std::shared_ptr<const 
     return std::nullopt;
 }
 
+// The file and its journal read back and written as one file, so that a text a change erased (a deleted
+// or corrected dictation, pruned ones) leaves the disk now rather than at the next launch. Runs on the
+// store's thread; a file that is not the one the journal was written for, or a journal that does not
+// replay cleanly, is left as it is for the next launch to deal with.
+std::optional<std::string> HistoryStore::Disk::foldJournal() {
+    HistoryEntries entries;
+    Journal::Signature onDisk; // a missing file reads as an empty one, as the journal's header has it
+    try {
+        try {
+            core::DataFiles::Reader reader(file);
+            entries = core::HistoryFile::decode(core::JsonFiles::Pieces([&] {
+                          const auto piece = reader.next();
+                          onDisk.add(piece);
+                          return piece;
+                      })).entries;
+        } catch (const fs::filesystem_error& e) {
+            if (!isMissing(e.code())) throw;
+        }
+        if (!(onDisk == base)) return std::nullopt;
+        const auto replay = Journal::replay(core::DataFiles::read(journal), base, entries);
+        if (!replay.applies || replay.damaged || replay.cutShort) return std::nullopt;
+    } catch (const fs::filesystem_error& e) {
+        return isMissing(e.code()) ? std::nullopt : std::optional(e.code().message());
+    } catch (const std::exception&) {
+        return std::nullopt; // a file that does not decode: the next launch sets it aside
+    }
+    return save(std::make_shared<const HistoryEntries>(std::move(entries)), {});
+}
+
 HistoryStore::HistoryStore(AppSettings& settings, std::optional<fs::path> directory,
                            const icu::Locale& locale, QObject* parent)
     : HistoryStore(settings, std::move(directory), locale, Options(), parent) {}
@@ -257,7 +291,7 @@ void HistoryStore::loadedFromDisk(std::shared_ptr<Loaded> loaded) {
     prune();
 }
 
-void HistoryStore::saveChange(std::string journalLine) {
+void HistoryStore::saveChange(std::string journalLine, bool erases) {
     if (!loading_ && !loadReport().mayReplace()) return; // `problem` says why nothing is saved
     if (loading_) whileLoading_ += journalLine;
     {
@@ -267,14 +301,15 @@ void HistoryStore::saveChange(std::string journalLine) {
             disk_->lines.clear();
         } else {
             disk_->lines += journalLine;
+            disk_->fold = disk_->fold || erases;
         }
         disk_->held = false;
     }
     disk_->wake.notify_all();
 }
 
-void HistoryStore::changed(std::string journalLine) {
-    saveChange(std::move(journalLine));
+void HistoryStore::changed(std::string journalLine, bool erases) {
+    saveChange(std::move(journalLine), erases);
     emit entriesChanged();
 }
 
@@ -283,7 +318,7 @@ void HistoryStore::add(const std::string& text, std::int64_t durationMs, std::op
     entries_.push_front(
         HistoryEntry{core::Uuid::random(), core::Date::now(), text, durationMs, std::move(appName)});
     totals_.add(entries_.front());
-    changed(Journal::added(entries_.front()));
+    changed(Journal::added(entries_.front()), false);
 }
 
 void HistoryStore::update(const core::Uuid& id, const std::string& text) {
@@ -293,7 +328,7 @@ void HistoryStore::update(const core::Uuid& id, const std::string& text) {
     totals_.add(*found, -1);
     found->text = text;
     totals_.add(*found);
-    changed(Journal::updated(id, text));
+    changed(Journal::updated(id, text), true);
 }
 
 void HistoryStore::remove(const core::Uuid& entryId) {
@@ -304,7 +339,7 @@ void HistoryStore::remove(const core::Uuid& entryId) {
     std::erase_if(entries_, [&](const HistoryEntry& e) { return e.id == id; });
     for (const auto& e : removed)
         totals_.add(e, -1);
-    changed(Journal::removed(id));
+    changed(Journal::removed(id), true);
     emit entriesRemoved(removed, false);
 }
 
@@ -313,7 +348,7 @@ void HistoryStore::clear() {
                                       std::make_move_iterator(entries_.end()));
     entries_.clear();
     totals_ = {};
-    changed(Journal::cleared());
+    changed(Journal::cleared(), true);
     emit entriesRemoved(removed, true);
 }
 
@@ -325,7 +360,7 @@ void HistoryStore::prune() {
     if (!core::HistoryStats::prune(entries_, settings_.historyRetention(), now, &removed)) return;
     totals_.words -= removed.words;
     totals_.durationMs -= removed.durationMs;
-    changed(Journal::prunedBefore(now.adding(-kept.value_or(0))));
+    changed(Journal::prunedBefore(now.adding(-kept.value_or(0))), true);
 }
 
 std::optional<std::vector<std::size_t>> HistoryStore::matching(const std::string& query) const {

@@ -8,8 +8,9 @@
 // it is in; entries added meanwhile stay in front of it), and changes are saved there in the order they
 // were made, those that come while a save runs together in the next one. A small history is rewritten
 // whole; a large one gets each change appended to "history.journal" (HistoryJournal), which the next
-// launch folds into the file when it holds a deletion or has grown. Destroying the store waits for the
-// saves still to do.
+// launch folds into the file when it has grown. A change that erases a text (a deletion, a correction,
+// pruning) folds the journal into the file on the store's thread right after, so the text leaves the
+// disk at once. Destroying the store waits for the saves still to do.
 
 #include "app/stores/AppSettings.h"
 #include "app/stores/DataStore.h"
@@ -93,9 +94,10 @@ private:
     struct Loaded;
 
     void loadedFromDisk(std::shared_ptr<Loaded> loaded);
-    // Saves a change: the whole history when it is small, else the journal line.
-    void saveChange(std::string journalLine);
-    void changed(std::string journalLine);
+    // Saves a change: the whole history when it is small, else the journal line (and, for a change that
+    // erases a text, the journal folded into the file after it).
+    void saveChange(std::string journalLine, bool erases);
+    void changed(std::string journalLine, bool erases);
 
     AppSettings& settings_;
     icu::Locale locale_;

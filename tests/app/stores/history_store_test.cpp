@@ -168,6 +168,8 @@ TEST_P(HistoryForms, CorrectsDeletesAndClears) {
     history->update(first, ""); // an empty correction changes nothing
     history->update(Uuid::random(), "nobody");
     EXPECT_EQ(texts(onDisk(*history)), (std::vector<std::string>{"hello", "see you at six"}));
+    EXPECT_EQ(everythingOnDisk().find("see you at five"), std::string::npos)
+        << "a corrected text stays on disk";
 
     std::vector<std::pair<std::vector<std::string>, bool>> deleted;
     QObject::connect(history.get(), &sorvane::app::HistoryStore::entriesRemoved,
@@ -177,6 +179,7 @@ TEST_P(HistoryForms, CorrectsDeletesAndClears) {
     history->remove(first);
     history->remove(Uuid::random()); // still saves and reports an empty list
     EXPECT_EQ(texts(onDisk(*history)), std::vector<std::string>{"hello"});
+    EXPECT_EQ(everythingOnDisk().find("see you at six"), std::string::npos) << "a deleted text stays on disk";
     history->clear();
     EXPECT_TRUE(onDisk(*history).empty());
     EXPECT_EQ(everythingOnDisk().find("hello"), std::string::npos) << "a cleared text stays on disk";
@@ -218,9 +221,9 @@ TEST_P(HistoryForms, RetentionPrunesAtStartAndOnRequest) {
     EXPECT_EQ(everythingOnDisk(), afterPrune);
 }
 
-// A deletion in the journal is folded into the file at the next launch, so the deleted text leaves the
-// disk; a journal of additions only stays until it grows.
-TEST_F(HistoryFixture, TheNextLaunchFoldsTheJournalIntoTheFile) {
+// A deletion folds the journal into the file at once, so the deleted text leaves the disk; a journal of
+// additions only stays until it grows.
+TEST_F(HistoryFixture, ADeletionFoldsTheJournalIntoTheFile) {
     std::vector<double> days(40); // large enough for a line to be under an eighth of the file
     std::iota(days.begin(), days.end(), 0);
     writeHistory(days);
@@ -238,14 +241,14 @@ TEST_F(HistoryFixture, TheNextLaunchFoldsTheJournalIntoTheFile) {
         history->add("a secret", 100, std::nullopt);
         history->remove(history->entries().front().id);
         settle(*history);
-        EXPECT_NE(everythingOnDisk().find("a secret"), std::string::npos);
+        EXPECT_EQ(everythingOnDisk().find("a secret"), std::string::npos);
+        history->add("after the fold", 100, std::nullopt); // journalled again, onto the folded file
     }
     const auto history = open();
-    EXPECT_EQ(history->count(), 41);
-    EXPECT_EQ(namesIn(data / "Sorvane"), std::vector<std::string>{"history.json"});
+    EXPECT_EQ(history->count(), 42);
+    EXPECT_EQ(history->entries().front().text, "after the fold");
     EXPECT_EQ(everythingOnDisk().find("a secret"), std::string::npos);
-    EXPECT_EQ(asStored(HistoryFile::decode(data.read("Sorvane/history.json")).entries),
-              asStored(history->entries()));
+    EXPECT_EQ(asStored(onDisk(*history)), asStored(history->entries()));
 }
 
 // What a crash can leave of the journal: a last line cut short is left out; a journal naming another
