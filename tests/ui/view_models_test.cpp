@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -183,6 +184,18 @@ TEST_F(HistoryModelTest, RowsSearchAndStatistics) {
     model.remove(1);
     EXPECT_EQ(stored.count(), 2);
     EXPECT_EQ(model.rowCount(), 2) << "the list follows the store";
+}
+
+// While a long history is still being read the list says so instead of "No dictations yet".
+TEST_F(HistoryModelTest, AHistoryStillLoadingSaysSo) {
+    app::HistoryStore reading{settings, data.path()};
+    HistoryModel model(reading, clipboard, {});
+    QSignalSpy titled(&model, &HistoryModel::emptyTitleChanged);
+    EXPECT_TRUE(model.loading());
+    EXPECT_EQ(model.emptyTitle(), "Loading history…");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.loading(); }, 10000));
+    EXPECT_EQ(model.emptyTitle(), "No dictations yet");
+    EXPECT_GE(titled.count(), 1);
 }
 
 TEST_F(HistoryModelTest, AnEmptyHistoryHasNoSpeed) {

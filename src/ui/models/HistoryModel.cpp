@@ -23,6 +23,11 @@ HistoryModel::HistoryModel(app::HistoryStore& history, platform::Clipboard& clip
     : QAbstractListModel(parent), history_(history), clipboard_(clipboard), correct_(std::move(correct)),
       clock_(std::move(clock)) {
     connect(&history_, &app::HistoryStore::entriesChanged, this, &HistoryModel::reload);
+    connect(&history_, &app::HistoryStore::loadingChanged, this, [this] {
+        emit loadingChanged();
+        emit emptyTitleChanged();
+    });
+    connect(this, &HistoryModel::queryChanged, this, &HistoryModel::emptyTitleChanged);
     reload();
 }
 
@@ -91,7 +96,12 @@ QString HistoryModel::saved() const {
     return texts::duration(stats_.secondsSaved);
 }
 
+bool HistoryModel::loading() const {
+    return history_.loading();
+}
+
 QString HistoryModel::emptyTitle() const {
+    if (loading()) return QStringLiteral("Loading history…");
     return query_.isEmpty() ? QStringLiteral("No dictations yet")
                             : QStringLiteral("No matches for “") + query_ + QStringLiteral("”");
 }

@@ -28,7 +28,9 @@ class HistoryModel : public QAbstractListModel {
     Q_PROPERTY(QString speed READ speed NOTIFY statsChanged)
     Q_PROPERTY(QString speedNote READ speedNote NOTIFY statsChanged)
     Q_PROPERTY(QString saved READ saved NOTIFY statsChanged)
-    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY queryChanged)
+    // The history file is still being read (a long one takes a moment): the list is not empty yet.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyTitleChanged)
 
 public:
     enum Role { TextRole = Qt::UserRole + 1, WhenRole, AppRole, IdRole };
@@ -52,6 +54,7 @@ public:
     QString speed() const;
     QString speedNote() const;
     QString saved() const;
+    bool loading() const;
     QString emptyTitle() const;
 
     Q_INVOKABLE void copy(int row);
@@ -64,6 +67,8 @@ public:
 
 signals:
     void queryChanged();
+    void loadingChanged();
+    void emptyTitleChanged();
     void countChanged();
     void statsChanged();
 

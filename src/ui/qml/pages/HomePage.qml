@@ -93,7 +93,7 @@ Item {
             bottomPadding: 32
             Icon { name: query.text === "" ? "mic" : "search"; size: 20; color: Theme.iconDefault; anchors.horizontalCenter: parent.horizontalCenter }
             Text { objectName: "history.empty.title"; text: home.history.emptyTitle; font: Theme.bodyEmphasized; color: Theme.textPrimary; anchors.horizontalCenter: parent.horizontalCenter }
-            Text { objectName: "history.empty.line"; text: home.status.emptyHistoryLine; font: Theme.subheadline; color: Theme.textSecondary; anchors.horizontalCenter: parent.horizontalCenter }
+            Text { objectName: "history.empty.line"; visible: !home.history.loading; text: home.status.emptyHistoryLine; font: Theme.subheadline; color: Theme.textSecondary; anchors.horizontalCenter: parent.horizontalCenter }
         }
     }
 
