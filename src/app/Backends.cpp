@@ -3,6 +3,7 @@
 #include "app/AppFacts.h"
 #include "app/update/FeedUpdater.h"
 #include "nlp/SorvaneNaturalLanguage.h"
+#include "platform/RoutedKeys.h"
 #include "platform/atspi/AtspiAccessibility.h"
 #include "platform/desktop/DesktopAccess.h"
 #include "platform/evdev/EvdevKeyboardHook.h"
@@ -15,11 +16,13 @@
 #include "platform/pulse/PulseSoundPlayer.h"
 #include "platform/pulse/SystemOutput.h"
 #include "platform/qt/QtClipboard.h"
-#include "platform/x11/X11ShortcutGrabber.h"
+#include "platform/wayland/VirtualKeyboard.h"
 #include "platform/x11/X11IdleTime.h"
 #include "platform/x11/X11KeyboardHook.h"
+#include "platform/x11/X11ShortcutGrabber.h"
 #include "platform/x11/X11WindowHints.h"
 #include "platform/x11/X11Workspace.h"
+#include "platform/x11/XInputFocus.h"
 #include "platform/x11/XTestKeys.h"
 #include "platform/xdg/AutostartEntry.h"
 
@@ -66,7 +69,15 @@ std::unique_ptr<platform::Clipboard> clipboard() {
 }
 
 std::unique_ptr<platform::KeySynthesizer> keySynthesizer(platform::OwnKeystrokes& own) {
-    return std::make_unique<platform::XTestKeys>(own);
+    auto xtest = std::make_unique<platform::XTestKeys>(own);
+    if (!waylandSession()) return xtest;
+    // Native Wayland windows: the virtual keyboard where the compositor offers it.
+    std::vector<std::unique_ptr<platform::KeySynthesizer>> native;
+    if (auto keyboard = std::make_unique<platform::VirtualKeyboard>(); keyboard->canSend())
+        native.push_back(std::move(keyboard));
+    auto focus = std::make_shared<platform::XInputFocus>();
+    return std::make_unique<platform::RoutedKeys>(std::move(xtest), std::move(native),
+                                                  [focus] { return focus->onXWindow(); });
 }
 
 bool waylandSession() {

@@ -47,7 +47,8 @@ std::unique_ptr<platform::Workspace> workspace();
 std::unique_ptr<platform::Accessibility> accessibility();
 // The desktop clipboard (needs a QGuiApplication).
 std::unique_ptr<platform::Clipboard> clipboard();
-// The synthetic paste chord (XTest), announced to own so the key monitor ignores it.
+// The synthetic keys: XTest (announced to own so the key monitor ignores them); in a Wayland session
+// XTest for XWayland windows and, for native windows, the virtual keyboard where offered.
 std::unique_ptr<platform::KeySynthesizer> keySynthesizer(platform::OwnKeystrokes& own);
 
 // Whether the desktop session runs on Wayland (XWayland may still offer an X display).

@@ -95,8 +95,9 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
         co_return Outcome::copied();
     }
 
-    // No window in front and nothing focused: there is nowhere to paste or type.
-    if (!front && !element) {
+    // No window in front and nothing focused: there is nowhere to paste or type — unless the keys go to
+    // a native Wayland window, which no X window stands for and which may take them all the same.
+    if (!front && !element && !platform_.keys.reachesNativeFocus()) {
         putOnClipboard(text);
         co_return Outcome::copied();
     }

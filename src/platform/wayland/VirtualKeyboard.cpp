@@ -75,7 +75,7 @@ void VirtualKeyboard::readEvents() {
     }
 }
 
-bool VirtualKeyboard::usable() const {
+bool VirtualKeyboard::canSend() const {
     return keyboard_ && !broken_ && wl_display_get_error(display_) == 0;
 }
 
@@ -121,13 +121,13 @@ bool VirtualKeyboard::send(const wayland::KeymapPiece& piece) {
 }
 
 bool VirtualKeyboard::paste(PasteChord chord) {
-    if (!usable()) return false;
+    if (!canSend()) return false;
     const auto piece = wayland::OwnKeymap::chord(chord);
     return piece && send(*piece);
 }
 
 bool VirtualKeyboard::type(const QString& text) {
-    if (!usable()) return false;
+    if (!canSend()) return false;
     const auto pieces = wayland::OwnKeymap::typing(text);
     if (!pieces) return false;
     for (const auto& piece : *pieces)

@@ -30,7 +30,7 @@ public:
     VirtualKeyboard& operator=(const VirtualKeyboard&) = delete;
 
     // Whether the compositor offers the protocol and the keyboard was made.
-    bool usable() const;
+    bool canSend() const override;
 
     bool paste(PasteChord chord) override;
     bool type(const QString& text) override;

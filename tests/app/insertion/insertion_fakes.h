@@ -163,6 +163,7 @@ class FakeKeys : public platform::KeySynthesizer {
 public:
     bool sends = true;
     bool types = true;
+    bool nativeFocus = false; // the keys go to a native Wayland window no X window stands for
     std::vector<platform::PasteChord> chords;
     std::vector<QString> typed;
     std::function<void()> onPaste; // what the target program does with the chord
@@ -177,6 +178,7 @@ public:
         typed.push_back(text);
         return true;
     }
+    bool reachesNativeFocus() const override { return nativeFocus; }
 };
 
 } // namespace sorvane::testing

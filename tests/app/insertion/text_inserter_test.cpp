@@ -467,6 +467,21 @@ TEST_F(TextInserterTest, NoWindowInFront) {
     EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::copied());
     EXPECT_EQ(clipboard.text(), "hello");
     EXPECT_TRUE(keys.chords.empty());
+    EXPECT_TRUE(keys.typed.empty());
+
+    // A native Wayland window off the accessibility bus has the focus (no X window is active): it gets
+    // the keys of the text, and the clipboard stays the user's.
+    clipboard.copiedElsewhere("the user's");
+    keys.nativeFocus = true;
+    EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::pasted(std::nullopt));
+    EXPECT_EQ(keys.typed, std::vector<QString>{"hello"});
+    EXPECT_EQ(clipboard.text(), "the user's");
+    // Keys that cannot be sent there leave the text on the clipboard.
+    keys.sends = false;
+    EXPECT_EQ(awaitTask(inserter().insert("again", {})), Outcome::copied());
+    EXPECT_EQ(clipboard.text(), "again");
+    keys.sends = true;
+    keys.nativeFocus = false;
 
     // A focused field: the accessibility bus is asked without a process.
     auto field = focus("", 0);

@@ -1,0 +1,153 @@
+// Keys into native Wayland windows in the Wayland session (headless sway): a native terminal that is
+// not on the accessibility bus (foot, running a reader that writes every byte it receives to a file)
+// gets a dictation through the real inserter, typed by the virtual keyboard, with the US and the German
+// layout active; its paste chord pastes what the clipboard holds; XWayland's focus tells a native
+// window from an X one. Every case checks that the text arrives exactly once and that the clipboard
+// still holds the user's text as a native program sees it.
+
+#include "desktop_programs.h"
+#include "platform/wayland/VirtualKeyboard.h"
+#include "platform/x11/XInputFocus.h"
+#include "support/RealInserter.h"
+#include "support/TempFolder.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace sorvane;
+using namespace sorvane::testing;
+using Outcome = core::InsertionOutcome;
+
+namespace {
+
+constexpr const char* usersClipboardText = "the user's own words";
+
+bool sway(const QStringList& args) {
+    return runWithEvents("swaymsg", args).has_value();
+}
+
+// The app id (or X class) of the window sway gives the keyboard focus; empty when none has it.
+QString focusedWindow() {
+    const auto tree = runWithEvents("swaymsg", {"-t", "get_tree"});
+    if (!tree) return {};
+    const std::function<QString(const QJsonObject&)> find = [&](const QJsonObject& node) -> QString {
+        if (node["focused"].toBool() && node["type"].toString() == "con")
+            return node["app_id"].isString() ? node["app_id"].toString()
+                                             : node["window_properties"].toObject()["class"].toString();
+        for (const char* children : {"nodes", "floating_nodes"})
+            for (const auto child : node[children].toArray())
+                if (QString found = find(child.toObject()); !found.isEmpty()) return found;
+        return {};
+    };
+    return find(QJsonDocument::fromJson(*tree).object());
+}
+
+// Gives the window the focus once sway has mapped it.
+bool focus(const QString& window) {
+    const QString criteria =
+        window == "sorvane-reader" ? "[app_id=" + window + "]" : "[class=" + window + "]";
+    return QTest::qWaitFor([&] { return sway({criteria, "focus"}) && focusedWindow() == window; }, 20000);
+}
+
+// The clipboard as a native Wayland program reads it.
+std::optional<QByteArray> nativeClipboard() {
+    return runWithEvents("wl-paste", {"--no-newline"});
+}
+
+class WaylandKeysTest : public ::testing::Test {
+protected:
+    TempFolder scratch;
+    std::unique_ptr<Program> owner;
+
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) << "needs the Wayland session";
+        // A native program holds the user's clipboard, as after copying there.
+        owner = std::make_unique<Program>("wl-copy", QStringList{"--foreground", usersClipboardText});
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return nativeClipboard() == QByteArray(usersClipboardText); }, 10000));
+    }
+    void TearDown() override { sway({"input", "type:keyboard", "xkb_layout", "us"}); }
+
+    QString path(const std::string& name) { return QString::fromStdString((scratch / name).string()); }
+
+    // foot running a reader of raw bytes; waits until it reads and has the focus.
+    std::unique_ptr<Program> footReader(const std::string& out) {
+        const QString ready = path(out + ".ready");
+        auto foot = std::make_unique<Program>(
+            "foot", QStringList{"--app-id", "sorvane-reader", "sh", "-c",
+                                "stty raw -echo; touch '" + ready + "'; exec cat > '" + path(out) + "'"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ready); }, 20000));
+        EXPECT_TRUE(focus("sorvane-reader"));
+        return foot;
+    }
+
+    // Waits until the reader's file holds expected, then a moment more for anything that would follow
+    // (a second copy); what it holds.
+    QByteArray received(const std::string& out, const QByteArray& expected) {
+        const auto read = [&] {
+            QFile f(path(out));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        (void)QTest::qWaitFor([&] { return read().size() >= expected.size(); }, 10000);
+        QTest::qWait(300);
+        return read();
+    }
+};
+
+// What a terminal in raw mode receives for the text: Return is a carriage return.
+QByteArray asTyped(const QString& text) {
+    return text.toUtf8().replace('\n', '\r');
+}
+
+struct LayoutCase {
+    const char* layout;
+};
+
+class WaylandTyping : public WaylandKeysTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(WaylandTyping, DictationReachesNativeTerminalOnceOnAnyLayout) {
+    ASSERT_TRUE(sway({"input", "type:keyboard", "xkb_layout", GetParam().layout}));
+    // The inserter's virtual keyboard exists before the terminal starts, as in the application: the seat
+    // of this session has no other keyboard, and a program binds its keyboard only once the seat has one.
+    RealInserter real;
+    const auto foot = footReader("typed.out");
+    platform::XInputFocus xFocus;
+    EXPECT_FALSE(xFocus.onXWindow()) << "a native window focused leaves XWayland's focus on none of its own";
+
+    // Letters a German layout swaps (y, z) or puts behind AltGr (@, €, |, {), and some no layout has.
+    const QString text = QString::fromUtf8("Zoë typed y=z @ 5€ | {ok} — grüße 😀\nnext line");
+    const Outcome outcome = real.insert(text);
+    EXPECT_EQ(outcome.kind, Outcome::pasted(std::nullopt).kind);
+    EXPECT_EQ(received("typed.out", asTyped(text)), asTyped(text));
+    EXPECT_EQ(real.observed.typings, 1);
+    EXPECT_EQ(nativeClipboard(), QByteArray(usersClipboardText));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WaylandTyping, ::testing::Values(LayoutCase{"us"}, LayoutCase{"de"}),
+                         [](const auto& info) { return std::string(info.param.layout); });
+
+TEST_F(WaylandKeysTest, PasteChordPastesTheClipboardIntoNativeTerminal) {
+    ASSERT_TRUE(sway({"input", "type:keyboard", "xkb_layout", "de"}));
+    platform::VirtualKeyboard keys;
+    ASSERT_TRUE(keys.canSend());
+    const auto foot = footReader("pasted.out");
+    ASSERT_TRUE(keys.paste(platform::PasteChord::ctrlShiftV));
+    EXPECT_EQ(received("pasted.out", usersClipboardText), QByteArray(usersClipboardText));
+    EXPECT_EQ(nativeClipboard(), QByteArray(usersClipboardText));
+}
+
+TEST_F(WaylandKeysTest, XWaylandFocusTellsXWindowsFromNativeOnes) {
+    platform::XInputFocus xFocus;
+    const auto foot = footReader("native.out");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !xFocus.onXWindow(); }, 5000));
+    Program xterm("xterm", {"-class", "SorvaneX", "-e", "sleep", "60"});
+    ASSERT_TRUE(focus("SorvaneX"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xFocus.onXWindow(); }, 5000));
+    ASSERT_TRUE(focus("sorvane-reader"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !xFocus.onXWindow(); }, 5000));
+}
+
+} // namespace
