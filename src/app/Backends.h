@@ -7,15 +7,15 @@
 #include "core/media/OutputDevice.h"
 #include "platform/Accessibility.h"
 #include "platform/AudioSystem.h"
-#include "platform/ColorScheme.h"
 #include "platform/Clipboard.h"
-#include "platform/ShortcutGrabber.h"
+#include "platform/ColorScheme.h"
 #include "platform/IdleTime.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/KeyboardHook.h"
 #include "platform/LoginItem.h"
 #include "platform/OwnKeystrokes.h"
 #include "platform/Relauncher.h"
+#include "platform/ShortcutGrabber.h"
 #include "platform/SoundPlayer.h"
 #include "platform/SystemAccess.h"
 #include "platform/UserDefaults.h"
@@ -48,8 +48,11 @@ std::unique_ptr<platform::Accessibility> accessibility();
 // The desktop clipboard (needs a QGuiApplication).
 std::unique_ptr<platform::Clipboard> clipboard();
 // The synthetic keys: XTest (announced to own so the key monitor ignores them); in a Wayland session
-// XTest for XWayland windows and, for native windows, the virtual keyboard where offered.
-std::unique_ptr<platform::KeySynthesizer> keySynthesizer(platform::OwnKeystrokes& own);
+// XTest for XWayland windows and, for native windows, the desktop portal's RemoteDesktop where offered
+// (its restore token kept in state under remoteDesktopTokenKey), else the virtual keyboard.
+inline constexpr auto remoteDesktopTokenKey = "remoteDesktopRestoreToken";
+std::unique_ptr<platform::KeySynthesizer>
+keySynthesizer(platform::OwnKeystrokes& own, std::shared_ptr<core::KeyValueStore> state = nullptr);
 
 // Whether the desktop session runs on Wayland (XWayland may still offer an X display).
 bool waylandSession();

@@ -1,5 +1,7 @@
 #include "platform/wayland/OwnKeymap.h"
 
+#include "platform/KeyTable.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -82,20 +84,11 @@ constexpr std::uint32_t protocolKey(std::uint32_t keycode) {
 
 } // namespace
 
-std::optional<std::uint32_t> OwnKeymap::keysymOf(char32_t c) {
-    if (c == U'\n') return XKB_KEY_Return;
-    if (c == U'\t') return XKB_KEY_Tab;
-    if (c < 0x20 || (c >= 0x7f && c < 0xa0)) return std::nullopt;
-    const xkb_keysym_t sym = xkb_utf32_to_keysym(c);
-    if (sym == XKB_KEY_NoSymbol) return std::nullopt;
-    return sym;
-}
-
 std::optional<std::vector<KeymapPiece>> OwnKeymap::typing(const QString& text, std::size_t keysPerPiece) {
     keysPerPiece = std::clamp<std::size_t>(keysPerPiece, 1, capacity);
     std::vector<xkb_keysym_t> syms;
     for (const char32_t c : text.toStdU32String()) {
-        const auto sym = keysymOf(c);
+        const auto sym = KeyTable::typedKeysym(c);
         if (!sym) return std::nullopt;
         syms.push_back(*sym);
     }

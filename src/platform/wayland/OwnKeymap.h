@@ -35,10 +35,6 @@ inline constexpr std::uint32_t firstKeycode = 9;
 inline constexpr std::uint32_t lastKeycode = 255;
 inline constexpr std::size_t capacity = lastKeycode - firstKeycode + 1;
 
-// The keysym a character is typed as: Return for a line break, Tab for a tab; none for other control
-// characters and for a character no keysym stands for.
-std::optional<std::uint32_t> keysymOf(char32_t c);
-
 // The pieces that type text, each with at most `keysPerPiece` different keys; none when a character
 // cannot be typed (before anything is planned), and none for an empty text.
 std::optional<std::vector<KeymapPiece>> typing(const QString& text, std::size_t keysPerPiece = capacity);
