@@ -6,6 +6,8 @@
 // Wayland windows; RoutedKeys picks between them. OwnKeystrokes.h says how the key monitor tells these
 // keystrokes from the user's.
 
+#include "core/permissions/Permission.h"
+
 #include <QString>
 
 namespace sorvane::platform {
@@ -31,6 +33,8 @@ public:
     // Whether the keys would go to a focused window the X server does not list (a native Wayland
     // window): there a program may take them although no frontmost window is known.
     virtual bool reachesNativeFocus() const { return false; }
+    // How native Wayland windows get these keys, for the permission pages.
+    virtual core::NativeKeys nativeKeys() const { return core::NativeKeys::notNeeded; }
 };
 
 } // namespace sorvane::platform

@@ -27,4 +27,10 @@ bool RoutedKeys::reachesNativeFocus() const {
     return false;
 }
 
+core::NativeKeys RoutedKeys::nativeKeys() const {
+    for (const auto& path : native_)
+        if (path->canSend()) return path->nativeKeys();
+    return native_.empty() ? core::NativeKeys::none : native_.front()->nativeKeys();
+}
+
 } // namespace sorvane::platform

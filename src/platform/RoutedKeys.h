@@ -22,6 +22,8 @@ public:
     bool paste(PasteChord chord) override;
     bool type(const QString& text) override;
     bool reachesNativeFocus() const override;
+    // The first native path that can send; else what the first one needs (the portal's permission).
+    core::NativeKeys nativeKeys() const override;
 
 private:
     std::unique_ptr<KeySynthesizer> x_;

@@ -40,6 +40,9 @@ public:
     bool paste(PasteChord chord) override;
     bool type(const QString& text) override;
     bool canSend() const override { return state_ == State::started; }
+    core::NativeKeys nativeKeys() const override {
+        return canSend() ? core::NativeKeys::portalAllowed : core::NativeKeys::portalToAllow;
+    }
 
     State state() const { return state_; }
     // Why the session did not start or ended (for diagnostics; no token in it).

@@ -31,6 +31,9 @@ public:
 
     // Whether the compositor offers the protocol and the keyboard was made.
     bool canSend() const override;
+    core::NativeKeys nativeKeys() const override {
+        return canSend() ? core::NativeKeys::virtualKeyboard : core::NativeKeys::none;
+    }
 
     bool paste(PasteChord chord) override;
     bool type(const QString& text) override;
