@@ -1,13 +1,15 @@
 // Keys into native Wayland windows in the Wayland session (headless sway): a native terminal that is
 // not on the accessibility bus (foot, running a reader that writes every byte it receives to a file)
 // gets a dictation through the real inserter, typed by the virtual keyboard, with the US and the German
-// layout active; its paste chord pastes what the clipboard holds; XWayland's focus tells a native
-// window from an X one. Every case checks that the text arrives exactly once and that the clipboard
-// still holds the user's text as a native program sees it.
+// layout active; its paste chord pastes what the clipboard holds; XWayland's bridge does not hand this X
+// client's clipboard (as the application's) to native programs, so the inserter's paste types there;
+// XWayland's focus tells a native window from an X one. Every case checks that the text arrives exactly once
+// and that the clipboard still holds the user's text as a native program sees it.
 
 #include "desktop_programs.h"
 #include "platform/wayland/VirtualKeyboard.h"
 #include "platform/x11/XInputFocus.h"
+#include "support/AwaitTask.h"
 #include "support/RealInserter.h"
 #include "support/TempFolder.h"
 
@@ -24,6 +26,10 @@ using Outcome = core::InsertionOutcome;
 namespace {
 
 constexpr const char* usersClipboardText = "the user's own words";
+
+// This process is an X client under XWayland, as the application is there (before QGuiApplication
+// picks its platform): its clipboard reaches native programs through XWayland's bridge.
+const bool onXWayland = qputenv("QT_QPA_PLATFORM", "xcb");
 
 bool sway(const QStringList& args) {
     return runWithEvents("swaymsg", args).has_value();
@@ -136,6 +142,34 @@ TEST_F(WaylandKeysTest, PasteChordPastesTheClipboardIntoNativeTerminal) {
     const auto foot = footReader("pasted.out");
     ASSERT_TRUE(keys.paste(platform::PasteChord::ctrlShiftV));
     EXPECT_EQ(received("pasted.out", usersClipboardText), QByteArray(usersClipboardText));
+    EXPECT_EQ(nativeClipboard(), QByteArray(usersClipboardText));
+}
+
+// sway's XWayland bridge hands native programs the clipboard of a focused X window only: what this X
+// client (as the application) puts there while a native window is focused never reaches them, and the
+// bridge never even asks for the formats.
+TEST_F(WaylandKeysTest, XWaylandBridgeLeavesAnUnfocusedXClientsClipboardOut) {
+    ASSERT_TRUE(onXWayland);
+    RealInserter real;
+    const auto foot = footReader("bridge.out");
+    real.clipboard->setText("not for native programs", true);
+    QTest::qWait(1000);
+    EXPECT_EQ(real.clipboard->formatsAsked(), 0u);
+    EXPECT_EQ(nativeClipboard(), QByteArray(usersClipboardText));
+}
+
+// So a paste into a native terminal there types the text: it arrives once, no chord is sent, and the
+// user's clipboard is never touched.
+TEST_F(WaylandKeysTest, PasteIntoNativeTerminalTypesAndLeavesTheClipboard) {
+    ASSERT_TRUE(onXWayland);
+    RealInserter real;
+    const auto foot = footReader("paste.out");
+    const QString text = QString::fromUtf8("ls -la ~/Grüße | grep '€'");
+    auto pasting = real.inserter.paste(text, nullptr, text, platform::PasteChord::ctrlShiftV);
+    EXPECT_EQ(awaitTask(std::move(pasting)), app::TextInserter::PasteResult::pasted);
+    EXPECT_EQ(received("paste.out", text.toUtf8()), text.toUtf8());
+    EXPECT_EQ(real.observed.pastes, 0);
+    EXPECT_EQ(real.observed.typings, 1);
     EXPECT_EQ(nativeClipboard(), QByteArray(usersClipboardText));
 }
 

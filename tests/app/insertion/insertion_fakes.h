@@ -127,6 +127,8 @@ public:
     }
     std::uint64_t changeCount(Selection which = Selection::clipboard) override { return count(which); }
     std::uint64_t textServed() override { return served; }
+    std::uint64_t asked = 0; // how often a bridge asked for the formats
+    std::uint64_t formatsAsked() override { return asked; }
 
     // What another program does when the user copies there.
     void copiedElsewhere(const QString& text) {
@@ -179,6 +181,8 @@ public:
         return true;
     }
     bool reachesNativeFocus() const override { return nativeFocus; }
+    core::NativeKeys nativePath = core::NativeKeys::portalAllowed; // the path for native windows
+    core::NativeKeys nativeKeys() const override { return nativePath; }
 };
 
 } // namespace sorvane::testing

@@ -7,6 +7,7 @@
 #include "support/AwaitTask.h"
 #include "support/FixedLanguage.h"
 
+#include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -381,6 +382,40 @@ TEST_F(TextInserterTest, PasteWithoutAnElementTellsByTheFetch) {
     EXPECT_EQ(clipboard.text(), "ls -la");
     EXPECT_FALSE(clipboard.transient());
     EXPECT_TRUE(keys.typed.empty());
+}
+
+TEST_F(TextInserterTest, PasteIntoNativeWaylandWindowWaitsForXWaylandsBridge) {
+    workspace.app = platform::FrontmostApplication{"Warp", "dev.warp.Warp", 80};
+    accessibility.focused = nullptr;
+    keys.nativeFocus = true;
+    std::optional<std::uint64_t> askedAtChord;
+    keys.onPaste = [&] {
+        askedAtChord = clipboard.asked;
+        clipboard.paste();
+    };
+    // The bridge asks for the formats a moment after the text went on the clipboard: the chord follows.
+    QTimer::singleShot(60, [&] { ++clipboard.asked; });
+    EXPECT_EQ(awaitTask(inserter().insert("ls -la", {})), Outcome::pasted("Warp"));
+    EXPECT_EQ(askedAtChord, 1u) << "the chord went before the bridge offered the text";
+    EXPECT_EQ(clipboard.data, userClipboard);
+
+    // The bridge never asks: no chord (it would paste the old clipboard); the text is typed and the
+    // user's clipboard comes back.
+    keys.chords.clear();
+    EXPECT_EQ(awaitTask(inserter().insert("ls -la", {})), Outcome::pasted("Warp"));
+    EXPECT_TRUE(keys.chords.empty());
+    EXPECT_EQ(keys.typed, std::vector<QString>{"ls -la"});
+    EXPECT_EQ(clipboard.data, userClipboard);
+
+    // Through the virtual keyboard (wlroots, whose bridge never takes the clipboard of an unfocused X
+    // client) the text is typed at once and the clipboard never touched.
+    keys.typed.clear();
+    keys.nativePath = core::NativeKeys::virtualKeyboard;
+    const int writes = clipboard.writes;
+    EXPECT_EQ(awaitTask(inserter().insert("ls -la", {})), Outcome::pasted("Warp"));
+    EXPECT_TRUE(keys.chords.empty());
+    EXPECT_EQ(keys.typed, std::vector<QString>{"ls -la"});
+    EXPECT_EQ(clipboard.writes, writes);
 }
 
 TEST_F(TextInserterTest, XTerminalsPastePrimaryWithShiftInsert) {
