@@ -66,6 +66,7 @@ private:
 PortalRequests::PortalRequests(QDBusConnection bus) : bus_(std::move(bus)) {}
 
 PortalRequests::~PortalRequests() {
+    *alive_ = false;
     const auto waiting = waiting_;
     for (PortalResponse* response : waiting)
         response->end();
@@ -91,6 +92,7 @@ QCoro::Task<Portal::Answer> PortalRequests::call(const char* interface, const QS
     options.insert(QStringLiteral("handle_token"), handleToken);
 
     auto bus = bus_;
+    const auto alive = alive_;
     auto response = std::make_unique<PortalResponse>();
     const auto listen = [&](bool on) {
         if (on)
@@ -107,6 +109,11 @@ QCoro::Task<Portal::Answer> PortalRequests::call(const char* interface, const QS
     message.setArguments(arguments);
     QDBusPendingCall pending = bus.asyncCall(message);
     const QDBusMessage reply = co_await pending;
+    // The owner may have gone while the bus answered: then nothing of it may be touched.
+    if (!*alive) {
+        listen(false);
+        co_return Portal::Answer{2u, {{QStringLiteral("error"), QStringLiteral("ended")}}};
+    }
     if (reply.type() != QDBusMessage::ReplyMessage) {
         listen(false);
         co_return Portal::Answer{2u, {{QStringLiteral("error"), reply.errorName()}}};

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <memory>
 #include <qcoro/qcorotask.h>
 #include <set>
 #include <string>
@@ -57,6 +58,7 @@ private:
     QDBusConnection bus_;
     unsigned tokenCounter_ = 0;
     std::set<PortalResponse*> waiting_; // requests waiting for the portal's answer
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace sorvane::platform
