@@ -5,6 +5,7 @@
 #include "nlp/SorvaneNaturalLanguage.h"
 #include "platform/RoutedKeys.h"
 #include "platform/atspi/AtspiAccessibility.h"
+#include "platform/atspi/AtspiWorkspace.h"
 #include "platform/desktop/DesktopAccess.h"
 #include "platform/evdev/EvdevKeyboardHook.h"
 #include "platform/ini/IniUserDefaults.h"
@@ -17,6 +18,7 @@
 #include "platform/pulse/PulseSoundPlayer.h"
 #include "platform/pulse/SystemOutput.h"
 #include "platform/qt/QtClipboard.h"
+#include "platform/wayland/ForeignToplevels.h"
 #include "platform/wayland/VirtualKeyboard.h"
 #include "platform/x11/X11IdleTime.h"
 #include "platform/x11/X11KeyboardHook.h"
@@ -58,6 +60,11 @@ ASRService::HostFactory workerHosts() {
 }
 
 std::unique_ptr<platform::Workspace> workspace() {
+    // XWayland's _NET_ACTIVE_WINDOW names X windows only; native Wayland windows are found on the
+    // accessibility bus, else (programs not on it) in the compositor's list of windows where it offers one.
+    if (waylandSession())
+        return std::make_unique<platform::AtspiWorkspace>(std::make_unique<platform::X11Workspace>(),
+                                                          std::make_unique<platform::ForeignToplevels>());
     return std::make_unique<platform::X11Workspace>();
 }
 
@@ -111,6 +118,12 @@ bool waylandSession() {
            qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
 }
 
+void preferXWayland() {
+    if (waylandSession() && !qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 std::unique_ptr<platform::KeyboardHook> keyboardHook(platform::OwnKeystrokes& own) {
     if (waylandSession() && platform::EvdevKeyboardHook::anyReadable())
         return std::make_unique<platform::EvdevKeyboardHook>();
@@ -129,7 +142,7 @@ std::unique_ptr<platform::ColorSchemeSource> colorScheme() {
 }
 
 std::unique_ptr<platform::WindowHints> windowHints() {
-    return std::make_unique<platform::X11WindowHints>();
+    return std::make_unique<platform::X11WindowHints>(waylandSession());
 }
 
 std::shared_ptr<platform::IdleTime> idleTime() {

@@ -41,7 +41,9 @@ std::unique_ptr<platform::SoundPlayer> soundPlayer(const std::filesystem::path& 
 std::unique_ptr<platform::WorkletRuntime> workletRuntime(const std::filesystem::path& resourceDir);
 // Hosts for the worker of the application's resource folder, all on one child-process runtime.
 ASRService::HostFactory workerHosts();
-// The active window's program (X11).
+// The active window's program: X11's active window; in a Wayland session that, else the program with
+// the active window on the accessibility bus (native Wayland windows), else the activated window of the
+// compositor's foreign-toplevel list (wlroots compositors; programs not on the bus, such as terminals).
 std::unique_ptr<platform::Workspace> workspace();
 // Other programs' focused fields (AT-SPI).
 std::unique_ptr<platform::Accessibility> accessibility();
@@ -56,6 +58,10 @@ keySynthesizer(platform::OwnKeystrokes& own, std::shared_ptr<core::KeyValueStore
 
 // Whether the desktop session runs on Wayland (XWayland may still offer an X display).
 bool waylandSession();
+// In a Wayland session with XWayland, makes Qt run this process as an X client (unless QT_QPA_PLATFORM
+// says otherwise): the pill and the windows keep the placement and the X11 backends work. Call before
+// the application object is made.
+void preferXWayland();
 // The dictation key's view of the keyboard: in a Wayland session the evdev devices when one is readable,
 // otherwise XInput2 (which, under Wayland, sees keys only while an XWayland window has the focus).
 // `own` is shared with whatever synthesises Sorvane's own keystrokes and must outlive the hook.

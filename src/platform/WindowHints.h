@@ -14,6 +14,10 @@ public:
     // that was hidden).
     virtual void keepOutOfSwitchers(QWindow& window) = 0;
     virtual bool compositing() = 0;
+    // Whether windows that must never take the focus (the pill) are kept from the window manager
+    // altogether (override-redirect), because it may give the focus to any window it manages whatever
+    // the window asks (XWayland's window manager in wlroots compositors does).
+    virtual bool unmanagedPopups() { return false; }
 };
 
 } // namespace sorvane::platform

@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
         return *status;
     if (const auto status = runScriptedMode(argc, argv)) return *status;
 
+    app::Backends::preferXWayland();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorvane"));
     QApplication::setDesktopFileName(QStringLiteral("sorvane"));

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTest>
 #include <map>
@@ -68,8 +69,10 @@ inline bool waitForFocus(qint64 pid, int timeoutMs = 30000) {
 // A program started for one test and killed at its end.
 class Program {
 public:
-    Program(const QString& program, const QStringList& args) {
+    Program(const QString& program, const QStringList& args,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.setProcessEnvironment(environment);
         process_.start(program, args);
         process_.waitForStarted();
     }

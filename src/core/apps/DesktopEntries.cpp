@@ -194,4 +194,53 @@ std::optional<std::string> readableName(const std::vector<fs::path>& folders,
     return std::nullopt;
 }
 
+std::string userLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(name); value && *value) return value;
+    return {};
+}
+
+std::string execProgram(std::string_view exec) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        const char c = exec[i];
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == '\\' && quoted && i + 1 < exec.size()) {
+            word += exec[++i];
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (any || !word.empty()) words.push_back(std::move(word));
+            word.clear();
+            any = false;
+        } else {
+            word += c;
+        }
+    }
+    if (any || !word.empty()) words.push_back(std::move(word));
+    std::size_t first = 0;
+    if (!words.empty() && fs::path(words[0]).filename() == "env") {
+        first = 1;
+        while (first < words.size() && words[first].find('=') != std::string::npos)
+            ++first;
+    }
+    if (first >= words.size()) return {};
+    return fs::path(words[first]).filename().string();
+}
+
+std::optional<std::string> idForProgram(const std::vector<fs::path>& folders, std::string_view program) {
+    if (program.empty() || program.find('/') != std::string_view::npos) return std::nullopt;
+    for (const auto& file : desktopFiles(folders)) {
+        const auto contents = readFile(file);
+        if (!contents || value(*contents, "Hidden", "") == "true" ||
+            value(*contents, "NoDisplay", "") == "true")
+            continue;
+        const auto exec = value(*contents, "Exec", "");
+        if (exec && execProgram(*exec) == program) return file.stem().string();
+    }
+    return std::nullopt;
+}
+
 } // namespace sorvane::core::DesktopEntries

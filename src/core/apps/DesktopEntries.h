@@ -1,7 +1,7 @@
 #pragma once
 // Readable application names from the desktop entry files (".desktop") of the XDG data folders: the
-// entry is found by the application id or window class a window carries, and its Name is read in the
-// user's language.
+// entry is found by the application id or window class a window carries (or, where no window says, by
+// the program a process runs), and its Name is read in the user's language.
 
 #include <filesystem>
 #include <optional>
@@ -27,5 +27,19 @@ std::vector<std::filesystem::path> applicationFolders();
 std::optional<std::string> readableName(const std::vector<std::filesystem::path>& folders,
                                         const std::vector<std::string>& ids, std::string_view windowClass,
                                         std::string_view locale);
+
+// The locale the user reads messages in ($LC_ALL, else $LC_MESSAGES, else $LANG); empty when none is set.
+std::string userLocale();
+
+// The program an Exec line starts: its first word without folders ("/usr/bin/foot -e x" → "foot"),
+// past a leading "env" and its VAR=value words and with the quotes the format allows removed. Empty when
+// the line names none.
+std::string execProgram(std::string_view exec);
+
+// The desktop file id (file name without ".desktop", e.g. "org.gnome.TextEditor") of the first visible
+// entry, in order of precedence, whose Exec line starts the program (a file name, no folders). None when
+// no entry does. Entries that run the program inside something else (flatpak run, a shell) do not count.
+std::optional<std::string> idForProgram(const std::vector<std::filesystem::path>& folders,
+                                        std::string_view program);
 
 } // namespace sorvane::core::DesktopEntries

@@ -10,8 +10,15 @@ namespace sorvane::platform {
 
 class X11WindowHints : public WindowHints {
 public:
+    // unmanagedPopups: the display is XWayland in a Wayland session.
+    explicit X11WindowHints(bool unmanagedPopups = false) : unmanagedPopups_(unmanagedPopups) {}
+
     void keepOutOfSwitchers(QWindow& window) override;
     bool compositing() override;
+    bool unmanagedPopups() override { return unmanagedPopups_; }
+
+private:
+    bool unmanagedPopups_;
 };
 
 } // namespace sorvane::platform

@@ -51,12 +51,6 @@ std::string utf8(Display* display, Window window, const char* name) {
     return out;
 }
 
-std::string locale() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char* value = std::getenv(name); value && *value) return value;
-    return {};
-}
-
 } // namespace
 
 X11Workspace::X11Workspace() : connection_(x11::Connection::open()) {}
@@ -111,7 +105,7 @@ std::optional<std::string> X11Workspace::readableName(const std::string& gtkId, 
     for (const auto* id : {&gtkId, &kdeId, &windowClass, &instance})
         if (!id->empty()) ids.push_back(*id);
     auto name = core::DesktopEntries::readableName(core::DesktopEntries::applicationFolders(), ids,
-                                                   windowClass, locale());
+                                                   windowClass, core::DesktopEntries::userLocale());
     names_.emplace(key, name);
     return name;
 }

@@ -24,6 +24,8 @@ PillController::PillController(PillModel& model, QQmlEngine& engine, platform::W
     window_->setTitle(QStringLiteral("Sorvane Pill"));
     window_->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                       Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
+    // Showing the pill must never move the focus away from the field the text goes to.
+    if (hints_.unmanagedPopups()) window_->setFlag(Qt::X11BypassWindowManagerHint);
     QSurfaceFormat format = window_->format();
     format.setAlphaBufferSize(8);
     window_->setFormat(format);

@@ -81,6 +81,45 @@ TEST(DesktopEntries, FindsTheEntryOfAWindow) {
         EXPECT_EQ(DesktopEntries::readableName(folders, c.ids, c.windowClass, ""), c.name) << c.ids.front();
 }
 
+TEST(DesktopEntries, FindsTheEntryThatStartsAProgram) {
+    struct ExecCase {
+        const char* exec;
+        const char* program;
+    };
+    for (const auto& c :
+         {ExecCase{"gnome-text-editor %U", "gnome-text-editor"}, ExecCase{"/usr/bin/foot", "foot"},
+          ExecCase{"env GDK_BACKEND=x11 LANG=C /opt/x/bin/notes --new", "notes"},
+          ExecCase{"\"/opt/My Apps/editor\" %F", "editor"}, ExecCase{"env A=1", ""}, ExecCase{"", ""}})
+        EXPECT_EQ(DesktopEntries::execProgram(c.exec), c.program) << c.exec;
+
+    TempFolder home, system;
+    std::filesystem::create_directories(home / "applications");
+    std::filesystem::create_directories(system / "applications");
+    const auto write = [](const std::filesystem::path& file, const std::string& exec,
+                          const std::string& extra = "") {
+        std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=N\nExec=" << exec << "\n" << extra;
+    };
+    write(system / "applications/org.gnome.TextEditor.desktop", "gnome-text-editor %U");
+    write(system / "applications/foot.desktop", "foot");
+    write(system / "applications/footclient.desktop", "footclient");
+    write(system / "applications/foot-server.desktop", "foot --server", "NoDisplay=true\n");
+    write(system / "applications/org.example.Sandboxed.desktop", "flatpak run org.example.Sandboxed");
+    write(system / "applications/org.example.Old.desktop", "notes");
+    write(home / "applications/org.example.Notes.desktop", "/home/u/bin/notes"); // the user's entry first
+    write(system / "applications/org.example.Gone.desktop", "gone", "Hidden=true\n");
+    const std::vector<std::filesystem::path> folders = {home / "applications", system / "applications"};
+
+    struct Case {
+        const char* program;
+        std::optional<std::string> id;
+    };
+    for (const auto& c : {Case{"gnome-text-editor", "org.gnome.TextEditor"}, Case{"foot", "foot"},
+                          Case{"notes", "org.example.Notes"}, Case{"gone", std::nullopt},
+                          Case{"org.example.Sandboxed", std::nullopt},
+                          Case{"../applications/foot", std::nullopt}, Case{"", std::nullopt}})
+        EXPECT_EQ(DesktopEntries::idForProgram(folders, c.program), c.id) << c.program;
+}
+
 namespace {
 
 // Sets an environment variable for the scope and puts the old value back.

@@ -6,12 +6,13 @@
 // XWayland's focus tells a native window from an X one. Every case checks that the text arrives exactly once
 // and that the clipboard still holds the user's text as a native program sees it.
 
-#include "desktop_programs.h"
+#include "../running_app.h"
 #include "platform/wayland/VirtualKeyboard.h"
 #include "platform/x11/XInputFocus.h"
 #include "support/AwaitTask.h"
 #include "support/RealInserter.h"
 #include "support/TempFolder.h"
+#include "wayland_session.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -35,32 +36,18 @@ bool sway(const QStringList& args) {
     return runWithEvents("swaymsg", args).has_value();
 }
 
-// The app id (or X class) of the window sway gives the keyboard focus; empty when none has it.
-QString focusedWindow() {
-    const auto tree = runWithEvents("swaymsg", {"-t", "get_tree"});
-    if (!tree) return {};
-    const std::function<QString(const QJsonObject&)> find = [&](const QJsonObject& node) -> QString {
-        if (node["focused"].toBool() && node["type"].toString() == "con")
-            return node["app_id"].isString() ? node["app_id"].toString()
-                                             : node["window_properties"].toObject()["class"].toString();
-        for (const char* children : {"nodes", "floating_nodes"})
-            for (const auto child : node[children].toArray())
-                if (QString found = find(child.toObject()); !found.isEmpty()) return found;
-        return {};
-    };
-    return find(QJsonDocument::fromJson(*tree).object());
-}
-
-// Gives the window the focus once sway has mapped it.
+// Gives the window (a native app id or an X class) the focus once sway has mapped it.
 bool focus(const QString& window) {
-    const QString criteria =
-        window == "sorvane-reader" ? "[app_id=" + window + "]" : "[class=" + window + "]";
-    return QTest::qWaitFor([&] { return sway({criteria, "focus"}) && focusedWindow() == window; }, 20000);
-}
-
-// The clipboard as a native Wayland program reads it.
-std::optional<QByteArray> nativeClipboard() {
-    return runWithEvents("wl-paste", {"--no-newline"});
+    const bool native = window == "sorvane-reader";
+    const QString criteria = native ? "[app_id=" + window + "]" : "[class=" + window + "]";
+    return QTest::qWaitFor(
+        [&] {
+            if (!sway({criteria, "focus"})) return false;
+            const auto node = focusedWindow();
+            return node && (native ? (*node)["app_id"].toString()
+                                   : (*node)["window_properties"].toObject()["class"].toString()) == window;
+        },
+        20000);
 }
 
 class WaylandKeysTest : public ::testing::Test {
@@ -73,7 +60,7 @@ protected:
         // A native program holds the user's clipboard, as after copying there.
         owner = std::make_unique<Program>("wl-copy", QStringList{"--foreground", usersClipboardText});
         ASSERT_TRUE(
-            QTest::qWaitFor([] { return nativeClipboard() == QByteArray(usersClipboardText); }, 10000));
+            QTest::qWaitFor([] { return waylandClipboard() == QByteArray(usersClipboardText); }, 10000));
     }
     void TearDown() override { sway({"input", "type:keyboard", "xkb_layout", "us"}); }
 
@@ -129,11 +116,37 @@ TEST_P(WaylandTyping, DictationReachesNativeTerminalOnceOnAnyLayout) {
     EXPECT_EQ(outcome.kind, Outcome::pasted(std::nullopt).kind);
     EXPECT_EQ(received("typed.out", asTyped(text)), asTyped(text));
     EXPECT_EQ(real.observed.typings, 1);
-    EXPECT_EQ(nativeClipboard(), QByteArray(usersClipboardText));
+    EXPECT_EQ(waylandClipboard(), QByteArray(usersClipboardText));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, WaylandTyping, ::testing::Values(LayoutCase{"us"}, LayoutCase{"de"}),
                          [](const auto& info) { return std::string(info.param.layout); });
+
+// The whole application, as a Wayland user without the input group drives it: `sorvane --toggle` twice
+// over the session bus, the transcript (set through the command file, so it is known) landing in foot
+// with the German layout active — once, with the clipboard left alone.
+TEST_F(WaylandKeysTest, ToggledDictationReachesNativeTerminalOnGermanLayout) {
+    ASSERT_TRUE(sway({"input", "type:keyboard", "xkb_layout", "de"}));
+    presetPreferences({{"onboardingDone", "true"}, {"speechModel", "\"pocketsphinx-en-us\""}});
+    RunningApp app("wayland-dictation");
+    ASSERT_TRUE(app.waitFor([](const QJsonObject& s) { return s["model"] == "ready"; }, 120000))
+        << app.log().toStdString();
+    const auto foot = footReader("dictated.out");
+    app.command("next-transcript the lazy yellow zebra quizzes you\n");
+    ASSERT_TRUE(app.commandTaken());
+    ASSERT_TRUE(sorvaneCommand({"--toggle"}));
+    ASSERT_TRUE(app.waitForDictation("listening")) << app.status()["dictation"].toString().toStdString();
+    ASSERT_TRUE(sorvaneCommand({"--toggle"}));
+    ASSERT_TRUE(app.waitForDictation("done")) << app.status()["dictation"].toString().toStdString();
+    const QJsonObject status = app.status();
+    const QString transcript = status["lastTranscript"].toString();
+    EXPECT_TRUE(transcript.contains("zebra quizzes you", Qt::CaseInsensitive)) << transcript.toStdString();
+    EXPECT_EQ(received("dictated.out", transcript.toUtf8()), transcript.toUtf8())
+        << status["lastOutcome"].toString().toStdString();
+    EXPECT_TRUE(status["lastOutcome"].toString().startsWith("pasted"))
+        << status["lastOutcome"].toString().toStdString();
+    EXPECT_EQ(waylandClipboard(), QByteArray(usersClipboardText));
+}
 
 TEST_F(WaylandKeysTest, PasteChordPastesTheClipboardIntoNativeTerminal) {
     ASSERT_TRUE(sway({"input", "type:keyboard", "xkb_layout", "de"}));
@@ -142,7 +155,7 @@ TEST_F(WaylandKeysTest, PasteChordPastesTheClipboardIntoNativeTerminal) {
     const auto foot = footReader("pasted.out");
     ASSERT_TRUE(keys.paste(platform::PasteChord::ctrlShiftV));
     EXPECT_EQ(received("pasted.out", usersClipboardText), QByteArray(usersClipboardText));
-    EXPECT_EQ(nativeClipboard(), QByteArray(usersClipboardText));
+    EXPECT_EQ(waylandClipboard(), QByteArray(usersClipboardText));
 }
 
 // sway's XWayland bridge hands native programs the clipboard of a focused X window only: what this X
@@ -155,7 +168,7 @@ TEST_F(WaylandKeysTest, XWaylandBridgeLeavesAnUnfocusedXClientsClipboardOut) {
     real.clipboard->setText("not for native programs", true);
     QTest::qWait(1000);
     EXPECT_EQ(real.clipboard->formatsAsked(), 0u);
-    EXPECT_EQ(nativeClipboard(), QByteArray(usersClipboardText));
+    EXPECT_EQ(waylandClipboard(), QByteArray(usersClipboardText));
 }
 
 // So a paste into a native terminal there types the text: it arrives once, no chord is sent, and the
@@ -170,7 +183,7 @@ TEST_F(WaylandKeysTest, PasteIntoNativeTerminalTypesAndLeavesTheClipboard) {
     EXPECT_EQ(received("paste.out", text.toUtf8()), text.toUtf8());
     EXPECT_EQ(real.observed.pastes, 0);
     EXPECT_EQ(real.observed.typings, 1);
-    EXPECT_EQ(nativeClipboard(), QByteArray(usersClipboardText));
+    EXPECT_EQ(waylandClipboard(), QByteArray(usersClipboardText));
 }
 
 TEST_F(WaylandKeysTest, XWaylandFocusTellsXWindowsFromNativeOnes) {
