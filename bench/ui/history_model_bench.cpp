@@ -31,6 +31,7 @@ struct NoClipboard : platform::Clipboard {
     void setText(const QString&, bool, platform::Selection = platform::Selection::clipboard) override {}
     std::uint64_t changeCount(platform::Selection = platform::Selection::clipboard) override { return 0; }
     std::uint64_t textServed() override { return 0; }
+    std::uint64_t formatsAsked() override { return 0; }
 };
 
 struct Scratch {

@@ -3,6 +3,7 @@
 #include "app/AppFacts.h"
 #include "app/update/FeedUpdater.h"
 #include "nlp/SorvaneNaturalLanguage.h"
+#include "platform/RoutedKeys.h"
 #include "platform/atspi/AtspiAccessibility.h"
 #include "platform/atspi/AtspiWorkspace.h"
 #include "platform/desktop/DesktopAccess.h"
@@ -10,6 +11,7 @@
 #include "platform/evdev/EvdevKeyboardHook.h"
 #include "platform/ini/IniUserDefaults.h"
 #include "platform/portal/DesktopColorScheme.h"
+#include "platform/portal/PortalKeys.h"
 #include "platform/portal/PortalShortcutGrabber.h"
 #include "platform/process/ChildProcessRuntime.h"
 #include "platform/process/ProcessRelauncher.h"
@@ -19,12 +21,14 @@
 #include "platform/pulse/SystemOutput.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/wayland/ForeignToplevels.h"
+#include "platform/wayland/VirtualKeyboard.h"
 #include "platform/x11/DirectRendering.h"
 #include "platform/x11/X11IdleTime.h"
 #include "platform/x11/X11KeyboardHook.h"
 #include "platform/x11/X11ShortcutGrabber.h"
 #include "platform/x11/X11WindowHints.h"
 #include "platform/x11/X11Workspace.h"
+#include "platform/x11/XInputFocus.h"
 #include "platform/x11/XTestKeys.h"
 #include "platform/xdg/AutostartEntry.h"
 
@@ -76,8 +80,41 @@ std::unique_ptr<platform::Clipboard> clipboard() {
     return std::make_unique<platform::QtClipboard>();
 }
 
-std::unique_ptr<platform::KeySynthesizer> keySynthesizer(platform::OwnKeystrokes& own) {
-    return std::make_unique<platform::XTestKeys>(own);
+namespace {
+
+// The desktop portal's restore token in the stored state; without a store (tests) it lives for the run.
+platform::PortalKeys::TokenStore tokenStore(std::shared_ptr<core::KeyValueStore> state) {
+    if (!state) state = std::make_shared<core::MemoryKeyValueStore>();
+    return {[state] {
+                const auto value = state->value(remoteDesktopTokenKey);
+                return value && value->is_string() ? QString::fromStdString(value->get<std::string>())
+                                                   : QString();
+            },
+            [state](const QString& token) {
+                if (token.isEmpty())
+                    state->remove(remoteDesktopTokenKey);
+                else
+                    state->setValue(remoteDesktopTokenKey, token.toStdString());
+            }};
+}
+
+} // namespace
+
+std::unique_ptr<platform::KeySynthesizer> keySynthesizer(platform::OwnKeystrokes& own,
+                                                         std::shared_ptr<core::KeyValueStore> state) {
+    auto xtest = std::make_unique<platform::XTestKeys>(own);
+    if (!waylandSession()) return xtest;
+    // Native Wayland windows: the desktop portal where it offers RemoteDesktop (GNOME, KDE), else the
+    // virtual keyboard where the compositor offers it (wlroots desktops).
+    std::vector<std::unique_ptr<platform::KeySynthesizer>> native;
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && platform::Portal::offers(bus, platform::Portal::remoteDesktop))
+        native.push_back(std::make_unique<platform::PortalKeys>(bus, tokenStore(std::move(state))));
+    if (auto keyboard = std::make_unique<platform::VirtualKeyboard>(); keyboard->canSend())
+        native.push_back(std::move(keyboard));
+    auto focus = std::make_shared<platform::XInputFocus>();
+    return std::make_unique<platform::RoutedKeys>(std::move(xtest), std::move(native),
+                                                  [focus] { return focus->onXWindow(); });
 }
 
 bool waylandSession() {
@@ -151,7 +188,8 @@ Application::Platform application(const std::filesystem::path& configHome, const
     p.accessibility = accessibility();
     p.clipboard = clipboard();
     p.ownKeystrokes = std::make_unique<platform::OwnKeystrokes>();
-    p.makeKeys = [](platform::OwnKeystrokes& own) { return keySynthesizer(own); };
+    std::shared_ptr<core::KeyValueStore> state = userDefaults(configHome)->standard();
+    p.makeKeys = [state](platform::OwnKeystrokes& own) { return keySynthesizer(own, state); };
     p.makeKeyboardHook = [](platform::OwnKeystrokes& own) { return keyboardHook(own); };
     p.shortcutGrabber = shortcutGrabber();
     p.idleTime = idleTime();

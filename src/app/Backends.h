@@ -53,8 +53,12 @@ std::unique_ptr<platform::Workspace> workspace();
 std::unique_ptr<platform::Accessibility> accessibility();
 // The desktop clipboard (needs a QGuiApplication).
 std::unique_ptr<platform::Clipboard> clipboard();
-// The synthetic paste chord (XTest), announced to own so the key monitor ignores it.
-std::unique_ptr<platform::KeySynthesizer> keySynthesizer(platform::OwnKeystrokes& own);
+// The synthetic keys: XTest (announced to own so the key monitor ignores them); in a Wayland session
+// XTest for XWayland windows and, for native windows, the desktop portal's RemoteDesktop where offered
+// (its restore token kept in state under remoteDesktopTokenKey), else the virtual keyboard.
+inline constexpr auto remoteDesktopTokenKey = "remoteDesktopRestoreToken";
+std::unique_ptr<platform::KeySynthesizer>
+keySynthesizer(platform::OwnKeystrokes& own, std::shared_ptr<core::KeyValueStore> state = nullptr);
 
 // Whether the desktop session runs on Wayland (XWayland may still offer an X display).
 bool waylandSession();

@@ -44,6 +44,10 @@ public:
     // taking it. Fetching only the transient marker (as clipboard managers do to skip the text) does
     // not count.
     virtual std::uint64_t textServed() = 0;
+    // Grows each time another program asks which formats setText's text is offered in. XWayland asks so
+    // as soon as this program takes the clipboard, and only then offers the text to native Wayland
+    // programs; a paste into one waits for it.
+    virtual std::uint64_t formatsAsked() = 0;
 };
 
 } // namespace sorvane::platform

@@ -1,8 +1,12 @@
 #pragma once
 // Synthetic keystrokes: the paste chord sent to the focused window, or a text typed key by key where a
 // window takes no paste. Any modifier key still held (the dictation key's, a shortcut's) is released
-// first so the keys are not read as another shortcut. The XTest implementation lives in platform/x11;
-// OwnKeystrokes.h says how the key monitor tells these keystrokes from the user's.
+// first so the keys are not read as another shortcut. XTest (platform/x11) reaches X windows, XWayland's
+// included; the desktop portal (platform/portal) and the virtual keyboard (platform/wayland) reach native
+// Wayland windows; RoutedKeys picks between them. OwnKeystrokes.h says how the key monitor tells these
+// keystrokes from the user's.
+
+#include "core/permissions/Permission.h"
 
 #include <QString>
 
@@ -24,6 +28,13 @@ public:
     // when nothing could be typed (no display, no XTest, a character no key can carry), before any key
     // was sent.
     virtual bool type(const QString& text) = 0;
+    // Whether keys can be sent at all (false without the display, the protocol or the user's consent).
+    virtual bool canSend() const { return true; }
+    // Whether the keys would go to a focused window the X server does not list (a native Wayland
+    // window): there a program may take them although no frontmost window is known.
+    virtual bool reachesNativeFocus() const { return false; }
+    // How native Wayland windows get these keys, for the permission pages.
+    virtual core::NativeKeys nativeKeys() const { return core::NativeKeys::notNeeded; }
 };
 
 } // namespace sorvane::platform

@@ -1,6 +1,7 @@
 #include "platform/KeyTable.h"
 
 #include <algorithm>
+#include <xkbcommon/xkbcommon.h>
 
 namespace sorvane::platform::KeyTable {
 
@@ -151,6 +152,15 @@ std::optional<std::string> trigger(const core::KeyCombination& combination) {
         if (combination.modifiers & m.bit) out.append(m.triggerName).append("+");
     out.append(*key);
     return out;
+}
+
+std::optional<std::uint32_t> typedKeysym(char32_t c) {
+    if (c == U'\n') return XKB_KEY_Return;
+    if (c == U'\t') return XKB_KEY_Tab;
+    if (c < 0x20 || (c >= 0x7f && c < 0xa0)) return std::nullopt;
+    const xkb_keysym_t sym = xkb_utf32_to_keysym(c);
+    if (sym == XKB_KEY_NoSymbol) return std::nullopt;
+    return sym;
 }
 
 } // namespace sorvane::platform::KeyTable

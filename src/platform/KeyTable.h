@@ -45,6 +45,10 @@ inline constexpr std::array<ModifierKey, 4> modifiers = {{
     {Modifier::super, core::ModifierBits::command, "LOGO"},
 }};
 
+// The keysym a character is typed as: Return for a line break, Tab for a tab; none for other control
+// characters and for a character no keysym stands for.
+std::optional<std::uint32_t> typedKeysym(char32_t c);
+
 // A combination as a desktop shortcut trigger: modifier names then the key's XKB name, joined with "+"
 // ("CTRL+ALT+space"); none when the key has no Linux key.
 std::optional<std::string> trigger(const core::KeyCombination& combination);

@@ -97,7 +97,11 @@ Interface::Interface(app::Application& app, std::unique_ptr<platform::ColorSchem
             close(app::AppWindow::onboarding);
             actions.showMain(app::MainSection::home);
         },
-        offline});
+        offline,
+        [this] {
+            const std::string_view note = core::Permissions::nativeKeysNote(app_.keys().nativeKeys());
+            return QString::fromUtf8(note.data(), qsizetype(note.size()));
+        }});
     connect(&permissions, &app::PermissionMonitor::permissionsChanged, m.onboarding.get(),
             &OnboardingModel::permissionsUpdated);
     m.about = std::make_unique<AboutModel>(app_.updates());

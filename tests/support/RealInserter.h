@@ -33,6 +33,8 @@ public:
         ++typings;
         return keys_.type(text);
     }
+    bool canSend() const override { return keys_.canSend(); }
+    bool reachesNativeFocus() const override { return keys_.reachesNativeFocus(); }
 
 private:
     platform::KeySynthesizer& keys_;

@@ -50,6 +50,7 @@ protected:
     t::FakeShortcutGrabber& grabber = *madeGrabber;
     app::GlobalShortcuts shortcuts{std::move(madeGrabber)};
     ShortcutRecorder recorder{settings, shortcuts, {}};
+    QString keystrokeNote; // what typing into apps without accessibility needs (Wayland only)
     QVariantMap permissions{
         {"microphone", "granted"}, {"accessibility", "granted"}, {"inputMonitoring", "denied"}};
     ViewModels m;
@@ -64,8 +65,17 @@ protected:
         m.style = std::make_unique<StyleModel>(settings, nl, std::vector<std::filesystem::path>{data.path()});
         m.settings = std::make_unique<SettingsModel>(SettingsModel::Inputs{
             settings, shortcuts, history, audio, recorder, nullptr, "Sorvane 0.1.0 (1)", false, {}, {}});
-        m.onboarding = std::make_unique<OnboardingModel>(OnboardingModel::Inputs{
-            settings, dictation, delivery, history, nullptr, [this] { return permissions; }, {}, {}, false});
+        m.onboarding =
+            std::make_unique<OnboardingModel>(OnboardingModel::Inputs{settings,
+                                                                      dictation,
+                                                                      delivery,
+                                                                      history,
+                                                                      nullptr,
+                                                                      [this] { return permissions; },
+                                                                      {},
+                                                                      {},
+                                                                      false,
+                                                                      [this] { return keystrokeNote; }});
         m.about = std::make_unique<AboutModel>(updates);
         m.speechModel = std::make_unique<ModelFacts>(speech, nullptr, settings);
     }
@@ -497,6 +507,21 @@ TEST_F(PagesTest, OnboardingWalksItsStepsAndNeedsThePermissions) {
     shortcuts.registerShortcuts(core::GlobalShortcut::controlOptionSpace, core::GlobalShortcut::off,
                                 std::nullopt);
     EXPECT_TRUE(visible(views.window.contentItem(), "onboarding.toggleShortcut.row"));
+    // On Wayland a line under the permissions says what typing into other apps needs, clear of the
+    // footer's buttons; on X11 there is none.
+    EXPECT_FALSE(visible(views.window.contentItem(), "permission.keystrokes"));
+    const std::string_view note = core::Permissions::nativeKeysNote(core::NativeKeys::portalToAllow);
+    keystrokeNote = QString::fromUtf8(note.data(), qsizetype(note.size()));
+    m.onboarding->permissionsUpdated();
+    settle();
+    QQuickItem* line = visible(views.window.contentItem(), "permission.keystrokes");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->property("text").toString(), keystrokeNote);
+    QQuickItem* footer = visible(views.window.contentItem(), "onboarding.next");
+    ASSERT_TRUE(footer);
+    EXPECT_LE(line->mapToScene({0, line->height()}).y(), footer->mapToScene({0, 0}).y());
+    keystrokeNote.clear();
+    m.onboarding->permissionsUpdated();
     permissions["accessibility"] = "denied";
     m.onboarding->permissionsUpdated();
     QQuickItem* next = visible(views.window.contentItem(), "onboarding.next");

@@ -331,7 +331,8 @@ protected:
                            [this] { return permissions; },
                            {},
                            [this] { ++finished; },
-                           false}};
+                           false,
+                           {}}};
 };
 
 TEST_F(OnboardingModelTest, StepsFollowTheSettingAndContinueNeedsMicrophoneAndAccessibility) {

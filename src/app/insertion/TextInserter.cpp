@@ -95,8 +95,9 @@ QCoro::Task<TextInserter::Outcome> TextInserter::insert(QString text, text::Keep
         co_return Outcome::copied();
     }
 
-    // No window in front and nothing focused: there is nowhere to paste or type.
-    if (!front && !element) {
+    // No window in front and nothing focused: there is nowhere to paste or type — unless the keys go to
+    // a native Wayland window, which no X window stands for and which may take them all the same.
+    if (!front && !element && !platform_.keys.reachesNativeFocus()) {
         putOnClipboard(text);
         co_return Outcome::copied();
     }
@@ -220,11 +221,22 @@ QCoro::Task<TextInserter::PasteResult> TextInserter::paste(QString text, std::fu
                                                            QString leave, platform::PasteChord chord) {
     using platform::Selection;
     platform::Clipboard& clipboard = platform_.clipboard;
+    platform::KeySynthesizer& keys = platform_.keys;
+    // A native Wayland window reads the clipboard through XWayland's bridge. On wlroots desktops (the
+    // virtual keyboard's) the bridge takes over the clipboard of a focused X window only, never ours
+    // while a native window is focused: there the text is typed, and the clipboard is left alone.
+    const bool native = keys.reachesNativeFocus();
+    if (native && keys.nativeKeys() == core::NativeKeys::virtualKeyboard) {
+        if (keys.type(text)) co_return PasteResult::pasted;
+        putOnClipboard(leave);
+        co_return PasteResult::notSent;
+    }
     // X terminals paste PRIMARY; the clipboard gets the text too, for whatever reads that instead.
     const bool primary = chord == platform::PasteChord::shiftInsert;
     const platform::ClipboardContents saved = clipboard.contents();
     const platform::ClipboardContents savedPrimary =
         primary ? clipboard.contents(Selection::primary) : platform::ClipboardContents{};
+    const std::uint64_t askedBefore = clipboard.formatsAsked();
     clipboard.setText(text, true);
     if (primary) clipboard.setText(text, true, Selection::primary);
     const std::uint64_t ours = clipboard.changeCount();
@@ -244,7 +256,23 @@ QCoro::Task<TextInserter::PasteResult> TextInserter::paste(QString text, std::fu
             clipboard.setContents(savedPrimary, Selection::primary);
     };
 
-    if (!platform_.keys.paste(chord)) {
+    // Elsewhere the bridge offers our text only after asking this program for its formats: keys sent
+    // before that would paste what the clipboard held before. Once asked, the compositor gets a moment
+    // to take the offer over; never asked, the text is typed instead and the user's clipboard given back.
+    if (native) {
+        QElapsedTimer bridged;
+        bridged.start();
+        while (clipboard.formatsAsked() == askedBefore && bridged.elapsed() < timing_.bridgeWait.count())
+            co_await sleepFully(timing_.confirmInterval);
+        if (clipboard.formatsAsked() == askedBefore) {
+            finish(nullptr);
+            if (keys.type(text)) co_return PasteResult::pasted;
+            putOnClipboard(leave);
+            co_return PasteResult::notSent;
+        }
+        co_await sleepFully(timing_.confirmInterval);
+    }
+    if (!keys.paste(chord)) {
         finish(&leave);
         co_return PasteResult::notSent;
     }

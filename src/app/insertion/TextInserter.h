@@ -80,6 +80,10 @@ public:
         // Without a field to read back, how long after the program's last fetch of the pasted text
         // the clipboard is given back.
         std::chrono::milliseconds pasteSettle{150};
+        // A native Wayland window sees the pasted text only once XWayland's bridge has asked for its
+        // formats; without that within this time no chord is sent (the window would paste the old
+        // clipboard): the text is typed instead.
+        std::chrono::milliseconds bridgeWait{500};
     };
 
     // Elements looked at when searching the ancestors for a web document.
@@ -114,7 +118,8 @@ public:
     // Timing::pasteWait, then puts the user's selections
     // back — unless someone else wrote to one meanwhile (then theirs stays). When the paste is not seen
     // or not taken, or no chord could be sent, leave is put on the clipboard instead (if no one else
-    // wrote to it meanwhile), for pasting by hand.
+    // wrote to it meanwhile), for pasting by hand. A native Wayland window the clipboard cannot reach
+    // through XWayland's bridge gets the text typed.
     QCoro::Task<PasteResult> paste(QString text, std::function<bool()> verify, QString leave,
                                    platform::PasteChord chord);
 

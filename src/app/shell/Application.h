@@ -104,6 +104,8 @@ public:
     platform::AudioSystem& audio() { return *platform_.audio; }
     // The clipboard the interface copies transcripts to (menu, history rows).
     platform::Clipboard& clipboard() { return *platform_.clipboard; }
+    // The synthetic keys of the paste fallback (what they need is shown with the permissions).
+    const platform::KeySynthesizer& keys() const { return *keys_; }
     const text::NaturalLanguage& language() const { return *platform_.language; }
     const core::AppPaths::Environment& environment() const { return platform_.environment; }
 

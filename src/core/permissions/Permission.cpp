@@ -7,11 +7,11 @@ namespace sorvane::core {
 namespace {
 
 constexpr EnumNames<Permission, 3> permissionNames{{{{Permission::microphone, "microphone"},
-                                                    {Permission::accessibility, "accessibility"},
-                                                    {Permission::inputMonitoring, "inputMonitoring"}}}};
+                                                     {Permission::accessibility, "accessibility"},
+                                                     {Permission::inputMonitoring, "inputMonitoring"}}}};
 constexpr EnumNames<PermissionState, 3> stateNames{{{{PermissionState::granted, "granted"},
-                                                    {PermissionState::denied, "denied"},
-                                                    {PermissionState::notDetermined, "notDetermined"}}}};
+                                                     {PermissionState::denied, "denied"},
+                                                     {PermissionState::notDetermined, "notDetermined"}}}};
 
 } // namespace
 
@@ -51,6 +51,24 @@ std::string_view Permissions::detail(Permission permission) {
         return "Lets Sorvane notice the shortcut and type into any app";
     case Permission::inputMonitoring:
         return "Optional backup for the shortcut";
+    }
+    return "";
+}
+
+std::string_view Permissions::nativeKeysNote(NativeKeys keys) {
+    switch (keys) {
+    case NativeKeys::notNeeded:
+        return "";
+    case NativeKeys::portalAllowed:
+        return "Apps without accessibility get your text as keystrokes: Remote Desktop is allowed";
+    case NativeKeys::portalToAllow:
+        return "To type into apps without accessibility, allow Remote Desktop when your desktop asks; "
+               "until then their text stays on the clipboard";
+    case NativeKeys::virtualKeyboard:
+        return "Apps without accessibility get your text as keystrokes from a virtual keyboard";
+    case NativeKeys::none:
+        return "This desktop lets no app type into others: apps without accessibility get your text on "
+               "the clipboard";
     }
     return "";
 }

@@ -13,6 +13,16 @@
 namespace sorvane::core {
 
 enum class Permission { microphone, accessibility, inputMonitoring };
+
+// How text reaches native Wayland windows that are not on the accessibility bus (the keystrokes of the
+// paste fallback), as the pages explain it.
+enum class NativeKeys {
+    notNeeded,       // an X11 session: every window takes XTest's keys
+    portalAllowed,   // the desktop's Remote Desktop permission, granted
+    portalToAllow,   // the desktop offers Remote Desktop; not allowed (yet)
+    virtualKeyboard, // the compositor's virtual keyboard (wlroots desktops): nothing to allow
+    none,            // no way: the text stays on the clipboard
+};
 enum class PermissionState { granted, denied, notDetermined };
 
 using PermissionMap = std::map<Permission, PermissionState>;
@@ -33,6 +43,10 @@ std::string_view title(Permission permission);  // "Microphone", "Accessibility"
 std::string_view detail(Permission permission); // "Needed to hear your voice", …
 // "permission.microphone"; the request button adds ".grant".
 std::string identifier(Permission permission);
+
+// The line under the permission rows on Wayland saying what typing into apps without accessibility needs;
+// empty where nothing needs saying (an X11 session).
+std::string_view nativeKeysNote(NativeKeys keys);
 
 // "microphone=granted accessibility=denied inputMonitoring=notDetermined"; a permission missing from the
 // map reads notDetermined.

@@ -8,9 +8,9 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
 #include <QTimer>
-#include <qcoro/qcorodbuspendingcall.h>
 #include <coroutine>
 #include <optional>
+#include <qcoro/qcorodbuspendingcall.h>
 #include <set>
 #include <utility>
 
@@ -38,10 +38,7 @@ void registerTypes() {
 }
 
 bool offersGlobalShortcuts(const QDBusConnection& bus, int timeoutMs) {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QString::fromLatin1(globalShortcuts) << QStringLiteral("version");
-    return bus.call(get, QDBus::Block, timeoutMs).type() == QDBusMessage::ReplyMessage;
+    return offers(bus, globalShortcuts, timeoutMs);
 }
 
 } // namespace Portal
@@ -66,69 +63,23 @@ QString shortcutId(ShortcutGrabber::Action action) {
     return QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
 
-// Reads a path the portal may send as an object path or as a string.
-QString pathOf(const QVariant& value) {
-    if (value.canConvert<QDBusObjectPath>()) return value.value<QDBusObjectPath>().path();
-    return value.toString();
-}
-
-// Why a request did not succeed: the D-Bus error, or the portal's response code (1 cancelled by the user).
-std::string reason(const std::pair<uint, QVariantMap>& answer) {
-    const QString error = answer.second.value(QStringLiteral("error")).toString();
-    if (!error.isEmpty()) return error.toStdString();
-    return answer.first == 1 ? "cancelled" : "response " + std::to_string(answer.first);
-}
-
 } // namespace
 
-// Receives the Response signal of one portal request; awaitable once. end() gives up on the answer and
-// resumes the waiting request at once, so a grabber that goes leaves no request suspended behind it.
-class PortalResponse : public QObject {
-    Q_OBJECT
-public:
-    using Answer = std::pair<uint, QVariantMap>;
-
-    // Awaits the answer (or the end).
-    struct Awaiter {
-        PortalResponse* response;
-        bool await_ready() const noexcept { return response->answer_.has_value(); }
-        void await_suspend(std::coroutine_handle<> waiting) noexcept { response->waiting_ = waiting; }
-        Answer await_resume() { return std::move(*response->answer_); }
-    };
-    Awaiter answer() { return Awaiter{this}; }
-
-    void end() { finish(2u, {{QStringLiteral("error"), QStringLiteral("ended")}}); }
-
-public slots:
-    void onResponse(uint code, const QVariantMap& results) { finish(code, results); }
-
-private:
-    void finish(uint code, const QVariantMap& results) {
-        if (answer_) return;
-        answer_.emplace(code, results);
-        if (auto waiting = std::exchange(waiting_, {})) waiting.resume();
-    }
-
-    std::optional<Answer> answer_;
-    std::coroutine_handle<> waiting_;
-};
-
-PortalShortcutGrabber::PortalShortcutGrabber(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(bus) {
+PortalShortcutGrabber::PortalShortcutGrabber(QDBusConnection bus, QObject* parent)
+    : QObject(parent), bus_(bus), requests_(bus) {
     Portal::registerTypes();
     bus_.connect(Portal::service, Portal::path, Portal::globalShortcuts, QStringLiteral("Activated"), this,
                  SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
 }
 
 PortalShortcutGrabber::~PortalShortcutGrabber() {
+    // The requests still waiting for the portal end when requests_ goes; bind() sees destroyed_ and stops.
     *destroyed_ = true;
-    // The requests still waiting for the portal end now; bind() sees destroyed_ and stops.
-    const auto waiting = waiting_;
-    for (PortalResponse* response : waiting)
-        response->end();
     closeSession();
 }
 
-std::optional<std::string> PortalShortcutGrabber::grab(Action action, const core::KeyCombination& combination) {
+std::optional<std::string> PortalShortcutGrabber::grab(Action action,
+                                                       const core::KeyCombination& combination) {
     wanted_[action] = combination;
     scheduleBind();
     return std::nullopt;
@@ -149,54 +100,8 @@ void PortalShortcutGrabber::scheduleBind() {
 }
 
 void PortalShortcutGrabber::closeSession() {
-    if (session_.isEmpty()) return;
-    bus_.asyncCall(
-        QDBusMessage::createMethodCall(Portal::service, session_, Portal::session, QStringLiteral("Close")));
+    requests_.closeSession(session_);
     session_.clear();
-}
-
-QCoro::Task<std::pair<uint, QVariantMap>>
-PortalShortcutGrabber::request(const QString& method, QList<QVariant> arguments, QVariantMap options) {
-    // The portal answers on a Request object whose path follows from our bus name and a token of ours;
-    // listen there before calling so the answer cannot be missed.
-    const QString token =
-        QStringLiteral("sorvane_%1_%2").arg(QCoreApplication::applicationPid()).arg(++tokenCounter_);
-    const QString sender = bus_.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
-    QString handle = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-    options.insert(QStringLiteral("handle_token"), token);
-
-    auto bus = bus_;
-    auto response = std::make_unique<PortalResponse>();
-    bus.connect(Portal::service, handle, Portal::request, QStringLiteral("Response"), response.get(),
-                SLOT(onResponse(uint, QVariantMap)));
-
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(Portal::service, Portal::path, Portal::globalShortcuts, method);
-    arguments.append(options);
-    call.setArguments(arguments);
-    QDBusPendingCall pending = bus.asyncCall(call);
-    const QDBusMessage reply = co_await pending;
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        bus.disconnect(Portal::service, handle, Portal::request, QStringLiteral("Response"), response.get(),
-                       SLOT(onResponse(uint, QVariantMap)));
-        co_return std::pair<uint, QVariantMap>{2u, {{QStringLiteral("error"), reply.errorName()}}};
-    }
-    const QString actual = pathOf(reply.arguments().value(0));
-    if (!actual.isEmpty() && actual != handle) {
-        // An older portal chose its own path.
-        bus.disconnect(Portal::service, handle, Portal::request, QStringLiteral("Response"), response.get(),
-                       SLOT(onResponse(uint, QVariantMap)));
-        handle = actual;
-        bus.connect(Portal::service, handle, Portal::request, QStringLiteral("Response"), response.get(),
-                    SLOT(onResponse(uint, QVariantMap)));
-    }
-    waiting_.insert(response.get());
-    auto answer = response->answer(); // a named awaiter: never co_await a braced temporary
-    const auto [code, results] = co_await answer;
-    waiting_.erase(response.get());
-    bus.disconnect(Portal::service, handle, Portal::request, QStringLiteral("Response"), response.get(),
-                   SLOT(onResponse(uint, QVariantMap)));
-    co_return std::pair<uint, QVariantMap>{code, results};
 }
 
 QCoro::Task<> PortalShortcutGrabber::bind() {
@@ -212,18 +117,18 @@ QCoro::Task<> PortalShortcutGrabber::bind() {
         const auto wanted = wanted_;
         if (wanted.empty()) break;
 
-        const QVariantMap sessionOptions{
-            {QStringLiteral("session_handle_token"), QStringLiteral("sorvane_%1").arg(++tokenCounter_)}};
-        auto creating = request(QStringLiteral("CreateSession"), {}, sessionOptions);
+        const QVariantMap sessionOptions{{QStringLiteral("session_handle_token"), requests_.token()}};
+        auto creating =
+            requests_.call(Portal::globalShortcuts, QStringLiteral("CreateSession"), {}, sessionOptions);
         const auto created = co_await creating;
         if (*destroyed) co_return;
         if (bindAgain_) continue;
         std::string refusal;
         PortalShortcutList bound;
         if (created.first != 0) {
-            refusal = "no portal session: " + reason(created);
+            refusal = "no portal session: " + Portal::reason(created);
         } else {
-            session_ = pathOf(created.second.value(QStringLiteral("session_handle")));
+            session_ = Portal::pathOf(created.second.value(QStringLiteral("session_handle")));
             PortalShortcutList shortcuts;
             for (const auto& [action, combination] : wanted) {
                 QVariantMap properties{{QStringLiteral("description"), description(action)}};
@@ -233,12 +138,13 @@ QCoro::Task<> PortalShortcutGrabber::bind() {
             }
             const QList<QVariant> arguments{QVariant::fromValue(QDBusObjectPath(session_)),
                                             QVariant::fromValue(shortcuts), QString()};
-            auto binding = request(QStringLiteral("BindShortcuts"), arguments, {});
+            auto binding =
+                requests_.call(Portal::globalShortcuts, QStringLiteral("BindShortcuts"), arguments, {});
             const auto answer = co_await binding;
             if (*destroyed) co_return;
             if (bindAgain_) continue;
             if (answer.first != 0) {
-                refusal = "portal refused: " + reason(answer);
+                refusal = "portal refused: " + Portal::reason(answer);
             } else {
                 const QVariant list = answer.second.value(QStringLiteral("shortcuts"));
                 if (list.canConvert<QDBusArgument>())
@@ -262,7 +168,7 @@ QCoro::Task<> PortalShortcutGrabber::bind() {
 }
 
 void PortalShortcutGrabber::onActivated(const QDBusObjectPath& session, const QString& id, qulonglong,
-                                      const QVariantMap&) {
+                                        const QVariantMap&) {
     if (session_.isEmpty() || session.path() != session_) return;
     for (Action action : core::GlobalShortcuts::allActions) {
         if (shortcutId(action) == id && wanted_.count(action)) {
@@ -273,5 +179,3 @@ void PortalShortcutGrabber::onActivated(const QDBusObjectPath& session, const QS
 }
 
 } // namespace sorvane::platform
-
-#include "PortalShortcutGrabber.moc"

@@ -7,6 +7,7 @@
 // through the refusal handler. All calls are asynchronous, so the main thread never waits on the portal.
 
 #include "platform/ShortcutGrabber.h"
+#include "platform/portal/PortalRequests.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -17,8 +18,8 @@
 #include <QVariantMap>
 #include <map>
 #include <memory>
-#include <set>
 #include <qcoro/qcorotask.h>
+#include <set>
 
 namespace sorvane::platform {
 
@@ -32,19 +33,13 @@ QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcut& shortcu
 const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& shortcut);
 
 namespace Portal {
-inline constexpr auto service = "org.freedesktop.portal.Desktop";
-inline constexpr auto path = "/org/freedesktop/portal/desktop";
 inline constexpr auto globalShortcuts = "org.freedesktop.portal.GlobalShortcuts";
-inline constexpr auto request = "org.freedesktop.portal.Request";
-inline constexpr auto session = "org.freedesktop.portal.Session";
 // Registers the D-Bus types above (once per process; safe to call again).
 void registerTypes();
 // Whether the session bus has a portal with the GlobalShortcuts interface. Asks the bus, waiting at
 // most the given time; for start-up decisions only.
 bool offersGlobalShortcuts(const QDBusConnection& bus, int timeoutMs = 2000);
 } // namespace Portal
-
-class PortalResponse;
 
 class PortalShortcutGrabber : public QObject, public ShortcutGrabber {
     Q_OBJECT
@@ -71,20 +66,16 @@ private slots:
 private:
     void scheduleBind();
     QCoro::Task<> bind();
-    // Calls a portal method that answers through a Request object; the response code and results.
-    QCoro::Task<std::pair<uint, QVariantMap>> request(const QString& method, QList<QVariant> arguments,
-                                                      QVariantMap options);
     void closeSession();
 
     QDBusConnection bus_;
+    PortalRequests requests_;
     std::map<Action, core::KeyCombination> wanted_;
     QString session_;
     bool bindScheduled_ = false;
     bool binding_ = false;
     bool bindAgain_ = false;
-    unsigned tokenCounter_ = 0;
     std::shared_ptr<bool> destroyed_ = std::make_shared<bool>(false);
-    std::set<PortalResponse*> waiting_; // requests waiting for the portal's answer
 };
 
 } // namespace sorvane::platform

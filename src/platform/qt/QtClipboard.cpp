@@ -18,10 +18,15 @@ QClipboard::Mode mode(Selection which) {
 }
 
 // Text that counts how often another program fetches it: Qt asks the data for every request it serves
-// (any text target: UTF8_STRING, STRING, text/plain…).
+// (any text target: UTF8_STRING, STRING, text/plain…), and for its formats when a program asks for the
+// targets.
 class ServedText : public QMimeData {
 public:
     explicit ServedText(std::shared_ptr<QtClipboard::Served> served) : served_(std::move(served)) {}
+    QStringList formats() const override {
+        if (!served_->ownRead) ++served_->formatsAsked;
+        return QMimeData::formats();
+    }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
@@ -81,7 +86,10 @@ void QtClipboard::setText(const QString& text, bool transient, Selection which) 
     auto* data = new ServedText(served_);
     data->setText(text);
     if (transient) data->setData(QString::fromLatin1(transientFormat), QByteArray(transientValue));
+    // Qt may look at the formats itself while taking the clipboard: that is no other program asking.
+    served_->ownRead = true;
     QGuiApplication::clipboard()->setMimeData(data, mode(which));
+    served_->ownRead = false;
 }
 
 } // namespace sorvane::platform

@@ -24,10 +24,12 @@ public:
         return which == Selection::clipboard ? changes_ : primaryChanges_;
     }
     std::uint64_t textServed() override { return served_->count; }
+    std::uint64_t formatsAsked() override { return served_->formatsAsked; }
 
     // What the served text's data shares with the clipboard (it may outlive this object inside Qt).
     struct Served {
         std::uint64_t count = 0;
+        std::uint64_t formatsAsked = 0;
         bool ownRead = false; // this program reading its own data, not a paste
     };
 

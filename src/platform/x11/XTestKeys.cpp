@@ -1,5 +1,6 @@
 #include "platform/x11/XTestKeys.h"
 
+#include "platform/KeyTable.h"
 #include "platform/x11/Connection.h"
 
 #include <QTimer>
@@ -111,17 +112,6 @@ private:
     unsigned locked_ = 0;
 };
 
-// The keysym a character is typed as: Return and Tab for line breaks and tabs; none for other control
-// characters.
-std::optional<KeySym> keysymOf(char32_t c) {
-    if (c == U'\n') return XK_Return;
-    if (c == U'\t') return XK_Tab;
-    if (c < 0x20 || (c >= 0x7f && c < 0xa0)) return std::nullopt;
-    const xkb_keysym_t sym = xkb_utf32_to_keysym(c);
-    if (sym == XKB_KEY_NoSymbol) return std::nullopt;
-    return KeySym(sym);
-}
-
 } // namespace
 
 XTestKeys::XTestKeys(OwnKeystrokes& own) : own_(own), connection_(x11::Connection::open()) {
@@ -199,9 +189,9 @@ bool XTestKeys::type(const QString& text) {
     // Every character's keysym, and the key that gives it where the layout has one.
     std::vector<KeySym> syms;
     for (const char32_t c : text.toStdU32String()) {
-        const auto sym = keysymOf(c);
+        const auto sym = KeyTable::typedKeysym(c);
         if (!sym) return false;
-        syms.push_back(*sym);
+        syms.push_back(KeySym(*sym));
     }
     const auto strokeOf = [&](KeySym sym) {
         if (sym == XK_Return || sym == XK_Tab) return layout->find([&](KeySym s) { return s == sym; });

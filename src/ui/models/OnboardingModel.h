@@ -28,6 +28,7 @@ class OnboardingModel : public QObject {
     Q_PROPERTY(bool canContinue READ canContinue NOTIFY permissionsChanged)
     // {name, title, detail, granted} for microphone, accessibility, input monitoring.
     Q_PROPERTY(QVariantList permissionRows READ permissionRows NOTIFY permissionsChanged)
+    Q_PROPERTY(QString keystrokeNote READ keystrokeNote NOTIFY permissionsChanged)
     Q_PROPERTY(QString setupLine READ setupLine CONSTANT)
     Q_PROPERTY(QString practiceText READ practiceText WRITE setPracticeText NOTIFY practiceTextChanged)
     Q_PROPERTY(QString result READ result NOTIFY resultChanged)
@@ -43,6 +44,8 @@ public:
         std::function<void()> refreshPermissions;
         std::function<void()> finished; // closes onboarding, opens the main window
         bool offline = false;
+        // What typing into apps without accessibility needs on this desktop; none or empty: no line.
+        std::function<QString()> keystrokeNote;
     };
     using Clock = std::function<QDateTime()>;
 
@@ -53,6 +56,7 @@ public:
     int stepIndex() const;
     bool canContinue() const;
     QVariantList permissionRows() const;
+    QString keystrokeNote() const { return in_.keystrokeNote ? in_.keystrokeNote() : QString(); }
     QString setupLine() const;
     QString practiceText() const { return practice_; }
     void setPracticeText(const QString& text);

@@ -127,6 +127,8 @@ public:
     }
     std::uint64_t changeCount(Selection which = Selection::clipboard) override { return count(which); }
     std::uint64_t textServed() override { return served; }
+    std::uint64_t asked = 0; // how often a bridge asked for the formats
+    std::uint64_t formatsAsked() override { return asked; }
 
     // What another program does when the user copies there.
     void copiedElsewhere(const QString& text) {
@@ -163,6 +165,7 @@ class FakeKeys : public platform::KeySynthesizer {
 public:
     bool sends = true;
     bool types = true;
+    bool nativeFocus = false; // the keys go to a native Wayland window no X window stands for
     std::vector<platform::PasteChord> chords;
     std::vector<QString> typed;
     std::function<void()> onPaste; // what the target program does with the chord
@@ -177,6 +180,9 @@ public:
         typed.push_back(text);
         return true;
     }
+    bool reachesNativeFocus() const override { return nativeFocus; }
+    core::NativeKeys nativePath = core::NativeKeys::portalAllowed; // the path for native windows
+    core::NativeKeys nativeKeys() const override { return nativePath; }
 };
 
 } // namespace sorvane::testing

@@ -7,6 +7,7 @@
 #include "support/AwaitTask.h"
 #include "support/FixedLanguage.h"
 
+#include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -383,6 +384,40 @@ TEST_F(TextInserterTest, PasteWithoutAnElementTellsByTheFetch) {
     EXPECT_TRUE(keys.typed.empty());
 }
 
+TEST_F(TextInserterTest, PasteIntoNativeWaylandWindowWaitsForXWaylandsBridge) {
+    workspace.app = platform::FrontmostApplication{"Warp", "dev.warp.Warp", 80};
+    accessibility.focused = nullptr;
+    keys.nativeFocus = true;
+    std::optional<std::uint64_t> askedAtChord;
+    keys.onPaste = [&] {
+        askedAtChord = clipboard.asked;
+        clipboard.paste();
+    };
+    // The bridge asks for the formats a moment after the text went on the clipboard: the chord follows.
+    QTimer::singleShot(60, [&] { ++clipboard.asked; });
+    EXPECT_EQ(awaitTask(inserter().insert("ls -la", {})), Outcome::pasted("Warp"));
+    EXPECT_EQ(askedAtChord, 1u) << "the chord went before the bridge offered the text";
+    EXPECT_EQ(clipboard.data, userClipboard);
+
+    // The bridge never asks: no chord (it would paste the old clipboard); the text is typed and the
+    // user's clipboard comes back.
+    keys.chords.clear();
+    EXPECT_EQ(awaitTask(inserter().insert("ls -la", {})), Outcome::pasted("Warp"));
+    EXPECT_TRUE(keys.chords.empty());
+    EXPECT_EQ(keys.typed, std::vector<QString>{"ls -la"});
+    EXPECT_EQ(clipboard.data, userClipboard);
+
+    // Through the virtual keyboard (wlroots, whose bridge never takes the clipboard of an unfocused X
+    // client) the text is typed at once and the clipboard never touched.
+    keys.typed.clear();
+    keys.nativePath = core::NativeKeys::virtualKeyboard;
+    const int writes = clipboard.writes;
+    EXPECT_EQ(awaitTask(inserter().insert("ls -la", {})), Outcome::pasted("Warp"));
+    EXPECT_TRUE(keys.chords.empty());
+    EXPECT_EQ(keys.typed, std::vector<QString>{"ls -la"});
+    EXPECT_EQ(clipboard.writes, writes);
+}
+
 TEST_F(TextInserterTest, XTerminalsPastePrimaryWithShiftInsert) {
     workspace.app = platform::FrontmostApplication{"xterm", "XTerm", 81};
     accessibility.focused = nullptr;
@@ -467,6 +502,21 @@ TEST_F(TextInserterTest, NoWindowInFront) {
     EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::copied());
     EXPECT_EQ(clipboard.text(), "hello");
     EXPECT_TRUE(keys.chords.empty());
+    EXPECT_TRUE(keys.typed.empty());
+
+    // A native Wayland window off the accessibility bus has the focus (no X window is active): it gets
+    // the keys of the text, and the clipboard stays the user's.
+    clipboard.copiedElsewhere("the user's");
+    keys.nativeFocus = true;
+    EXPECT_EQ(awaitTask(inserter().insert("hello", {})), Outcome::pasted(std::nullopt));
+    EXPECT_EQ(keys.typed, std::vector<QString>{"hello"});
+    EXPECT_EQ(clipboard.text(), "the user's");
+    // Keys that cannot be sent there leave the text on the clipboard.
+    keys.sends = false;
+    EXPECT_EQ(awaitTask(inserter().insert("again", {})), Outcome::copied());
+    EXPECT_EQ(clipboard.text(), "again");
+    keys.sends = true;
+    keys.nativeFocus = false;
 
     // A focused field: the accessibility bus is asked without a process.
     auto field = focus("", 0);

@@ -27,4 +27,15 @@ Column {
             }
         }
     }
+    // On Wayland: what typing into apps without accessibility needs here.
+    Text {
+        objectName: "permission.keystrokes"
+        visible: text.length > 0
+        width: rows.width
+        topPadding: 8
+        text: rows.onboarding.keystrokeNote
+        wrapMode: Text.Wrap
+        font: Theme.subheadline
+        color: Theme.textSecondary
+    }
 }
