@@ -123,7 +123,7 @@ void WhisperRecognizer::begin() {
     lastMs_ = 0;
 }
 
-void WhisperRecognizer::feed(std::span<const std::int16_t> samples) {
+void WhisperRecognizer::feed(std::span<const std::int16_t> samples, bool /*moreWaiting*/) {
     for (const std::int16_t s : samples)
         audio_.push_back(float(s) / 32768.0f);
     while (audio_.size() >= windowSamples)

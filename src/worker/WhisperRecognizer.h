@@ -27,7 +27,7 @@ public:
     WhisperRecognizer& operator=(const WhisperRecognizer&) = delete;
 
     void begin() override;
-    void feed(std::span<const std::int16_t> samples) override;
+    void feed(std::span<const std::int16_t> samples, bool moreWaiting) override;
     ShapedTranscript finish() override;
     ModelDescription description() const override { return description_; }
     std::string finishTimes() const override;
