@@ -27,12 +27,12 @@ model and settings, nothing else): time to ready and the tail after the stop of 
 CPU-bound processes running beside them on two cores; as ratios to the raw engine and to the quiet figure.
 
 usage: asr_bench.py BUILD_DIR [--worker PATH] [--latency-only] [--model PATH] [--busy] [--beside-raw-only]
-                    [--lengths 1,2,...] [--accuracy-only]
+                    [--lengths 1,2,...] [--accuracy-only] [--whisper-only]
   --worker: another worker executable to measure; --latency-only: only the paced latency runs;
   --model: a model file or archive of your own (a Whisper .bin, say) measured like the reference model;
   --busy: the comparison with the raw engine on a busy machine as well; --beside-raw-only: only that
   comparison; --lengths: only these dictation lengths in it; --accuracy-only: only the word error rates
-  and sentence breaks
+  and sentence breaks; --whisper-only: only the Whisper engine
 """
 import json, os, random, re, shutil, socket, struct, subprocess, sys, tempfile, threading, time
 
@@ -459,8 +459,9 @@ def main():
     if any(n not in TAIL_RUNS for n in lengths):
         raise SystemExit(f"--lengths: choose among {', '.join(str(n) for n in sorted(TAIL_RUNS))}")
     beside_raw_only = "--beside-raw-only" in args
+    whisper_only = "--whisper-only" in args
     voices = [v for v in VOICES if (not latency_only or v[0] in PACED_VOICES) and
-              (not beside_raw_only or v[0] == PACED_VOICES[0])]
+              (not beside_raw_only or v[0] == PACED_VOICES[0]) and (not whisper_only or v[0] == "flite-slt")]
     tmp = tempfile.mkdtemp(prefix="sorvane-asr-bench-")
     try:
         audio = {}
@@ -468,7 +469,7 @@ def main():
             for index, (spoken, _) in enumerate(DICTATIONS):
                 audio[voice, index] = synthesise(spoken, command, tmp)
         seconds = sum(len(p) for p in audio.values()) / 32000
-        if not latency_only and not beside_raw_only:
+        if not latency_only and not beside_raw_only and not whisper_only:
             for voice, command in voices:
                 for index, (spoken, _) in enumerate(SHORT_DICTATIONS):
                     audio[voice, "short", index] = synthesise(spoken, command, tmp)
@@ -480,6 +481,9 @@ def main():
         worker = Worker(bundle, home, model=own_model)  # the first start brings the model into the models folder
         worker.close()
         raw = os.path.join(build, "bench", "worker", "raw-engine")
+        if whisper_only:
+            whisper_latency(build, bundle, tmp, b"".join(audio["flite-slt", i] for i in range(len(DICTATIONS))))
+            return
         if beside_raw_only:
             beside_raw_engine(bundle, raw, home, audio, "--busy" in args, lengths)
             return
