@@ -55,9 +55,10 @@ bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; "$$b" $(BENCH_ARGS) || exit 1; done
 
 # Speech recognition figures: word error rate, latency after stop, real-time factor and peak memory of the
-# worker on synthesised dictations (flite voices rms and slt); then beside the raw engine
-# (bench/worker/raw-engine), with BENCH_ARGS=--busy on a busy machine as well; then the Whisper engine's
-# tail on random-weight tiny and base models. MODEL=path measures a model of your own instead.
+# worker on synthesised dictations (flite voices rms and slt); then time to ready and the tail after the stop
+# of 1 to 30 s dictations beside the raw engine (bench/worker/raw-engine), with BENCH_ARGS=--busy on a busy
+# machine as well; then the Whisper engine's tail on random-weight tiny and base models. MODEL=path measures
+# a model of your own instead.
 bench-asr: build
 	@python3 bench/worker/asr_bench.py $(BUILD_DIR) $(if $(MODEL),--model $(MODEL)) $(BENCH_ARGS)
 

@@ -6,7 +6,8 @@ A set of dictations of one to three sentences is synthesised with several voices
 twice by one worker, with the whole audio of each dictation queued at once:
 
   - voice by voice: word error rate, sentence-break precision and recall (a ". " in the transcript counts
-    when it falls where the text has a sentence end), and the decoding time per dictation;
+    when it falls where the text has a sentence end), and the decoding time per dictation; then the word
+    error rate of short dictations (two to four words, under 1.5 s of speech);
   - with the voice changing at every dictation: word error rate, and how many transcripts differ from the
     first run (a transcript should not depend on who dictated before).
 
@@ -21,15 +22,17 @@ length has): the tail after the key is released and the real-time factor for 2, 
 dictations paced in real time, and the worker's peak memory.
 
 Last, the worker beside the raw engine (BUILD_DIR/bench/worker/raw-engine: pocketsphinx with the worker's
-model and settings, nothing else): time to ready and the paced latency of both in the same run, on the
-machine as it is and, with --busy, with two CPU-bound processes running beside them; as ratios to the raw
-engine.
+model and settings, nothing else): time to ready and the tail after the stop of dictations of 1, 2, 5, 10,
+20 and 30 s paced in real time, for both in the same run, on the machine as it is and, with --busy, with two
+CPU-bound processes running beside them on two cores; as ratios to the raw engine and to the quiet figure.
 
 usage: asr_bench.py BUILD_DIR [--worker PATH] [--latency-only] [--model PATH] [--busy] [--beside-raw-only]
+                    [--lengths 1,2,...] [--accuracy-only] [--whisper-only]
   --worker: another worker executable to measure; --latency-only: only the paced latency runs;
   --model: a model file or archive of your own (a Whisper .bin, say) measured like the reference model;
   --busy: the comparison with the raw engine on a busy machine as well; --beside-raw-only: only that
-  comparison
+  comparison; --lengths: only these dictation lengths in it; --accuracy-only: only the word error rates
+  and sentence breaks; --whisper-only: only the Whisper engine
 """
 import json, os, random, re, shutil, socket, struct, subprocess, sys, tempfile, threading, time
 
@@ -72,6 +75,14 @@ DICTATIONS = [
      "the car is in the garage. the keys are on the kitchen table."),
     ("We can meet at the station at three. Bring your umbrella.",
      "we can meet at the station at 3. bring your umbrella."),
+]
+# Short dictations, under the 1.5 s of speech after which the worker trusts a dictation's own cepstral mean.
+SHORT_DICTATIONS = [
+    ("Thank you.", "thank you."), ("Good morning.", "good morning."), ("See you tomorrow.", "see you tomorrow."),
+    ("Call me later.", "call me later."), ("Sounds good to me.", "sounds good to me."),
+    ("Yes, please.", "yes please."), ("Not today.", "not today."), ("Send it now.", "send it now."),
+    ("Happy birthday.", "happy birthday."), ("I am on my way.", "I am on my way."),
+    ("Open the door.", "open the door."), ("What time is it?", "what time is it."),
 ]
 # (name, command making a wav file from text); the espeak-ng voices differ in speaking rate.
 VOICES = [(f"flite-{v}", ["flite", "-voice", v, "-o", "{wav}", "-t", "{text}"]) for v in ("rms", "slt", "awb", "kal16")]
@@ -289,6 +300,15 @@ def accuracy(worker, audio, seconds):
         line(voice, *per_voice[voice])
     line("all", *totals)
     print(f"  sentence breaks: {totals[3]} right of {totals[2]} found, {totals[4]} expected")
+    short = {}
+    for voice, _ in VOICES:
+        for index, (_, reference) in enumerate(SHORT_DICTATIONS):
+            text = worker.dictate(audio[voice, "short", index], paced=False)[0]
+            got = score(reference, text)
+            short[voice] = [a + b for a, b in zip(short.get(voice, [0, 0]), got[:2])]
+    print("  short dictations (" + ", ".join(
+        f"{voice} {100.0 * e / n:.0f}" for voice, (e, n) in short.items()) +
+          f"): word error rate {100.0 * sum(e for e, _ in short.values()) / sum(n for _, n in short.values()):.1f} %")
     decode = [ms for _, ms in blocked.values()]
     print(f"  decoding time per dictation: median {percentile(decode, 0.5):.0f} ms, "
           f"worst {max(decode):.0f} ms (real-time factor {sum(decode) / 1000 / seconds:.3f})")
@@ -350,12 +370,34 @@ def whisper_latency(build, bundle, tmp, speech):
     print(f"  ({load()} at the end)")
 
 
-def paced_run(bundle, home, audio, voice, cpus=None):
-    """Time to ready and (audio seconds, ms from dictation.stop to transcript.final) per dictation."""
+def tail_dictations(audio, voice, lengths):
+    """Dictations of each length in seconds, TAIL_RUNS[length] of them: the voice's dictations one after
+    another, from a different one for each run, cut to the length with the room's quiet after the cut (the
+    key is released a moment after the last sound)."""
+    stream = b"".join(audio[voice, index] for index in range(len(DICTATIONS)))
+    starts, at = [], 0
+    for index in range(len(DICTATIONS)):
+        starts.append(at)
+        at += len(audio[voice, index])
+    out = []
+    for seconds in lengths:
+        speech_bytes = seconds * 32000 - len(ROOM)
+        for run in range(TAIL_RUNS[seconds]):
+            begin = starts[(run * 5) % len(starts)]
+            piece = (stream[begin:] + stream)[:speech_bytes]
+            out.append((seconds, piece + ROOM))
+    return out
+
+
+# Dictations of each length in the comparison with the raw engine: more of the short ones, which vary more.
+TAIL_RUNS = {1: 7, 2: 7, 5: 5, 10: 3, 20: 3, 30: 3}
+
+
+def paced_run(bundle, home, dictations, cpus=None):
+    """Time to ready and (length in seconds, ms from dictation.stop to transcript.final) per dictation."""
     worker = Worker(bundle, home, cpus=cpus)
     try:
-        return worker.ready_ms, [(len(audio[voice, index]) / 32000, worker.dictate(audio[voice, index], paced=True)[1])
-                                 for index in range(len(DICTATIONS))]
+        return worker.ready_ms, [(seconds, worker.dictate(pcm, paced=True)[1]) for seconds, pcm in dictations]
     finally:
         worker.close()
 
@@ -371,17 +413,19 @@ def cpu_hogs(count):
                              preexec_fn=lambda: os.sched_setaffinity(0, BUSY_CPUS)) for _ in range(count)]
 
 
-def beside_raw_engine(bundle, raw, home, audio, busy):
+def beside_raw_engine(bundle, raw, home, audio, busy, lengths):
     voice = PACED_VOICES[0]
+    dictations = tail_dictations(audio, voice, lengths)
     conditions = [("quiet", 0)] + ([("busy, 2 CPU-bound processes beside, on 2 cores", 2)] if busy else [])
-    print(f"\nbeside the raw engine ({voice}, every dictation paced in real time, median ms after stop):")
-    quiet_worker = None
+    print(f"\nbeside the raw engine ({voice}, dictations of {', '.join(f'{n}' for n in lengths)} s paced in real "
+          f"time, {', '.join(f'{TAIL_RUNS[n]}' for n in lengths)} of them; median ms after stop):")
+    quiet = {}
     for name, hogs in conditions:
         running = cpu_hogs(hogs)
         try:
             time.sleep(1 if hogs else 0)
             cpus = BUSY_CPUS if hogs else None
-            results = {label: paced_run(exe, home, audio, voice, cpus)
+            results = {label: paced_run(exe, home, dictations, cpus)
                        for label, exe in (("worker", bundle), ("raw", raw))}
         finally:
             for p in running:
@@ -391,18 +435,14 @@ def beside_raw_engine(bundle, raw, home, audio, busy):
         (worker_ready, worker_ms), (raw_ready, raw_ms) = results["worker"], results["raw"]
         print(f"    ready: worker {worker_ready:.0f} ms, raw engine {raw_ready:.0f} ms "
               f"({worker_ready - raw_ready:+.0f} ms)")
-        for label, low, high in (("up to 3 s", 0, 3), ("3 to 5 s", 3, 5), ("over 5 s", 5, 1e9), ("all", 0, 1e9)):
-            w = [ms for seconds, ms in worker_ms if low < seconds <= high]
-            r = [ms for seconds, ms in raw_ms if low < seconds <= high]
-            if not w or not r:
-                continue
-            ratio = percentile(w, 0.5) / max(percentile(r, 0.5), 1e-3)
-            line = (f"    {label} ({len(w)}): worker {percentile(w, 0.5):.0f}, raw engine {percentile(r, 0.5):.0f} "
-                    f"({ratio:.2f} x)")
-            if label == "all" and hogs == 0:
-                quiet_worker = percentile(w, 0.5)
-            elif label == "all" and quiet_worker:
-                line += f"; {percentile(w, 0.5) / quiet_worker:.2f} x the quiet figure"
+        for seconds in lengths:
+            w = percentile([ms for n, ms in worker_ms if n == seconds], 0.5)
+            r = percentile([ms for n, ms in raw_ms if n == seconds], 0.5)
+            line = f"    {seconds:>2} s: worker {w:>4.0f}, raw engine {r:>4.0f} ({w / max(r, 1e-3):.2f} x)"
+            if hogs == 0:
+                quiet[seconds] = w
+            elif quiet.get(seconds):
+                line += f"; {w / quiet[seconds]:.2f} x the quiet figure"
             print(line)
 
 
@@ -414,7 +454,14 @@ def main():
         bundle = args[args.index("--worker") + 1]
     latency_only = "--latency-only" in args
     own_model = args[args.index("--model") + 1] if "--model" in args else None
-    voices = [v for v in VOICES if not latency_only or v[0] in PACED_VOICES]
+    lengths = [int(n) for n in args[args.index("--lengths") + 1].split(",")] if "--lengths" in args \
+        else sorted(TAIL_RUNS)
+    if any(n not in TAIL_RUNS for n in lengths):
+        raise SystemExit(f"--lengths: choose among {', '.join(str(n) for n in sorted(TAIL_RUNS))}")
+    beside_raw_only = "--beside-raw-only" in args
+    whisper_only = "--whisper-only" in args
+    voices = [v for v in VOICES if (not latency_only or v[0] in PACED_VOICES) and
+              (not beside_raw_only or v[0] == PACED_VOICES[0]) and (not whisper_only or v[0] == "flite-slt")]
     tmp = tempfile.mkdtemp(prefix="sorvane-asr-bench-")
     try:
         audio = {}
@@ -422,6 +469,10 @@ def main():
             for index, (spoken, _) in enumerate(DICTATIONS):
                 audio[voice, index] = synthesise(spoken, command, tmp)
         seconds = sum(len(p) for p in audio.values()) / 32000
+        if not latency_only and not beside_raw_only and not whisper_only:
+            for voice, command in voices:
+                for index, (spoken, _) in enumerate(SHORT_DICTATIONS):
+                    audio[voice, "short", index] = synthesise(spoken, command, tmp)
         print(f"set: {len(DICTATIONS)} dictations x {len(voices)} voices ({', '.join(v for v, _ in voices)}), "
               f"{seconds:.0f} s of audio, {sum(len(sentence_ends(r)) for _, r in DICTATIONS) * len(voices)} "
               f"sentence breaks")
@@ -430,8 +481,11 @@ def main():
         worker = Worker(bundle, home, model=own_model)  # the first start brings the model into the models folder
         worker.close()
         raw = os.path.join(build, "bench", "worker", "raw-engine")
-        if "--beside-raw-only" in args:
-            beside_raw_engine(bundle, raw, home, audio, "--busy" in args)
+        if whisper_only:
+            whisper_latency(build, bundle, tmp, b"".join(audio["flite-slt", i] for i in range(len(DICTATIONS))))
+            return
+        if beside_raw_only:
+            beside_raw_engine(bundle, raw, home, audio, "--busy" in args, lengths)
             return
         timing_log = os.path.join(tmp, "timing.log")
         worker = Worker(bundle, home, timing_log, own_model)
@@ -445,6 +499,8 @@ def main():
 
             if not latency_only:
                 accuracy(worker, audio, seconds)
+            if "--accuracy-only" in args:
+                return
 
             # Real-time pacing: the time the user waits after releasing the key.
             paced_start_load = load()
@@ -482,7 +538,7 @@ def main():
         if own_model:
             pass  # the raw engine runs the installed model only
         elif os.path.exists(raw):
-            beside_raw_engine(bundle, raw, home, audio, "--busy" in args)
+            beside_raw_engine(bundle, raw, home, audio, "--busy" in args, lengths)
         else:
             print(f"\nno raw engine at {raw}: build the target raw-engine for the comparison")
         if not own_model:

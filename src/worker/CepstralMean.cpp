@@ -97,10 +97,14 @@ void CepstralMean::add(std::span<const std::int16_t> samples, std::span<const fl
     apply();
 }
 
-void CepstralMean::apply() {
+std::vector<float> CepstralMean::current() const {
     std::vector<float> mean(initial_.size());
     for (std::size_t i = 0; i < mean.size(); ++i)
         mean[i] = static_cast<float>((sum_[i] + priorFrames * initial_[i]) / (frames_ + priorFrames));
+    return mean;
+}
+
+void CepstralMean::apply(const std::vector<float>& mean) {
     cmn_live_set(engineMean(decoder_), mean.data());
 }
 

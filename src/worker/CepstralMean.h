@@ -4,7 +4,7 @@
 // one dictation biased the recognition of the next. Here every dictation starts from the model's own
 // initial mean, and the dictation's audio takes over as it arrives: from its first sound on, so that
 // however long the user waits before speaking, the quiet before the first word does not weigh in. The
-// recogniser holds the audio back until 1.5 s of it count, so the first words are decoded with this
+// recogniser decodes the first words again once 1.5 s of the audio count, so they are decoded with this
 // voice's mean as well.
 
 #include <cstdint>
@@ -24,8 +24,8 @@ public:
     static constexpr float soundAboveQuietDb = 15.0f;
     // Without such a contrast within this many frames, the dictation's audio counts from its start.
     static constexpr std::size_t longestLeadIn = 100;
-    // Frames of the dictation's own audio after which its mean is trusted (the recogniser decodes
-    // nothing before). Fewer cost accuracy: 0.75 s of sound gave 8.9 % word errors on the benchmark's
+    // Frames of the dictation's own audio after which its mean is trusted (the recogniser decodes what
+    // came before again). Fewer cost accuracy: 0.75 s of sound gave 8.9 % word errors on the benchmark's
     // synthesised voices, 1.5 s 7.8 %, 2 s no better.
     static constexpr double settleFrames = 150;
 
@@ -42,11 +42,15 @@ public:
     void add(std::span<const std::int16_t> samples, std::span<const float> frameLevels);
     // Whether enough of the dictation's audio counts (settleFrames).
     bool settled() const { return frames_ >= settleFrames; }
+    // The mean: the model's initial mean weighted as priorFrames frames, and the frames of the dictation
+    // counted so far.
+    std::vector<float> current() const;
+    // Sets the engine's mean to the current one (again after the engine's own update at an utterance's
+    // end), or to one current() gave earlier.
+    void apply() { apply(current()); }
+    void apply(const std::vector<float>& mean);
 
 private:
-    // Sets the engine's mean: the model's initial mean weighted as priorFrames frames, and the frames
-    // of the dictation counted so far.
-    void apply();
     void count(const float* cepstrum);
 
     ps_decoder_s* decoder_;

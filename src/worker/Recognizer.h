@@ -26,8 +26,9 @@ public:
     virtual ~Recognizer() = default;
     // Starts a new dictation, discarding any unfinished one.
     virtual void begin() = 0;
-    // 16 kHz mono samples of the current dictation.
-    virtual void feed(std::span<const std::int16_t> samples) = 0;
+    // 16 kHz mono samples of the current dictation; moreWaiting: more of its audio already waits behind
+    // them (the decoder is behind), so work the next samples may make void can be put off.
+    virtual void feed(std::span<const std::int16_t> samples, bool moreWaiting) = 0;
     // Ends the dictation and returns its text.
     virtual ShapedTranscript finish() = 0;
     virtual ModelDescription description() const = 0;

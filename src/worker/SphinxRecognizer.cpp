@@ -1,10 +1,9 @@
 #include "worker/SphinxRecognizer.h"
 
-#include <cstdio>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <pocketsphinx.h>
 #include <ps_search.h>
 #include <stdexcept>
@@ -96,9 +95,15 @@ SphinxRecognizer::SphinxRecognizer(const ModelFiles& files) {
 
 std::string SphinxRecognizer::finishTimes() const {
     char line[160];
-    std::snprintf(line, sizeof line, "held-audio=%.1f last-frames=%.1f best-path=%.1f shaping=%.1f",
-                  finishTimes_.heldAudio, finishTimes_.lastFrames, finishTimes_.bestPath, finishTimes_.shaping);
+    std::snprintf(line, sizeof line, "last-frames=%.1f best-path=%.1f shaping=%.1f", finishTimes_.lastFrames,
+                  finishTimes_.bestPath, finishTimes_.shaping);
     return line;
+}
+
+std::string SphinxRecognizer::heardSoFar() const {
+    if (!inUtterance_) return {};
+    const char* hypothesis = ps_get_hyp(decoder_, nullptr);
+    return hypothesis ? hypothesis : "";
 }
 
 SphinxRecognizer::~SphinxRecognizer() {
@@ -110,6 +115,10 @@ void SphinxRecognizer::begin() {
     levels_.clear();
     partial_.clear();
     held_.clear();
+    heldDecoded_ = false;
+    unsettled_.clear();
+    heldFrom_ = 0;
+    frameOffset_ = 0;
     words_.clear();
     samplesFed_ = 0;
     histogram_.assign(histogramBins, 0);
@@ -152,7 +161,7 @@ void SphinxRecognizer::endUtterance(FinishTimes* times) {
         int start = 0;
         int end = 0;
         ps_seg_frames(seg, &start, &end);
-        words_.push_back({std::move(word), start, end});
+        words_.push_back({std::move(word), start + frameOffset_, end + frameOffset_});
     }
     inUtterance_ = false;
     if (times) {
@@ -183,7 +192,7 @@ void SphinxRecognizer::levelOf(std::span<const std::int16_t> samples) {
     partial_.assign(samples.begin() + static_cast<std::ptrdiff_t>(i), samples.end());
 }
 
-void SphinxRecognizer::feed(std::span<const std::int16_t> samples) {
+void SphinxRecognizer::feed(std::span<const std::int16_t> samples, bool moreWaiting) {
     if (!inUtterance_ || samples.empty()) return;
     const std::size_t before = levels_.size();
     levelOf(samples);
@@ -202,18 +211,32 @@ void SphinxRecognizer::feed(std::span<const std::int16_t> samples) {
     }
     samplesFed_ += samples.size();
     // This dictation's own cepstral mean, up to and including these samples, before they are decoded.
+    const bool wasSettled = cepstralMean_->settled();
     cepstralMean_->add(samples, levels_);
-    if (cepstralMean_->settled()) {
-        decodeHeld();
+    if (wasSettled) {
         ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
     } else {
+        // Until the mean settles the piece's audio is kept, and decoded at once with the mean as far as it
+        // goes, so that a dictation too short for it to settle is decoded by the stop; once it settles,
+        // the piece is decoded again from its start with the settled mean. While more audio waits, the
+        // decoding is put off: that audio may settle the mean and make it void.
+        const std::size_t from = held_.size();
         held_.insert(held_.end(), samples.begin(), samples.end());
+        if (cepstralMean_->settled()) {
+            decodeWithSettledMean();
+        } else {
+            unsettled_.push_back({from, samples.size(), cepstralMean_->current()});
+            if (!moreWaiting) decodeUnsettled();
+        }
     }
     // A long pause after speech ends this piece: decode it now and start the next one afresh.
     if (trailingQuiet_ >= splitQuietFrames && speechFrames_ >= 10) {
-        decodeHeld();
+        decodeUnsettled();
         endUtterance();
         speechFrames_ = 0;
+        held_.clear();
+        heldDecoded_ = false;
+        heldFrom_ = samplesFed_;
         inUtterance_ = ps_start_utt(decoder_) >= 0;
     }
 }
@@ -242,18 +265,38 @@ void SphinxRecognizer::scoreSentenceStarts() {
     }
 }
 
-void SphinxRecognizer::decodeHeld() {
-    if (held_.empty()) return;
-    ps_process_raw(decoder_, held_.data(), held_.size(), FALSE, FALSE);
+void SphinxRecognizer::decodeWithSettledMean() {
+    // What of the piece was decoded while the mean was still moving is dropped, and the piece decoded
+    // again from its start with the settled mean. A new stream restarts the engine's frame count: the
+    // piece's words are placed on the dictation's time line by its first frame.
+    if (heldDecoded_) {
+        ps_end_utt(decoder_);
+        ps_start_stream(decoder_);
+        frameOffset_ = static_cast<int>(heldFrom_ / samplesPerFrame);
+        cepstralMean_->apply();
+        inUtterance_ = ps_start_utt(decoder_) >= 0;
+    }
+    if (inUtterance_) ps_process_raw(decoder_, held_.data(), held_.size(), FALSE, FALSE);
     held_.clear();
+    heldDecoded_ = false;
+    unsettled_.clear();
+}
+
+void SphinxRecognizer::decodeUnsettled() {
+    if (unsettled_.empty()) return;
+    for (const auto& part : unsettled_) {
+        cepstralMean_->apply(part.mean);
+        ps_process_raw(decoder_, held_.data() + part.from, part.count, FALSE, FALSE);
+    }
+    unsettled_.clear();
+    heldDecoded_ = true;
+    cepstralMean_->apply();
 }
 
 ShapedTranscript SphinxRecognizer::finish(const PauseRule& rule) {
     finishTimes_ = {};
     if (inUtterance_) {
-        const auto started = Clock::now();
-        decodeHeld();
-        finishTimes_.heldAudio = millisecondsBetween(started, Clock::now());
+        decodeUnsettled();
         endUtterance(&finishTimes_);
     }
     const auto shaping = Clock::now();

@@ -40,17 +40,18 @@ public:
     // Starts a new dictation, discarding any unfinished one.
     void begin() override;
     // Decodes 16 kHz mono samples of the current dictation.
-    void feed(std::span<const std::int16_t> samples) override;
+    void feed(std::span<const std::int16_t> samples, bool moreWaiting) override;
     // Ends the dictation and returns its shaped text, which ends with a sentence end.
     ShapedTranscript finish() override { return finish(PauseRule{}); }
     ShapedTranscript finish(const PauseRule& rule);
     ModelDescription description() const override { return description_; }
     std::string finishTimes() const override;
+    // The engine's best guess at the words of the current piece so far, as its dictionary spells them.
+    std::string heardSoFar() const;
 
-    // Where the last finish() spent its time, in milliseconds: decoding the audio held back and the
-    // frames still buffered in the engine, finding the best path through the word lattice, shaping the text.
+    // Where the last finish() spent its time, in milliseconds: decoding the frames still buffered in the
+    // engine, finding the best path through the word lattice, shaping the text.
     struct FinishTimes {
-        double heldAudio = 0; // audio held back until the dictation's cepstral mean settled
         double lastFrames = 0;
         double bestPath = 0;
         double shaping = 0;
@@ -64,8 +65,11 @@ public:
 private:
     void levelOf(std::span<const std::int16_t> samples);
     void endUtterance(FinishTimes* times = nullptr);
-    // Decodes the audio held back while the cepstral mean was settling.
-    void decodeHeld();
+    // Decodes the piece's held audio now that the cepstral mean has settled: from the piece's start again
+    // when some of it went to the engine before.
+    void decodeWithSettledMean();
+    // Decodes the held audio put off while more audio was waiting, each part with the mean it had.
+    void decodeUnsettled();
     void scoreSentenceStarts();
     bool quiet(float level) const;
 
@@ -75,8 +79,18 @@ private:
     bool inUtterance_ = false;
     std::vector<float> levels_;         // one loudness value (dB) per 10 ms frame
     std::vector<std::int16_t> partial_; // samples of the frame not yet complete
-    std::vector<std::int16_t> held_;    // audio not yet decoded: the cepstral mean has not settled
-    std::vector<TimedWord> words_;      // words of the pieces already decoded
+    std::vector<std::int16_t> held_;    // the piece's audio decoded before the cepstral mean settled
+    std::size_t heldFrom_ = 0;          // the sample of the dictation at which held_ starts
+    bool heldDecoded_ = false;          // whether some of held_ went to the engine before the mean settled
+    // Parts of held_ not decoded yet (the decoder was behind), with the mean each was to be decoded with.
+    struct Unsettled {
+        std::size_t from = 0;
+        std::size_t count = 0;
+        std::vector<float> mean;
+    };
+    std::vector<Unsettled> unsettled_;
+    int frameOffset_ = 0;          // the dictation's frame at which the engine's stream started
+    std::vector<TimedWord> words_; // words of the pieces already decoded
     std::size_t samplesFed_ = 0;
     std::vector<int> histogram_; // levels in half-decibel bins, for a running noise floor
     int heardFrames_ = 0;        // frames in the histogram: all but digital silence

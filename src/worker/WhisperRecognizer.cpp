@@ -115,6 +115,38 @@ std::size_t WhisperRecognizer::cutPoint(std::span<const float> audio) {
     return best > 0 ? best : end;
 }
 
+std::optional<std::size_t> WhisperRecognizer::pauseCut(std::span<const float> audio) {
+    constexpr std::size_t frame = sampleRate / 100;
+    if (audio.size() < pauseWindowSamples) return std::nullopt;
+    const std::size_t frames = audio.size() / frame;
+    std::vector<float> level(frames);
+    for (std::size_t f = 0; f < frames; ++f) {
+        double energy = 0;
+        for (std::size_t i = f * frame; i < (f + 1) * frame; ++i)
+            energy += double(audio[i]) * audio[i];
+        level[f] = float(10.0 * std::log10(energy / frame + 1e-12));
+    }
+    // The loudness is that of the first pauseWindowSamples, so that later audio does not move the cut.
+    const std::size_t measured = pauseWindowSamples / frame;
+    std::vector<float> first(level.begin(), level.begin() + std::ptrdiff_t(measured));
+    const auto loud = first.begin() + std::ptrdiff_t(measured * 9 / 10);
+    std::nth_element(first.begin(), loud, first.end());
+    const float quiet = *loud - pauseBelowLoudDb;
+    // A pause is cut a little way in, where it is once it counts as one: later frames do not move it. The
+    // last pause before the window's full length, else the first one after.
+    std::optional<std::size_t> before;
+    std::size_t run = 0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        if (f == measured && before) return before;
+        run = level[f] < quiet ? run + 1 : 0;
+        if (run != pauseFrames) continue;
+        const std::size_t cut = (f + 1 - pauseFrames / 2) * frame;
+        if (f >= measured) return cut;
+        if (cut >= shortestWindowSamples) before = cut;
+    }
+    return before;
+}
+
 void WhisperRecognizer::begin() {
     failure_.clear();
     audio_.clear();
@@ -123,16 +155,17 @@ void WhisperRecognizer::begin() {
     lastMs_ = 0;
 }
 
-void WhisperRecognizer::feed(std::span<const std::int16_t> samples) {
+void WhisperRecognizer::feed(std::span<const std::int16_t> samples, bool /*moreWaiting*/) {
     for (const std::int16_t s : samples)
         audio_.push_back(float(s) / 32768.0f);
     while (audio_.size() >= windowSamples)
-        decodeWindow();
+        decodeWindow(cutPoint(audio_));
+    while (const auto cut = pauseCut(audio_))
+        decodeWindow(*cut);
 }
 
-void WhisperRecognizer::decodeWindow() {
+void WhisperRecognizer::decodeWindow(std::size_t cut) {
     const auto started = Clock::now();
-    const std::size_t cut = cutPoint(audio_);
     try {
         if (failure_.empty()) pieces_.push_back(decode(std::span<const float>(audio_.data(), cut)));
     } catch (const std::exception& e) {

@@ -2,14 +2,16 @@
 // Recognition with a Whisper model through whisper.cpp: the dictation's audio is kept and decoded when it
 // ends, with an encoder context sized to the audio (not padded to 30 s), greedy decoding without
 // timestamps or temperature fallback, and the model's own punctuation and capitals. A dictation longer
-// than one window is decoded window by window while the user still speaks, each cut at the quietest
-// moment near the window's end, so the wait after the key stays that of the last window.
+// than a few seconds is decoded window by window while the user still speaks, each ending in a pause
+// (or, in a full window without one, at its quietest moment near the end), so the wait after the key
+// is that of the audio after the last pause.
 
 #include "worker/Recognizer.h"
 #include "worker/WhisperModelFile.h"
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,7 @@ public:
     WhisperRecognizer& operator=(const WhisperRecognizer&) = delete;
 
     void begin() override;
-    void feed(std::span<const std::int16_t> samples) override;
+    void feed(std::span<const std::int16_t> samples, bool moreWaiting) override;
     ShapedTranscript finish() override;
     ModelDescription description() const override { return description_; }
     std::string finishTimes() const override;
@@ -37,6 +39,15 @@ public:
     static constexpr std::size_t windowSamples = 25 * sampleRate;
     // Where in a full window the cut may fall: the quietest 10 ms in its last five seconds.
     static constexpr std::size_t cutSearchSamples = 5 * sampleRate;
+    // A window ends early at a pause once it holds this much audio: at the last pause before, or else at
+    // the first one after.
+    static constexpr std::size_t pauseWindowSamples = 8 * sampleRate;
+    // A window is never cut shorter than this.
+    static constexpr std::size_t shortestWindowSamples = 3 * sampleRate;
+    // A pause: this many 10 ms frames in a row, each this much quieter than the loud frames (the 90th
+    // percentile) of the window's first pauseWindowSamples.
+    static constexpr std::size_t pauseFrames = 30;
+    static constexpr float pauseBelowLoudDb = 25.0f;
     // whisper.cpp decodes nothing shorter than a second: shorter audio is padded with silence to this.
     static constexpr std::size_t minimumSamples = sampleRate + sampleRate / 10;
 
@@ -54,11 +65,15 @@ public:
     // Where to cut audio that fills a window: the start of its quietest 10 ms frame in the last
     // cutSearchSamples before windowSamples.
     static std::size_t cutPoint(std::span<const float> audio);
+    // Where a window of audio ends at a pause, by the rule of pauseWindowSamples: the middle of the pause;
+    // none while the audio is shorter or no pause has ended yet. The same audio gives the same cut however
+    // it arrived.
+    static std::optional<std::size_t> pauseCut(std::span<const float> audio);
 
 private:
     // One whisper.cpp call over audio; the text it wrote, trimmed.
     std::string decode(std::span<const float> audio);
-    void decodeWindow();
+    void decodeWindow(std::size_t cut);
 
     whisper_context* context_ = nullptr;
     RecognizerOptions options_;

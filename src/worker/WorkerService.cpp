@@ -186,11 +186,13 @@ void WorkerService::raiseDecoderPriority() {
 void WorkerService::decodeLoop() {
     while (true) {
         Job job;
+        bool moreAudio = false;
         {
             std::unique_lock lock(queueMutex_);
             queueReady_.wait(lock, [this] { return !queue_.empty(); });
             job = std::move(queue_.front());
             queue_.pop_front();
+            moreAudio = !queue_.empty() && std::holds_alternative<Audio>(queue_.front());
         }
         if (auto* load = std::get_if<Load>(&job)) {
             try {
@@ -209,7 +211,7 @@ void WorkerService::decodeLoop() {
         } else if (std::holds_alternative<Begin>(job)) {
             if (recognizer_) recognizer_->begin();
         } else if (auto* audio = std::get_if<Audio>(&job)) {
-            if (recognizer_) recognizer_->feed(audio->samples);
+            if (recognizer_) recognizer_->feed(audio->samples, moreAudio);
         } else if (auto* stop = std::get_if<Stop>(&job)) {
             if (!recognizer_) {
                 send(WorkerMessage{

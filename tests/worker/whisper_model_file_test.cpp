@@ -123,3 +123,29 @@ TEST(WhisperRecognizer, TheAudioDecidesTheEncoderContextTheCapAndTheCut) {
     std::fill(audio.begin() + 1000, audio.begin() + 1160, 0.0f); // too early to count
     EXPECT_EQ(WhisperRecognizer::cutPoint(audio), quiet);
 }
+
+TEST(WhisperRecognizer, AWindowEndsEarlyAtAPauseOnceItHoldsEnoughAudio) {
+    constexpr std::size_t second = 16000;
+    struct Case {
+        const char* what;
+        double seconds;
+        std::vector<std::pair<double, double>> pauses; // start and length in seconds
+        std::optional<std::size_t> cut;
+    };
+    const std::size_t into = WhisperRecognizer::pauseFrames / 2 * 160; // where in a pause the cut falls
+    const std::vector<Case> cases = {
+        {"too little audio yet", 7.9, {{5, 0.5}}, std::nullopt},
+        {"a pause before the window is full", 8.5, {{5, 0.5}}, 5 * second + into},
+        {"the last of two pauses", 8.5, {{4, 0.5}, {6, 0.4}}, 6 * second + into},
+        {"a pause that would leave too short a window", 8.5, {{2, 0.5}}, std::nullopt},
+        {"the first pause after a full window", 12, {{9, 0.5}, {11, 0.5}}, 9 * second + into},
+        {"a breath is not a pause", 10, {{9, 0.2}}, std::nullopt},
+        {"a pause still going on", 8.5, {{8.1, 0.4}}, std::size_t(8.1 * second) + into},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> audio(std::size_t(c.seconds * second), 0.3f);
+        for (const auto& [start, length] : c.pauses)
+            std::fill_n(audio.begin() + std::ptrdiff_t(start * second), std::size_t(length * second), 0.001f);
+        EXPECT_EQ(WhisperRecognizer::pauseCut(audio), c.cut) << c.what;
+    }
+}

@@ -71,8 +71,8 @@ TEST(WorkerProcess, DictationThroughTheHostWithSentencesFromPauses) {
     EXPECT_EQ(text.substr(at - 2, 2), ". ") << text;
     EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text[at]))) << text;
 
-    // A piece too short for the dictation's own cepstral mean to settle, ended by a pause: its audio,
-    // held back until then, is decoded before the next piece starts.
+    // A piece too short for the dictation's own cepstral mean to settle, ended by a pause, comes before
+    // the next piece, which is decoded again once the mean settles.
     worker.dictate(concat({silence(0.3), speech("good morning"), silence(1.0), second, silence(0.3)}));
     ASSERT_TRUE(worker.waitUntil([&] { return worker.replies().size() == 2; }));
     const std::string both = worker.transcript(1);
