@@ -3,6 +3,7 @@
 #include "app/AppFacts.h"
 #include "app/update/FeedUpdater.h"
 #include "nlp/SorvaneNaturalLanguage.h"
+#include "platform/Log.h"
 #include "platform/RoutedKeys.h"
 #include "platform/atspi/AtspiAccessibility.h"
 #include "platform/atspi/AtspiWorkspace.h"
@@ -20,6 +21,7 @@
 #include "platform/pulse/PulseSoundPlayer.h"
 #include "platform/pulse/SystemOutput.h"
 #include "platform/qt/QtClipboard.h"
+#include "platform/secrets/SecretService.h"
 #include "platform/wayland/ForeignToplevels.h"
 #include "platform/wayland/VirtualKeyboard.h"
 #include "platform/x11/DirectRendering.h"
@@ -83,25 +85,40 @@ std::unique_ptr<platform::Clipboard> clipboard() {
 namespace {
 
 // The desktop portal's restore token in the stored state; without a store (tests) it lives for the run.
-platform::PortalKeys::TokenStore tokenStore(std::shared_ptr<core::KeyValueStore> state) {
-    if (!state) state = std::make_shared<core::MemoryKeyValueStore>();
-    return {[state] {
-                const auto value = state->value(remoteDesktopTokenKey);
-                return value && value->is_string() ? QString::fromStdString(value->get<std::string>())
-                                                   : QString();
-            },
-            [state](const QString& token) {
-                if (token.isEmpty())
-                    state->remove(remoteDesktopTokenKey);
-                else
-                    state->setValue(remoteDesktopTokenKey, token.toStdString());
-            }};
+// The restore token lets whoever holds it send keys without being asked, so it lives in the desktop's
+// keyring, never in the settings file. Without an unlocked keyring nothing is kept: the desktop asks again
+// at the next start.
+const platform::SecretService::Attributes restoreTokenAttributes{
+    {QStringLiteral("xdg:schema"), QStringLiteral("app.sorvane.Sorvane.RemoteDesktop")},
+    {QStringLiteral("purpose"), QStringLiteral("restore-token")}};
+
+QCoro::Task<QString> loadToken(std::shared_ptr<platform::SecretService> secrets) {
+    auto looking = secrets->lookup(restoreTokenAttributes);
+    co_return (co_await looking).value_or(QString());
+}
+
+QCoro::Task<> keepToken(std::shared_ptr<platform::SecretService> secrets, QString token) {
+    if (token.isEmpty()) {
+        auto removing = secrets->remove(restoreTokenAttributes);
+        co_await removing;
+        co_return;
+    }
+    auto storing =
+        secrets->store(QStringLiteral("Sorvane: remote desktop permission"), restoreTokenAttributes, token);
+    if (!co_await storing)
+        platform::systemLog(QStringLiteral("Sorvane: no unlocked keyring; the desktop will ask again for "
+                                           "keystrokes at the next start"));
+}
+
+platform::PortalKeys::TokenStore tokenStore(const QDBusConnection& bus) {
+    auto secrets = std::make_shared<platform::SecretService>(bus);
+    return {[secrets] { return loadToken(secrets); },
+            [secrets](const QString& token) { keepToken(secrets, token); }};
 }
 
 } // namespace
 
-std::unique_ptr<platform::KeySynthesizer> keySynthesizer(platform::OwnKeystrokes& own,
-                                                         std::shared_ptr<core::KeyValueStore> state) {
+std::unique_ptr<platform::KeySynthesizer> keySynthesizer(platform::OwnKeystrokes& own) {
     auto xtest = std::make_unique<platform::XTestKeys>(own);
     if (!waylandSession()) return xtest;
     // Native Wayland windows: the desktop portal where it offers RemoteDesktop (GNOME, KDE), else the
@@ -109,7 +126,7 @@ std::unique_ptr<platform::KeySynthesizer> keySynthesizer(platform::OwnKeystrokes
     std::vector<std::unique_ptr<platform::KeySynthesizer>> native;
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && platform::Portal::offers(bus, platform::Portal::remoteDesktop))
-        native.push_back(std::make_unique<platform::PortalKeys>(bus, tokenStore(std::move(state))));
+        native.push_back(std::make_unique<platform::PortalKeys>(bus, tokenStore(bus)));
     if (auto keyboard = std::make_unique<platform::VirtualKeyboard>(); keyboard->canSend())
         native.push_back(std::move(keyboard));
     auto focus = std::make_shared<platform::XInputFocus>();
@@ -188,8 +205,7 @@ Application::Platform application(const std::filesystem::path& configHome, const
     p.accessibility = accessibility();
     p.clipboard = clipboard();
     p.ownKeystrokes = std::make_unique<platform::OwnKeystrokes>();
-    std::shared_ptr<core::KeyValueStore> state = userDefaults(configHome)->standard();
-    p.makeKeys = [state](platform::OwnKeystrokes& own) { return keySynthesizer(own, state); };
+    p.makeKeys = [](platform::OwnKeystrokes& own) { return keySynthesizer(own); };
     p.makeKeyboardHook = [](platform::OwnKeystrokes& own) { return keyboardHook(own); };
     p.shortcutGrabber = shortcutGrabber();
     p.idleTime = idleTime();

@@ -55,10 +55,8 @@ std::unique_ptr<platform::Accessibility> accessibility();
 std::unique_ptr<platform::Clipboard> clipboard();
 // The synthetic keys: XTest (announced to own so the key monitor ignores them); in a Wayland session
 // XTest for XWayland windows and, for native windows, the desktop portal's RemoteDesktop where offered
-// (its restore token kept in state under remoteDesktopTokenKey), else the virtual keyboard.
-inline constexpr auto remoteDesktopTokenKey = "remoteDesktopRestoreToken";
-std::unique_ptr<platform::KeySynthesizer>
-keySynthesizer(platform::OwnKeystrokes& own, std::shared_ptr<core::KeyValueStore> state = nullptr);
+// (its restore token kept in the desktop's keyring), else the virtual keyboard.
+std::unique_ptr<platform::KeySynthesizer> keySynthesizer(platform::OwnKeystrokes& own);
 
 // Whether the desktop session runs on Wayland (XWayland may still offer an X display).
 bool waylandSession();

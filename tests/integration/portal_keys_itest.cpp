@@ -51,7 +51,7 @@ private:
 
 struct PortalKeysTest : ::testing::Test {
     QString storedToken; // the application's stored state
-    PortalKeys::TokenStore tokens{[this] { return storedToken; },
+    PortalKeys::TokenStore tokens{[this]() -> QCoro::Task<QString> { co_return storedToken; },
                                   [this](const QString& token) { storedToken = token; }};
 
     static bool waitUntilSettled(PortalKeys& keys) {

@@ -48,7 +48,12 @@ QCoro::Task<> PortalKeys::start() {
 
     QVariantMap select{{QStringLiteral("types"), keyboardDevice},
                        {QStringLiteral("persist_mode"), persistUntilRevoked}};
-    const QString stored = tokens_.load ? tokens_.load() : QString();
+    QString stored;
+    if (tokens_.load) {
+        auto loading = tokens_.load();
+        stored = co_await loading;
+        if (*destroyed) co_return;
+    }
     if (!stored.isEmpty()) select.insert(QStringLiteral("restore_token"), stored);
     auto selecting =
         requests_.call(Portal::remoteDesktop, QStringLiteral("SelectDevices"), {session}, select);

@@ -26,10 +26,11 @@ class PortalKeys : public QObject, public KeySynthesizer {
     Q_OBJECT
 
 public:
-    // Where the restore token lives between runs (the application's stored state).
+    // Where the restore token lives between runs (the desktop's keyring: the token lets whoever holds it
+    // send keys without asking).
     struct TokenStore {
-        std::function<QString()> load;
-        std::function<void(const QString&)> save; // an empty token forgets it
+        std::function<QCoro::Task<QString>()> load; // empty: none kept
+        std::function<void(const QString&)> save;   // an empty token forgets it
     };
     enum class State { starting, started, refused, closed };
 
