@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
+#include <sched.h>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -29,8 +31,8 @@ void quietLog(ggml_log_level level, const char* text, void*) {
 
 bool processorSupportsEngine() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c") &&
-           __builtin_cpu_supports("bmi2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+           __builtin_cpu_supports("f16c") && __builtin_cpu_supports("bmi2");
 }
 
 std::string trimmed(std::string text) {
@@ -52,7 +54,8 @@ WhisperRecognizer::WhisperRecognizer(const std::filesystem::path& file, const Wh
                                      const RecognizerOptions& options)
     : options_(options) {
     if (!processorSupportsEngine())
-        throw std::runtime_error("this processor lacks the AVX2 and FMA instructions the Whisper engine needs");
+        throw std::runtime_error(
+            "this processor lacks the AVX2 and FMA instructions the Whisper engine needs");
     whisper_log_set(quietLog, nullptr);
     whisper_context_params params = whisper_context_default_params();
     params.use_gpu = false;
@@ -84,6 +87,22 @@ int WhisperRecognizer::audioContextFor(std::size_t samples) {
 int WhisperRecognizer::threadsFor(int cores, double load) {
     const int idle = int(std::lround(double(cores) - load));
     return std::clamp(idle, 1, std::clamp(cores, 1, 4));
+}
+
+int WhisperRecognizer::usableCores() {
+    int cores = int(std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+    std::ifstream limit("/sys/fs/cgroup/cpu.max"); // "quota period", or "max period" for none
+    std::string quota;
+    double period = 0;
+    if (limit >> quota >> period && quota != "max" && period > 0) {
+        char* end = nullptr;
+        const double q = std::strtod(quota.c_str(), &end);
+        if (end != quota.c_str() && q > 0) cores = std::min(cores, int(std::ceil(q / period)));
+    }
+    return std::max(cores, 1);
 }
 
 int WhisperRecognizer::tokenCapFor(std::size_t samples, double tokensPerSecond) {
@@ -187,7 +206,7 @@ std::string WhisperRecognizer::decode(std::span<const float> audio) {
     if (options_.threads > 0)
         params.n_threads = options_.threads;
     else
-        params.n_threads = threadsFor(int(std::thread::hardware_concurrency()), getloadavg(&load, 1) == 1 ? load : 0);
+        params.n_threads = threadsFor(usableCores(), getloadavg(&load, 1) == 1 ? load : 0);
     params.no_context = true;
     params.no_timestamps = true;
     params.print_progress = false;

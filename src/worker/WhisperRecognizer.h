@@ -62,6 +62,9 @@ public:
     // most four (whisper.cpp gains little past four, and its threads wait for each other by spinning, so
     // a thread more than the machine can run at once makes every step wait for it).
     static int threadsFor(int cores, double load);
+    // The processors this process may run on: its affinity mask and a container's CPU quota (cgroup v2
+    // "cpu.max"), not the machine's count — more decoding threads than that spin against each other.
+    static int usableCores();
     // Where to cut audio that fills a window: the start of its quietest 10 ms frame in the last
     // cutSearchSamples before windowSamples.
     static std::size_t cutPoint(std::span<const float> audio);

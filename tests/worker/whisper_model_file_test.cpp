@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sched.h>
 
 using namespace sorvane::worker;
 using ::testing::HasSubstr;
@@ -78,13 +79,15 @@ TEST(WhisperModelFile, DamagedFilesAreRefusedWithTheirReason) {
         {"three encoder layers", [](std::string& b) { putInt(b, 4 + 4 * 4, 3); }, "architecture"},
         {"a vocabulary past the header",
          [](std::string& b) { putInt(b, 4 + 11 * 4 + 8 + 80 * 201 * 4, 60000); }, "vocabulary"},
-        {"a token longer than any", [](std::string& b) { putInt(b, 4 + 11 * 4 + 8 + 80 * 201 * 4 + 4, 1 << 30); },
-         "vocabulary"},
-        {"a tensor with five dimensions", [tensor](std::string& b) { putInt(b, tensor, 5); }, "tensor header"},
+        {"a token longer than any",
+         [](std::string& b) { putInt(b, 4 + 11 * 4 + 8 + 80 * 201 * 4 + 4, 1 << 30); }, "vocabulary"},
+        {"a tensor with five dimensions", [tensor](std::string& b) { putInt(b, tensor, 5); },
+         "tensor header"},
         {"a tensor of an unknown type", [tensor](std::string& b) { putInt(b, tensor + 8, 77); }, "type"},
         {"a tensor larger than the file", [tensor](std::string& b) { putInt(b, tensor + 12, 1 << 23); },
          "ends early"},
-        {"mel filters of another size", [](std::string& b) { putInt(b, 4 + 11 * 4 + 4, 200); }, "mel filters"},
+        {"mel filters of another size", [](std::string& b) { putInt(b, 4 + 11 * 4 + 4, 200); },
+         "mel filters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,14 +105,40 @@ TEST(WhisperRecognizer, ThreadsFollowTheIdleCoresUpToFour) {
         double load;
         int threads;
     };
-    for (const auto& c : std::vector<Case>{{2, 0.1, 2}, {2, 1.2, 1}, {2, 6.0, 1}, {15, 0.5, 4}, {15, 12.6, 2},
-                                           {15, 32.0, 1}, {1, 0.0, 1}, {0, 0.0, 1}})
-        EXPECT_EQ(WhisperRecognizer::threadsFor(c.cores, c.load), c.threads) << c.cores << " cores, load " << c.load;
+    for (const auto& c : std::vector<Case>{{2, 0.1, 2},
+                                           {2, 1.2, 1},
+                                           {2, 6.0, 1},
+                                           {15, 0.5, 4},
+                                           {15, 12.6, 2},
+                                           {15, 32.0, 1},
+                                           {1, 0.0, 1},
+                                           {0, 0.0, 1}})
+        EXPECT_EQ(WhisperRecognizer::threadsFor(c.cores, c.load), c.threads)
+            << c.cores << " cores, load " << c.load;
+}
+
+// The cores counted are those the process may run on (as under taskset or a container's limits), not
+// the machine's: more threads than that spin against each other.
+TEST(WhisperRecognizer, CountsOnlyTheCoresTheProcessMayRunOn) {
+    cpu_set_t before;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+    const int allowed = CPU_COUNT(&before);
+    int first = 0;
+    while (!CPU_ISSET(first, &before))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(WhisperRecognizer::usableCores(), 1);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_LE(WhisperRecognizer::usableCores(), allowed);
+    EXPECT_GE(WhisperRecognizer::usableCores(), 1);
 }
 
 TEST(WhisperRecognizer, TheAudioDecidesTheEncoderContextTheCapAndTheCut) {
-    EXPECT_EQ(WhisperRecognizer::audioContextFor(16000), 66);       // 1 s: 50 positions and the margin
-    EXPECT_EQ(WhisperRecognizer::audioContextFor(10 * 16000), 516); // 10 s
+    EXPECT_EQ(WhisperRecognizer::audioContextFor(16000), 66);        // 1 s: 50 positions and the margin
+    EXPECT_EQ(WhisperRecognizer::audioContextFor(10 * 16000), 516);  // 10 s
     EXPECT_EQ(WhisperRecognizer::audioContextFor(40 * 16000), 1500); // never past 30 s
     EXPECT_EQ(WhisperRecognizer::tokenCapFor(10 * 16000, 3), 38);
     EXPECT_EQ(WhisperRecognizer::tokenCapFor(10 * 16000, 0), 0);

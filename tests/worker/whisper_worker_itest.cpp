@@ -64,12 +64,13 @@ fs::path wavFile(const ipc::Bytes& pcm, const std::string& name) {
 std::string referenceTranscript(const fs::path& model, const ipc::Bytes& pcm, const std::string& language) {
     const fs::path wav = wavFile(pcm, "reference.wav");
     const std::size_t samples = pcm.size() / 2;
-    // The thread count does not change what whisper.cpp computes, only how fast.
-    const QString threads = "4";
+    // The thread count does not change what whisper.cpp computes, only how fast (more threads than
+    // processors spin against each other).
+    const QString threads = QString::number(std::min(4, worker::WhisperRecognizer::usableCores()));
     QProcess cli;
     cli.start(SORVANE_WHISPER_CLI,
-              {"-m", QString::fromStdString(model.string()), "-f", QString::fromStdString(wav.string()), "-nt",
-               "-nf", "-bs", "1", "-t", threads, "-l", QString::fromStdString(language), "-ac",
+              {"-m", QString::fromStdString(model.string()), "-f", QString::fromStdString(wav.string()),
+               "-nt", "-nf", "-bs", "1", "-t", threads, "-l", QString::fromStdString(language), "-ac",
                QString::number(worker::WhisperRecognizer::audioContextFor(samples)), "-np", "-otxt", "-of",
                QString::fromStdString((scratch() / "reference").string())});
     if (!cli.waitForFinished(120000) || cli.exitCode() != 0) return "<whisper-cli failed>";
@@ -113,7 +114,8 @@ TEST(WhisperWorker, LoadsTheModelFileAndReportsWhatItLoaded) {
     EXPECT_EQ(model->name, "Whisper tiny.en");
     EXPECT_EQ(model->engine, "whisper");
     EXPECT_EQ(model->languages, std::vector<std::string>{"en"});
-    const fs::path stored = home / ".qvac" / "models" / "whisper-tiny.en-random" / "whisper-tiny.en-random.bin";
+    const fs::path stored =
+        home / ".qvac" / "models" / "whisper-tiny.en-random" / "whisper-tiny.en-random.bin";
     ASSERT_TRUE(fs::exists(stored));
     EXPECT_EQ(model->bytes, std::int64_t(fs::file_size(stored)));
 
@@ -131,8 +133,9 @@ TEST(WhisperWorker, TranscriptsEqualWhisperCppsOwnProgram) {
     EnvGuard noUrl;
     TokenCap uncapped("0"); // whisper.cpp's program has no cap
     const ipc::Bytes shortSpeech = speech("please send the report before noon");
-    const ipc::Bytes longer = concat({silence(0.4), speech("the quick brown fox jumps over the lazy dog"),
-                                      silence(0.8), speech("we need five apples and two pears"), silence(0.3)});
+    const ipc::Bytes longer =
+        concat({silence(0.4), speech("the quick brown fox jumps over the lazy dog"), silence(0.8),
+                speech("we need five apples and two pears"), silence(0.3)});
     ASSERT_FALSE(shortSpeech.empty());
     struct Case {
         const char* what;
