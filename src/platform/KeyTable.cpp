@@ -163,4 +163,26 @@ std::optional<std::uint32_t> typedKeysym(char32_t c) {
     return sym;
 }
 
+std::optional<std::vector<std::uint32_t>> typedKeysyms(const QString& text) {
+    std::vector<std::uint32_t> syms;
+    for (const char32_t c : text.toStdU32String()) {
+        const auto sym = typedKeysym(c);
+        if (!sym) return std::nullopt;
+        syms.push_back(*sym);
+    }
+    return syms;
+}
+
+std::vector<std::uint32_t> chordKeysyms(PasteChord chord) {
+    switch (chord) {
+    case PasteChord::ctrlV:
+        return {XKB_KEY_Control_L, XKB_KEY_v};
+    case PasteChord::ctrlShiftV:
+        return {XKB_KEY_Control_L, XKB_KEY_Shift_L, XKB_KEY_v};
+    case PasteChord::shiftInsert:
+        return {XKB_KEY_Shift_L, XKB_KEY_Insert};
+    }
+    return {};
+}
+
 } // namespace sorvane::platform::KeyTable

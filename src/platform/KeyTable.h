@@ -5,13 +5,16 @@
 // shortcut recorder turns the keysym of a pressed key back into a stored key code.
 
 #include "core/settings/Shortcuts.h"
+#include "platform/KeySynthesizer.h"
 
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvane::platform::KeyTable {
 
@@ -48,6 +51,12 @@ inline constexpr std::array<ModifierKey, 4> modifiers = {{
 // The keysym a character is typed as: Return for a line break, Tab for a tab; none for other control
 // characters and for a character no keysym stands for.
 std::optional<std::uint32_t> typedKeysym(char32_t c);
+// The keysyms a text is typed as, one per character; none when a character has none.
+std::optional<std::vector<std::uint32_t>> typedKeysyms(const QString& text);
+
+// The keysyms of a paste chord in the order they are pressed: its modifiers (Control_L, Shift_L), then
+// its key (v, Insert).
+std::vector<std::uint32_t> chordKeysyms(PasteChord chord);
 
 // A combination as a desktop shortcut trigger: modifier names then the key's XKB name, joined with "+"
 // ("CTRL+ALT+space"); none when the key has no Linux key.

@@ -6,7 +6,6 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <vector>
-#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace sorvane::platform {
 
@@ -100,18 +99,7 @@ void PortalKeys::sendKeysym(std::uint32_t keysym, bool pressed) {
 
 bool PortalKeys::paste(PasteChord chord) {
     if (!canSend()) return false;
-    std::vector<std::uint32_t> keys;
-    switch (chord) {
-    case PasteChord::ctrlV:
-        keys = {XKB_KEY_Control_L, XKB_KEY_v};
-        break;
-    case PasteChord::ctrlShiftV:
-        keys = {XKB_KEY_Control_L, XKB_KEY_Shift_L, XKB_KEY_v};
-        break;
-    case PasteChord::shiftInsert:
-        keys = {XKB_KEY_Shift_L, XKB_KEY_Insert};
-        break;
-    }
+    const auto keys = KeyTable::chordKeysyms(chord);
     for (const std::uint32_t key : keys)
         sendKeysym(key, true);
     for (auto it = keys.rbegin(); it != keys.rend(); ++it)
@@ -121,13 +109,9 @@ bool PortalKeys::paste(PasteChord chord) {
 
 bool PortalKeys::type(const QString& text) {
     if (!canSend()) return false;
-    std::vector<std::uint32_t> syms;
-    for (const char32_t c : text.toStdU32String()) {
-        const auto sym = KeyTable::typedKeysym(c);
-        if (!sym) return false;
-        syms.push_back(*sym);
-    }
-    for (const std::uint32_t sym : syms) {
+    const auto syms = KeyTable::typedKeysyms(text);
+    if (!syms) return false;
+    for (const std::uint32_t sym : *syms) {
         sendKeysym(sym, true);
         sendKeysym(sym, false);
     }

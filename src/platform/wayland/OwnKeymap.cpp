@@ -86,13 +86,9 @@ constexpr std::uint32_t protocolKey(std::uint32_t keycode) {
 
 std::optional<std::vector<KeymapPiece>> OwnKeymap::typing(const QString& text, std::size_t keysPerPiece) {
     keysPerPiece = std::clamp<std::size_t>(keysPerPiece, 1, capacity);
-    std::vector<xkb_keysym_t> syms;
-    for (const char32_t c : text.toStdU32String()) {
-        const auto sym = KeyTable::typedKeysym(c);
-        if (!sym) return std::nullopt;
-        syms.push_back(*sym);
-    }
-    if (syms.empty()) return std::nullopt;
+    const auto typed = KeyTable::typedKeysyms(text);
+    if (!typed || typed->empty()) return std::nullopt;
+    const std::vector<xkb_keysym_t> syms(typed->begin(), typed->end());
 
     std::vector<KeymapPiece> pieces;
     std::size_t at = 0;
@@ -124,24 +120,16 @@ std::optional<std::vector<KeymapPiece>> OwnKeymap::typing(const QString& text, s
 }
 
 std::optional<KeymapPiece> OwnKeymap::chord(PasteChord chord) {
-    const KeyDef control{firstKeycode, {XKB_KEY_Control_L}, "Control"};
-    const KeyDef shift{firstKeycode + 1, {XKB_KEY_Shift_L}, "Shift"};
-    const KeyDef v{firstKeycode + 2, {XKB_KEY_v, XKB_KEY_V}};
-    const KeyDef insert{firstKeycode + 3, {XKB_KEY_Insert}};
+    // The chord's modifiers each on a key of their own, then its key (a letter with both cases, so that it
+    // reads the same with Shift held).
+    const auto syms = KeyTable::chordKeysyms(chord);
     std::vector<KeyDef> modifiers;
-    KeyDef key = v;
-    switch (chord) {
-    case PasteChord::ctrlV:
-        modifiers = {control};
-        break;
-    case PasteChord::ctrlShiftV:
-        modifiers = {control, shift};
-        break;
-    case PasteChord::shiftInsert:
-        modifiers = {shift};
-        key = insert;
-        break;
-    }
+    for (std::size_t i = 0; i + 1 < syms.size(); ++i)
+        modifiers.push_back(
+            {firstKeycode + std::uint32_t(i), {syms[i]}, syms[i] == XKB_KEY_Control_L ? "Control" : "Shift"});
+    const xkb_keysym_t last = syms.back();
+    KeyDef key{firstKeycode + std::uint32_t(modifiers.size()), {last}};
+    if (xkb_keysym_to_upper(last) != last) key.levels.push_back(xkb_keysym_to_upper(last));
     std::vector<KeyDef> keys = modifiers;
     keys.push_back(key);
     auto compiled = compile(keys);

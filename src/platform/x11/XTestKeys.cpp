@@ -151,24 +151,12 @@ void XTestKeys::releaseHeldModifiers() {
 bool XTestKeys::paste(PasteChord chord) {
     if (!usable()) return false;
     Display* display = connection_->display();
-    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
-    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-    const KeyCode v = XKeysymToKeycode(display, XK_v);
-    const KeyCode insert = XKeysymToKeycode(display, XK_Insert);
     std::vector<KeyCode> keys;
-    switch (chord) {
-    case PasteChord::ctrlV:
-        keys = {control, v};
-        break;
-    case PasteChord::ctrlShiftV:
-        keys = {control, shift, v};
-        break;
-    case PasteChord::shiftInsert:
-        keys = {shift, insert};
-        break;
-    }
-    for (const KeyCode key : keys)
+    for (const std::uint32_t sym : KeyTable::chordKeysyms(chord)) {
+        const KeyCode key = XKeysymToKeycode(display, KeySym(sym));
         if (!key) return false;
+        keys.push_back(key);
+    }
 
     const int error = connection_->checked([&] {
         releaseHeldModifiers();
@@ -187,12 +175,9 @@ bool XTestKeys::type(const QString& text) {
     if (!layout->valid()) return false;
 
     // Every character's keysym, and the key that gives it where the layout has one.
-    std::vector<KeySym> syms;
-    for (const char32_t c : text.toStdU32String()) {
-        const auto sym = KeyTable::typedKeysym(c);
-        if (!sym) return false;
-        syms.push_back(KeySym(*sym));
-    }
+    const auto typed = KeyTable::typedKeysyms(text);
+    if (!typed) return false;
+    const std::vector<KeySym> syms(typed->begin(), typed->end());
     const auto strokeOf = [&](KeySym sym) {
         if (sym == XK_Return || sym == XK_Tab) return layout->find([&](KeySym s) { return s == sym; });
         const std::uint32_t c = xkb_keysym_to_utf32(xkb_keysym_t(sym));
