@@ -37,6 +37,15 @@ bool isMissing(const std::error_code& code) {
     return code == std::errc::no_such_file_or_directory || code == std::errc::not_a_directory;
 }
 
+// A history decoded as it is read piece by piece, the signature of its text taken on the way.
+core::HistoryFile decodeSigning(const core::JsonFiles::Pieces& pieces, Journal::Signature& signature) {
+    return core::HistoryFile::decode(core::JsonFiles::Pieces([&] {
+        const auto piece = pieces();
+        signature.add(piece);
+        return piece;
+    }));
+}
+
 void removeFile(const fs::path& file) {
     std::error_code error;
     if (!fs::remove(file, error) && error && !isMissing(error))
@@ -143,13 +152,7 @@ std::shared_ptr<HistoryStore::Loaded> HistoryStore::Disk::load() {
     auto& report = loaded->report;
     // Decoded as it is read, so a long history is never held twice; its signature taken on the way.
     base = {};
-    const auto decode = [&](const core::JsonFiles::Pieces& pieces) {
-        return core::HistoryFile::decode(core::JsonFiles::Pieces([&] {
-            const auto piece = pieces();
-            base.add(piece);
-            return piece;
-        }));
-    };
+    const auto decode = [&](const core::JsonFiles::Pieces& pieces) { return decodeSigning(pieces, base); };
     loaded->entries =
         core::JsonFiles::decodeOrSetAside<core::HistoryFile>(file, report, std::nullopt, decode).entries;
     if (report.state != State::loaded) base = {}; // nothing there (any more): as an empty file
@@ -222,11 +225,7 @@ std::optional<std::string> HistoryStore::Disk::foldJournal() {
     try {
         try {
             core::DataFiles::Reader reader(file);
-            entries = core::HistoryFile::decode(core::JsonFiles::Pieces([&] {
-                          const auto piece = reader.next();
-                          onDisk.add(piece);
-                          return piece;
-                      })).entries;
+            entries = decodeSigning([&] { return reader.next(); }, onDisk).entries;
         } catch (const fs::filesystem_error& e) {
             if (!isMissing(e.code())) throw;
         }
