@@ -135,18 +135,17 @@ std::size_t WhisperRecognizer::cutPoint(std::span<const float> audio) {
 }
 
 std::optional<std::size_t> WhisperRecognizer::pauseCut(std::span<const float> audio) {
-    constexpr std::size_t frame = sampleRate / 100;
-    if (audio.size() < pauseWindowSamples) return std::nullopt;
-    const std::size_t frames = audio.size() / frame;
-    std::vector<float> level(frames);
-    for (std::size_t f = 0; f < frames; ++f) {
-        double energy = 0;
-        for (std::size_t i = f * frame; i < (f + 1) * frame; ++i)
-            energy += double(audio[i]) * audio[i];
-        level[f] = float(10.0 * std::log10(energy / frame + 1e-12));
-    }
-    // The loudness is that of the first pauseWindowSamples, so that later audio does not move the cut.
+    FrameLevels levels;
+    levels.update(audio);
+    return pauseCutInLevels(levels.levels());
+}
+
+std::optional<std::size_t> WhisperRecognizer::pauseCutInLevels(std::span<const float> level) {
+    constexpr std::size_t frame = FrameLevels::frameSamples;
     const std::size_t measured = pauseWindowSamples / frame;
+    if (level.size() < measured) return std::nullopt;
+    const std::size_t frames = level.size();
+    // The loudness is that of the first pauseWindowSamples, so that later audio does not move the cut.
     std::vector<float> first(level.begin(), level.begin() + std::ptrdiff_t(measured));
     const auto loud = first.begin() + std::ptrdiff_t(measured * 9 / 10);
     std::nth_element(first.begin(), loud, first.end());
@@ -169,6 +168,7 @@ std::optional<std::size_t> WhisperRecognizer::pauseCut(std::span<const float> au
 void WhisperRecognizer::begin() {
     failure_.clear();
     audio_.clear();
+    levels_.clear();
     pieces_.clear();
     windowsMs_ = 0;
     lastMs_ = 0;
@@ -179,8 +179,13 @@ void WhisperRecognizer::feed(std::span<const std::int16_t> samples, bool /*moreW
         audio_.push_back(float(s) / 32768.0f);
     while (audio_.size() >= windowSamples)
         decodeWindow(cutPoint(audio_));
-    while (const auto cut = pauseCut(audio_))
+    // Only the frames completed by this audio are measured: looking for a pause after every piece of
+    // audio costs the frames' count, not a pass over every sample held.
+    levels_.update(audio_);
+    while (const auto cut = pauseCutInLevels(levels_.levels())) {
         decodeWindow(*cut);
+        levels_.update(audio_);
+    }
 }
 
 void WhisperRecognizer::decodeWindow(std::size_t cut) {
@@ -191,6 +196,8 @@ void WhisperRecognizer::decodeWindow(std::size_t cut) {
         failure_ = e.what();
     }
     audio_.erase(audio_.begin(), audio_.begin() + std::ptrdiff_t(cut));
+    // Cuts fall on frame starts (both rules count in whole frames), so the remaining levels still hold.
+    levels_.drop(cut);
     windowsMs_ += msSince(started);
 }
 
@@ -230,6 +237,7 @@ ShapedTranscript WhisperRecognizer::finish() {
     const auto started = Clock::now();
     std::vector<float> rest = std::move(audio_);
     audio_.clear();
+    levels_.clear();
     if (!failure_.empty()) {
         pieces_.clear();
         throw std::runtime_error(std::exchange(failure_, {}));

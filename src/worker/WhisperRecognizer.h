@@ -6,6 +6,7 @@
 // (or, in a full window without one, at its quietest moment near the end), so the wait after the key
 // is that of the audio after the last pause.
 
+#include "worker/FrameLevels.h"
 #include "worker/Recognizer.h"
 #include "worker/WhisperModelFile.h"
 
@@ -72,6 +73,8 @@ public:
     // none while the audio is shorter or no pause has ended yet. The same audio gives the same cut however
     // it arrived.
     static std::optional<std::size_t> pauseCut(std::span<const float> audio);
+    // The same rule over the loudness of the audio's whole 10 ms frames (FrameLevels).
+    static std::optional<std::size_t> pauseCutInLevels(std::span<const float> levels);
 
 private:
     // One whisper.cpp call over audio; the text it wrote, trimmed.
@@ -83,6 +86,7 @@ private:
     std::string language_;
     ModelDescription description_;
     std::vector<float> audio_;        // audio of the dictation not decoded yet
+    FrameLevels levels_;              // loudness of audio_'s whole frames, measured once as they arrive
     std::vector<std::string> pieces_; // text of the windows already decoded
     double windowsMs_ = 0;            // time spent on windows while the user spoke
     double lastMs_ = 0;               // time spent on the last piece after the stop

@@ -1,8 +1,10 @@
 // The check a Whisper model file passes before whisper.cpp is given it: the generated tiny model (real
 // architecture, random weights) passes with its facts; damaged copies of it are refused with their reason.
+#include "worker/FrameLevels.h"
 #include "worker/WhisperModelFile.h"
 #include "worker/WhisperRecognizer.h"
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -151,6 +153,31 @@ TEST(WhisperRecognizer, TheAudioDecidesTheEncoderContextTheCapAndTheCut) {
     std::fill(audio.begin() + std::ptrdiff_t(quiet), audio.begin() + std::ptrdiff_t(quiet + 160), 0.0f);
     std::fill(audio.begin() + 1000, audio.begin() + 1160, 0.0f); // too early to count
     EXPECT_EQ(WhisperRecognizer::cutPoint(audio), quiet);
+}
+
+TEST(FrameLevels, MeasuredAsTheAudioArrivesTheyEqualTheWholeBuffersAfterEveryCut) {
+    // Audio arriving in uneven pieces, the buffer losing its start at frame-aligned and unaligned cuts:
+    // the levels kept are always those of the buffer measured at once.
+    std::vector<float> buffer;
+    FrameLevels kept;
+    const std::size_t pieces[] = {100, 320, 7, 480, 1600, 33, 320, 2000};
+    const std::size_t cuts[] = {0, 0, 160, 0, 803, 0, 480, 0};
+    float phase = 0;
+    for (std::size_t i = 0; i < std::size(pieces); ++i) {
+        for (std::size_t n = 0; n < pieces[i]; ++n, phase += 0.01f)
+            buffer.push_back(0.5f * std::sin(phase * float(i + 1)));
+        kept.update(buffer);
+        if (cuts[i]) {
+            buffer.erase(buffer.begin(), buffer.begin() + std::ptrdiff_t(cuts[i]));
+            kept.drop(cuts[i]);
+            kept.update(buffer);
+        }
+        FrameLevels whole;
+        whole.update(buffer);
+        ASSERT_EQ(std::vector<float>(kept.levels().begin(), kept.levels().end()),
+                  std::vector<float>(whole.levels().begin(), whole.levels().end()))
+            << "after piece " << i;
+    }
 }
 
 TEST(WhisperRecognizer, AWindowEndsEarlyAtAPauseOnceItHoldsEnoughAudio) {
