@@ -1,6 +1,6 @@
 // The home page's list over a history of 100,000 dictations: opening the page (the model reads the
-// entries and the week's statistics; the view then asks for the rows it shows), one keystroke in the
-// search box (the list filtered again) and a dictation recorded while the page is open. The view is
+// entries and the week's statistics; the view then asks for the rows it shows), a search typed and
+// deleted in the search box (also over 1,000,000) and a dictation recorded while the page is open. The view is
 // virtualised, so only visible rows are asked for.
 #include "app/stores/HistoryStore.h"
 #include "core/base/DataFiles.h"
@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <random>
 #include <unistd.h>
 
@@ -35,7 +36,8 @@ struct NoClipboard : platform::Clipboard {
 };
 
 struct Scratch {
-    fs::path root = fs::temp_directory_path() / ("sorvane-home-bench-" + std::to_string(::getpid()));
+    fs::path root = fs::temp_directory_path() / ("sorvane-home-bench-" + std::to_string(::getpid()) + "-" +
+                                                 std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     platform::IniUserDefaults defaults{root / "config"};
     platform::AutostartEntry login{root / "config", "/usr/bin/sorvane"};
     NoDevices devices;
@@ -44,14 +46,14 @@ struct Scratch {
     std::unique_ptr<app::HistoryStore> history;
     NoClipboard clipboard;
 
-    Scratch() {
+    explicit Scratch(int count) {
         static const char* const words[] = {"the",    "meeting", "is",     "moved",  "to",  "Thursday",
                                             "please", "send",    "me",     "report", "and", "we",
                                             "will",   "review",  "budget", "next"};
         std::mt19937 random(7);
         core::HistoryFile file;
         const core::Date now = core::Date::now();
-        for (int i = 0; i < 100000; ++i) {
+        for (int i = 0; i < count; ++i) {
             std::string text;
             for (int w = 0, n = 4 + int(random() % 20); w < n; ++w)
                 text += (w ? " " : "") + std::string(words[random() % 16]);
@@ -65,9 +67,11 @@ struct Scratch {
     ~Scratch() { fs::remove_all(root); }
 };
 
-Scratch& scratch() {
-    static Scratch shared;
-    return shared;
+Scratch& scratch(int count = 100000) {
+    static std::map<int, std::unique_ptr<Scratch>> shared;
+    auto& one = shared[count];
+    if (!one) one = std::make_unique<Scratch>(count);
+    return *one;
 }
 
 void BM_OpenHomePage(benchmark::State& state) {
@@ -81,16 +85,26 @@ void BM_OpenHomePage(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenHomePage)->Unit(benchmark::kMillisecond);
 
-void BM_SearchKeystroke(benchmark::State& state) {
-    auto& s = scratch();
-    ui::HistoryModel model(*s.history, s.clipboard, {});
-    bool longer = false;
+// A search typed into the box a keystroke at a time ("t" to "thursday") and deleted back to "t", over
+// 100,000 and 1,000,000 entries: each keystroke's list as the page shows it. Items are keystrokes.
+void BM_SearchTyping(benchmark::State& state) {
+    auto& s = scratch(int(state.range(0)));
+    const QString word = QStringLiteral("thursday");
+    QStringList typed;
+    for (qsizetype n = 1; n <= word.size(); ++n)
+        typed << word.left(n);
+    for (qsizetype n = word.size() - 1; n >= 1; --n)
+        typed << word.left(n);
     for (auto _ : state) {
-        model.setQuery((longer = !longer) ? QStringLiteral("budge") : QStringLiteral("budg"));
-        benchmark::DoNotOptimize(model.rowCount());
+        ui::HistoryModel model(*s.history, s.clipboard, {}); // the page opened afresh: nothing searched yet
+        for (const QString& query : typed) {
+            model.setQuery(query);
+            benchmark::DoNotOptimize(model.data(model.index(0), ui::HistoryModel::TextRole));
+        }
     }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * typed.size());
 }
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTyping)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // A dictation recorded while the home page is open: the history's change and the list and figures
 // following it, on the main thread.

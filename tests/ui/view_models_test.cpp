@@ -186,6 +186,42 @@ TEST_F(HistoryModelTest, RowsSearchAndStatistics) {
     EXPECT_EQ(model.rowCount(), 2) << "the list follows the store";
 }
 
+// Typing and deleting in the search box: each list is the one a fresh search gives, also when the history
+// changes between two keystrokes (the searches already made name positions that have moved).
+TEST_F(HistoryModelTest, TypingAndDeletingInTheSearchBoxShowWhatAFreshSearchShows) {
+    app::HistoryStore stored(settings, data.path());
+    t::settle(stored);
+    for (const char* text : {"lunch at noon", "launch the release", "lunar eclipse", "dinner"})
+        stored.add(text, 1000, std::nullopt);
+    HistoryModel model(stored, clipboard, {});
+    const auto rows = [&] {
+        QStringList out;
+        for (int row = 0; row < model.rowCount(); ++row)
+            out << model.textAt(row);
+        return out;
+    };
+    const auto fresh = [&](const QString& query) {
+        HistoryModel other(stored, clipboard, {});
+        other.setQuery(query);
+        QStringList out;
+        for (int row = 0; row < other.rowCount(); ++row)
+            out << other.textAt(row);
+        return out;
+    };
+    const struct {
+        const char* query;
+        const char* added; // recorded just before this keystroke
+    } steps[] = {{"l", nullptr},   {"lu", nullptr}, {"lun", nullptr},       {"lunc", nullptr},
+                 {"lun", nullptr}, {"lu", nullptr}, {"lun", "lunar month"}, {"lu", nullptr},
+                 {"l", "a lull"},  {"la", nullptr}, {"l", nullptr},         {"", nullptr}};
+    for (const auto& step : steps) {
+        if (step.added) stored.add(step.added, 1000, std::nullopt);
+        model.setQuery(step.query);
+        EXPECT_EQ(rows(), fresh(step.query)) << "\"" << step.query << "\"";
+        EXPECT_EQ(model.count(), int(fresh(step.query).size())) << step.query;
+    }
+}
+
 // While a long history is still being read the list says so instead of "No dictations yet".
 TEST_F(HistoryModelTest, AHistoryStillLoadingSaysSo) {
     app::HistoryStore reading{settings, data.path()};

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 
 #include <QMetaObject>
+#include <QThread>
 #include <algorithm>
 #include <condition_variable>
 #include <iterator>
@@ -362,15 +363,59 @@ void HistoryStore::prune() {
     changed(Journal::prunedBefore(now.adding(-kept.value_or(0))), true);
 }
 
+namespace {
+
+// The positions among `count` candidates (candidate(i) gives each one's position) whose entry the search
+// matches, in order. A long history is searched in slices on the cores the process may use, each slice's
+// finds kept apart and joined in order: a keystroke over a million entries is not held up by one core.
+template <typename Candidate>
+std::vector<std::size_t> matchingAmong(const core::HistoryEntries& entries, const core::HistorySearch& search,
+                                       std::size_t count, Candidate candidate) {
+    const auto slice = [&](std::size_t from, std::size_t to) {
+        std::vector<std::size_t> found;
+        for (std::size_t i = from; i < to; ++i) {
+            const std::size_t at = candidate(i);
+            const auto& e = entries[at];
+            if (search.matches(e.text) || (e.appName && search.matches(*e.appName))) found.push_back(at);
+        }
+        return found;
+    };
+    constexpr std::size_t sliceAtLeast = 50000; // below this a thread costs more than it saves
+    const std::size_t slices = std::min<std::size_t>(
+        {std::size_t(std::max(QThread::idealThreadCount(), 1)), 8, count / sliceAtLeast});
+    if (slices < 2) return slice(0, count);
+    std::vector<std::vector<std::size_t>> found(slices);
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t s = 1; s < slices; ++s)
+            workers.emplace_back([&, s] { found[s] = slice(count * s / slices, count * (s + 1) / slices); });
+        found[0] = slice(0, count / slices);
+    }
+    std::vector<std::size_t> out = std::move(found[0]);
+    for (std::size_t s = 1; s < slices; ++s)
+        out.insert(out.end(), found[s].begin(), found[s].end());
+    return out;
+}
+
+} // namespace
+
 std::optional<std::vector<std::size_t>> HistoryStore::matching(const std::string& query) const {
     const core::HistorySearch search(query, locale_);
     if (search.matchesEverything()) return std::nullopt;
-    std::vector<std::size_t> found;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const auto& e = entries_[i];
-        if (search.matches(e.text) || (e.appName && search.matches(*e.appName))) found.push_back(i);
-    }
-    return found;
+    return matchingAmong(entries_, search, entries_.size(), [](std::size_t i) { return i; });
+}
+
+std::optional<std::vector<std::size_t>> HistoryStore::matching(const std::string& query,
+                                                               const std::string& earlier,
+                                                               const std::vector<std::size_t>& found) const {
+    const core::HistorySearch search(query, locale_);
+    if (search.matchesEverything()) return std::nullopt;
+    if (!search.narrows(core::HistorySearch(earlier, locale_))) return matching(query);
+    return matchingAmong(entries_, search, found.size(), [&](std::size_t i) { return found[i]; });
+}
+
+bool HistoryStore::narrows(const std::string& query, const std::string& earlier) const {
+    return core::HistorySearch(query, locale_).narrows(core::HistorySearch(earlier, locale_));
 }
 
 std::vector<HistoryEntry> HistoryStore::search(const std::string& query) const {

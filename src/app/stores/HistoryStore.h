@@ -72,6 +72,12 @@ public:
     std::vector<core::HistoryEntry> search(const std::string& query) const;
     // The same as positions in entries(); none for an empty query (every entry matches).
     std::optional<std::vector<std::size_t>> matching(const std::string& query) const;
+    // The same for a query typed after `earlier`, whose matches in the same entries() are `found`: a
+    // query that contains the earlier one is looked for among those only (typing on narrows the list).
+    std::optional<std::vector<std::size_t>> matching(const std::string& query, const std::string& earlier,
+                                                     const std::vector<std::size_t>& found) const;
+    // Whether every entry the query matches is matched by the earlier query too.
+    bool narrows(const std::string& query, const std::string& earlier) const;
 
     // Kept up to date with each change, so neither reads the whole history.
     std::int64_t totalWords() const { return totals_.words; }

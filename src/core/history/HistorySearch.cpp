@@ -70,4 +70,9 @@ bool HistorySearch::matches(std::string_view text) const {
     return fold(text).indexOf(folded_) >= 0;
 }
 
+bool HistorySearch::narrows(const HistorySearch& earlier) const {
+    return foldOptions_ == earlier.foldOptions_ &&
+           (earlier.folded_.isEmpty() || folded_.indexOf(earlier.folded_) >= 0);
+}
+
 } // namespace sorvane::core

@@ -20,6 +20,9 @@ public:
     bool matchesEverything() const { return folded_.isEmpty(); }
     // Whether the UTF-8 text contains the query.
     bool matches(std::string_view text) const;
+    // Whether every text this search matches is matched by the earlier one too (its folded query lies
+    // within this one's), so this search need only look at the earlier one's matches.
+    bool narrows(const HistorySearch& earlier) const;
 
 private:
     icu::UnicodeString fold(std::string_view text) const;

@@ -22,7 +22,7 @@ HistoryModel::HistoryModel(app::HistoryStore& history, platform::Clipboard& clip
                            Clock clock, QObject* parent)
     : QAbstractListModel(parent), history_(history), clipboard_(clipboard), correct_(std::move(correct)),
       clock_(std::move(clock)) {
-    connect(&history_, &app::HistoryStore::entriesChanged, this, &HistoryModel::reload);
+    connect(&history_, &app::HistoryStore::entriesChanged, this, [this] { reload(); });
     connect(&history_, &app::HistoryStore::loadingChanged, this, [this] {
         emit loadingChanged();
         emit emptyTitleChanged();
@@ -31,16 +31,55 @@ HistoryModel::HistoryModel(app::HistoryStore& history, platform::Clipboard& clip
     reload();
 }
 
-void HistoryModel::reload() {
+void HistoryModel::reload(const QString* earlierQuery) {
     const int before = shown_;
+    if (!earlierQuery) recent_.clear(); // positions in entries that changed
+    auto matches = earlierQuery ? matchesAfter(*earlierQuery) : history_.matching(query_.toStdString());
     beginResetModel();
-    matches_ = history_.matching(query_.toStdString());
+    if (earlierQuery && matches_) remember(*earlierQuery, std::move(*matches_));
+    matches_ = std::move(matches);
     endResetModel();
     const QDateTime at = now();
     stats_ = history_.weekStats(core::Date::fromUnixSeconds(double(at.toMSecsSinceEpoch()) / 1000));
     emit statsChanged();
     shown_ = count();
     if (shown_ != before) emit countChanged();
+}
+
+std::optional<std::vector<std::size_t>> HistoryModel::matchesAfter(const QString& earlier) {
+    for (auto it = recent_.begin(); it != recent_.end(); ++it)
+        if (it->query == query_) {
+            auto matches = std::move(it->matches);
+            recent_.erase(it);
+            return matches;
+        }
+    // Typing on: the matches of the search it narrows with the fewest, looked through.
+    const std::string query = query_.toStdString();
+    const QString* closestQuery = nullptr;
+    const std::vector<std::size_t>* closest = nullptr;
+    const auto consider = [&](const QString& q, const std::vector<std::size_t>& m) {
+        if ((!closest || m.size() < closest->size()) && history_.narrows(query, q.toStdString())) {
+            closestQuery = &q;
+            closest = &m;
+        }
+    };
+    if (matches_) consider(earlier, *matches_);
+    for (const Search& search : recent_)
+        consider(search.query, search.matches);
+    return closest ? history_.matching(query, closestQuery->toStdString(), *closest)
+                   : history_.matching(query);
+}
+
+void HistoryModel::remember(const QString& query, std::vector<std::size_t> matches) {
+    recent_.push_front({query, std::move(matches)});
+    std::size_t positions = 0;
+    for (auto it = recent_.begin(); it != recent_.end(); ++it) {
+        positions += it->matches.size();
+        if (std::size_t(it - recent_.begin()) >= recentSearches || positions > recentPositions) {
+            recent_.erase(it, recent_.end());
+            break;
+        }
+    }
 }
 
 int HistoryModel::rowCount(const QModelIndex& parent) const {
@@ -70,9 +109,9 @@ QHash<int, QByteArray> HistoryModel::roleNames() const {
 
 void HistoryModel::setQuery(const QString& query) {
     if (query == query_) return;
-    query_ = query;
+    const QString earlier = std::exchange(query_, query);
     emit queryChanged();
-    reload();
+    reload(&earlier);
 }
 
 QString HistoryModel::words() const {

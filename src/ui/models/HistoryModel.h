@@ -10,6 +10,7 @@
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QtQml/qqmlregistration.h>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -73,7 +74,12 @@ signals:
     void statsChanged();
 
 private:
-    void reload();
+    // The list and figures again: after the history changed, or (earlierQuery) after the query did.
+    void reload(const QString* earlierQuery = nullptr);
+    // The matches of query_ after the query was earlier (with matches_): one of the recent searches
+    // again, else the matches of the closest search it narrows looked through, else every entry's.
+    std::optional<std::vector<std::size_t>> matchesAfter(const QString& earlier);
+    void remember(const QString& query, std::vector<std::size_t> matches);
     const core::HistoryEntry& entry(int row) const;
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
 
@@ -85,7 +91,16 @@ private:
     // The rows' positions in the history when a search narrows it; none when every entry is a row, so a
     // long history is not copied on every change.
     std::optional<std::vector<std::size_t>> matches_;
-    int shown_ = 0; // the count as last announced
+    // The last searches over the same entries, newest first, so that deleting a letter goes back to a
+    // search already made instead of a pass over a long history; forgotten when the history changes.
+    struct Search {
+        QString query;
+        std::vector<std::size_t> matches;
+    };
+    std::deque<Search> recent_;
+    static constexpr std::size_t recentSearches = 16;
+    static constexpr std::size_t recentPositions = 2'000'000; // 16 MB of positions at most
+    int shown_ = 0;                                           // the count as last announced
     core::WeekStats stats_;
 };
 

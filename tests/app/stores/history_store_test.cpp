@@ -5,6 +5,7 @@
 #include "app/stores/HistoryStore.h"
 #include "core/base/DataFiles.h"
 #include "core/history/HistoryJournal.h"
+#include "core/history/HistorySearch.h"
 #include "store_fixture.h"
 #include "support/HistoryLoaded.h"
 
@@ -377,6 +378,45 @@ TEST_F(HistoryFixture, SearchesTextAndApplicationName) {
               (std::vector<std::string>{"reply to the quarterly report", "Lunch at the Café Central?"}));
     EXPECT_EQ(history->search("\t ").size(), 3u);
     EXPECT_TRUE(history->search("absent").empty());
+}
+
+// A history long enough to be searched in slices on several cores, searched as the user types: each query
+// finds what a plain pass over every entry finds, in stored order — when it narrows the last query's
+// matches, when it does not ("caf\u00e9" after "cafe": the composed letter is not an "e"), and across the
+// slices' seams.
+TEST_F(HistoryFixture, TypingASearchFindsWhatAPassOverEveryEntryFinds) {
+    const char* const texts[] = {"Caf\u00e9 at noon", "cafe\u0301 au lait", "the cafeteria", "entry", "CAFE"};
+    HistoryFile large;
+    for (int i = 0; i < 120000; ++i)
+        large.entries.push_back({Uuid::random(), Date::now().adding(-i * 60.0),
+                                 texts[(i * 7) % 5] + std::string(" ") + std::to_string(i), 1000,
+                                 i % 3 ? std::nullopt : std::optional<std::string>("Calendar")});
+    DataFiles::writeAtomically(file(), large.encoded());
+    const auto history = open();
+    ASSERT_EQ(history->count(), 120000);
+    const icu::Locale english("en_US");
+    const auto everyEntry = [&](const std::string& query) {
+        const HistorySearch search(query, english);
+        std::vector<std::size_t> found;
+        for (std::size_t i = 0; i < history->entries().size(); ++i) {
+            const auto& e = history->entries()[i];
+            if (search.matches(e.text) || (e.appName && search.matches(*e.appName))) found.push_back(i);
+        }
+        return found;
+    };
+    const std::vector<std::string> typed = {"c",           "ca",  "caf", "cafe", "caf\u00e9", "caf\u00e9 ",
+                                            "caf\u00e9 a", "caf", "cal", "1199", "11999"};
+    std::string earlier = typed[0];
+    auto found = history->matching(earlier);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, everyEntry(earlier));
+    for (std::size_t k = 1; k < typed.size(); ++k) {
+        found = history->matching(typed[k], earlier, *found);
+        ASSERT_TRUE(found.has_value()) << typed[k];
+        EXPECT_EQ(*found, everyEntry(typed[k])) << "\"" << typed[k] << "\" after \"" << earlier << "\"";
+        earlier = typed[k];
+    }
+    EXPECT_FALSE(history->matching(" ", earlier, *found).has_value()); // an emptied box shows every entry
 }
 
 // The figures are kept up to date with each change instead of read from every entry; after each change

@@ -48,3 +48,23 @@ TEST(HistorySearch, TurkishFoldsTheDottedAndDotlessI) {
     EXPECT_TRUE(HistorySearch("i", turkish).matches("\u0130STANBUL")); // i matches İ
     EXPECT_TRUE(HistorySearch("istanbul", icu::Locale("en")).matches("ISTANBUL"));
 }
+
+TEST(HistorySearch, AQueryNarrowsAnEarlierOneItContainsOnceFolded) {
+    const icu::Locale english("en_US");
+    const struct {
+        const char* query;
+        const char* earlier;
+        bool narrows;
+    } cases[] = {
+        {"budget", "budg", true},     {"budg", "budget", false}, {"BUDGET", "budg", true},
+        {"my budget", "budg", true},  // contained, not only a prefix
+        {"caf\u00e9", "cafe", false}, // the composed letter is not an "e" followed by more
+        {"cafe\u0301", "caf", true},  // decomposed as typed, composed once folded
+        {"straße", "STRASS", true},   {"x", "", true},           {"", "x", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HistorySearch(c.query, english).narrows(HistorySearch(c.earlier, english)), c.narrows)
+            << c.query << " after " << c.earlier;
+    // Under Turkish folding "i" is not the "i" of other languages: never narrowed across locales.
+    EXPECT_FALSE(HistorySearch("in", icu::Locale("tr_TR")).narrows(HistorySearch("i", english)));
+}
