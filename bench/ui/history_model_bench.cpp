@@ -1,7 +1,7 @@
 // The home page's list over a history of 100,000 dictations: opening the page (the model reads the
 // entries and the week's statistics; the view then asks for the rows it shows), a search typed and
-// deleted in the search box (also over 1,000,000) and a dictation recorded while the page is open. The view is
-// virtualised, so only visible rows are asked for.
+// deleted in the search box (also over 1,000,000) and a dictation recorded while the page is open. The view
+// is virtualised, so only visible rows are asked for.
 #include "app/stores/HistoryStore.h"
 #include "core/base/DataFiles.h"
 #include "platform/ini/IniUserDefaults.h"
@@ -105,6 +105,17 @@ void BM_SearchTyping(benchmark::State& state) {
     state.SetItemsProcessed(std::int64_t(state.iterations()) * typed.size());
 }
 BENCHMARK(BM_SearchTyping)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The first keystroke alone: nothing searched yet to narrow, so a pass over every entry.
+void BM_SearchFirstKeystroke(benchmark::State& state) {
+    auto& s = scratch(int(state.range(0)));
+    for (auto _ : state) {
+        ui::HistoryModel model(*s.history, s.clipboard, {});
+        model.setQuery(QStringLiteral("t"));
+        benchmark::DoNotOptimize(model.data(model.index(0), ui::HistoryModel::TextRole));
+    }
+}
+BENCHMARK(BM_SearchFirstKeystroke)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // A dictation recorded while the home page is open: the history's change and the list and figures
 // following it, on the main thread.
